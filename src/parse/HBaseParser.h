@@ -1,0 +1,117 @@
+// The markup tokenizer: cuts a page text into tag pieces, text, comments and
+// declarations, and reports every lexical fault into the page's message list
+// without ever stopping.
+//
+// Token starts and lengths are 0-based byte offsets and byte counts into the
+// text as given (the editing form: UTF-8, CR LF). The tokenizer works byte by
+// byte and knows nothing of document types or element names.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "parse/HElement.h"
+#include "parse/HErrors.h"
+#include "parse/ParseMessages.h"
+
+namespace tarvel {
+
+enum THTokenKind : int32_t {
+  mtEnd = 0,
+  mtTagOpen = 1,        // the "<" of a start tag
+  mtTagName = 2,
+  mtAttrName = 3,
+  mtEquals = 4,
+  mtAttrValue = 5,      // as written, quotes included
+  mtTagClose = 6,       // ">"
+  mtEmptyTagClose = 7,  // "/>"
+  mtEndTagOpen = 8,     // "</"
+  mtEndTagName = 9,
+  mtEndTagClose = 10,   // the rest of an end tag through its ">"
+  mtText = 11,
+  mtRawText = 12,       // the content of a script or style element
+  mtComment = 13,       // delimiters included
+  mtDocType = 14,
+  mtXmlDecl = 15,
+  mtProcInstr = 16,
+  mtCData = 17,
+  mtTagError = 18,      // stray characters inside a tag, already reported
+};
+inline constexpr int32_t kTokenKindCount = 19;
+
+class THBaseParser {
+ public:
+  // A NUL byte ends the input wherever it stands. Texts of 2 GiB and more
+  // cannot be addressed by 32-bit offsets and are refused (std::length_error).
+  THBaseParser(SourceText text, THErrors& errors);
+
+  // Scans one token and returns its kind; after mtEnd, mtEnd again.
+  THTokenKind Next();
+
+  THTokenKind TokenKind() const { return kind_; }
+  int32_t TokenStart() const { return tokenStart_; }
+  int32_t TokenLength() const { return tokenEnd_ - tokenStart_; }
+  std::string TokenText() const { return std::string(TokenView()); }
+  std::string_view TokenView() const {
+    return std::string_view(text_->data() + tokenStart_, TokenLength());
+  }
+
+  // Called after the name of a start tag whose content is not markup (script,
+  // style): once that tag is closed, the next token is its whole content.
+  void SetRawTextPending() { rawTextPending_ = true; }
+
+  // When set, every unquoted attribute value is reported as an XHTML fault
+  // (2414) instead of only those that are not plain names (2413).
+  bool XhtmlQuoting = false;
+
+ private:
+  using Scanner = THTokenKind (THBaseParser::*)();
+  static const Scanner kScannerAfter[kTokenKindCount];
+
+  unsigned char At(int32_t pos) const {
+    return static_cast<unsigned char>((*text_)[pos]);
+  }
+  // Whether the bytes at `pos` equal `literal` (never true across the end).
+  bool LiteralAt(int32_t pos, std::string_view literal) const;
+  // The same, but a document byte may also be the lower-case form.
+  bool KeywordAt(int32_t pos, std::string_view keyword) const;
+  // The first position from `pos` holding NUL or one of `stops`.
+  int32_t FindAnyOf(int32_t pos, const char* stops) const;
+  int32_t SkipNameChars(int32_t pos) const;
+  void Report(ParseMsg code, int32_t position, int32_t length);
+
+  THTokenKind ScanContent();
+  THTokenKind ScanRawText();
+  // After a "<" in content: the kind, or nothing when the "<" was stray and
+  // the content scanner starts over at the byte after it.
+  std::optional<THTokenKind> ScanMarkup();
+  THTokenKind ScanComment(int32_t start);
+  THTokenKind ScanDocType(int32_t start);
+  THTokenKind ScanCData(int32_t start);
+  THTokenKind ScanDeclaration(int32_t start, THTokenKind kind, ParseMsg cutOff);
+  THTokenKind ScanTagName();
+  THTokenKind ScanInTag();
+  THTokenKind ScanSlashInTag();
+  THTokenKind ScanAfterName();
+  THTokenKind ScanValue();
+  THTokenKind ScanQuotedValue(unsigned char quote);
+  THTokenKind ScanUnquotedValue();
+  THTokenKind ScanEndTagName();
+  THTokenKind ScanEndTagClose();
+  THTokenKind CloseStartTag(THTokenKind kind);
+
+  SourceText text_;
+  THErrors& errors_;
+  int32_t cursor_ = 0;
+  int32_t tokenStart_ = 0;
+  int32_t tokenEnd_ = 0;
+  int32_t previousStart_ = 0;
+  int32_t tagStart_ = 0;  // the "<" of the tag being scanned
+  THTokenKind kind_ = mtEnd;
+  bool rawTextPending_ = false;
+  bool rawTextMode_ = false;
+};
+
+}  // namespace tarvel

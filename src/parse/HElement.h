@@ -1,0 +1,138 @@
+// The element tree of one checked page.
+//
+// Every node and attribute shares the whole page text and records the span it
+// was cut from: a 0-based byte offset and a byte count into the text in its
+// editing form (UTF-8, CR LF), so that any of them can be selected in the
+// source editor.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tarvel {
+
+// The page text, shared by every node and attribute of one document.
+using SourceText = std::shared_ptr<const std::string>;
+
+enum THNodeKind : int32_t {
+  nkRoot = 0,
+  nkElement = 1,
+  nkText = 2,
+  nkScript = 3,
+  nkComment = 4,
+  nkDocType = 5,
+  nkXmlDecl = 6,
+  nkProcInstr = 7,
+  nkCData = 8,
+  nkInvalid = 9,
+};
+
+// A name set is one string such as "|TR|INS|DEL|"; `name` belongs to it when
+// "|" + name + "|" occurs in it (so the empty name belongs when "||" does).
+bool NameSetContains(std::string_view set, std::string_view name);
+
+// `len` bytes of `text` from `pos`; empty when the span is negative or lies
+// outside the text, clipped when it runs past the end.
+std::string_view SourceSlice(std::string_view text, int32_t pos, int32_t len);
+
+class THElement;
+
+class THAttribute {
+ public:
+  explicit THAttribute(SourceText source) : Source(std::move(source)) {}
+
+  SourceText Source;
+  std::string Name;
+  int32_t NamePos = 0;
+  int32_t NameLen = 0;
+  // 0 when the attribute was written without "=" (a minimized attribute).
+  int32_t EqualsPos = 0;
+  std::string Value;
+  // The value token as written, quotes included; the name for a minimized one.
+  int32_t ValuePos = 0;
+  int32_t ValueLen = 0;
+  const THElement* Owner = nullptr;
+};
+
+class THElement {
+ public:
+  THElement(SourceText source, THNodeKind kind)
+      : Source(std::move(source)), Kind(kind) {}
+  ~THElement();
+  THElement(const THElement&) = delete;
+  THElement& operator=(const THElement&) = delete;
+
+  // Gives `node` to `parent`, which appends it to its children and frees it
+  // with itself. Returns the node.
+  static THElement* SetParent(std::unique_ptr<THElement> node, THElement* parent);
+
+  // The display label: "<name>" for an element, a fixed word for other kinds.
+  std::string Caption() const;
+
+  int32_t ChildCount() const { return static_cast<int32_t>(Children.size()); }
+  THElement* Child(int32_t i) const { return Children.at(i).get(); }
+
+  // The bytes of the token the node was made from (kinds 2 to 9).
+  std::string_view NodeText() const;
+  // Where the element name stands in the source: right after "<".
+  int32_t NamePos() const { return StartTagPos + 1; }
+  int32_t NameLength() const { return static_cast<int32_t>(Name.size()); }
+  // The text between start tag and end tag; empty while the end is unknown.
+  int32_t ContentLength() const { return EndTagPos - StartTagPos - StartTagLen; }
+  std::string_view ContentText() const;
+
+  int32_t AttributeCount() const { return static_cast<int32_t>(Attributes.size()); }
+  THAttribute* Attribute(int32_t i) const { return Attributes.at(i).get(); }
+  const std::string& AttributeName(int32_t i) const { return Attribute(i)->Name; }
+  const std::string& AttributeValue(int32_t i) const { return Attribute(i)->Value; }
+  // False, and `attribute` stays with the caller, when one with exactly the
+  // same name is present; otherwise takes it, appends it and becomes its owner.
+  bool AddAttribute(std::unique_ptr<THAttribute>& attribute);
+  bool HasAttribute(std::string_view name) const { return IndexOfAttribute(name) >= 0; }
+  // The value of the attribute with exactly this name; empty when none.
+  std::string AttributeValueByName(std::string_view name) const;
+  // -1 when no attribute has exactly this name.
+  int32_t IndexOfAttribute(std::string_view name) const;
+
+  // Whether an element between this node and the root (both excluded) has a
+  // name in `set`.
+  bool HasAncestorIn(std::string_view set) const;
+  // Appends, in pre-order, every descendant whose name is in `set`.
+  void CollectDescendants(std::string_view set, std::vector<THElement*>& list) const;
+
+  SourceText Source;
+  const THNodeKind Kind;
+  int32_t TextPos = 0;
+  int32_t TextLen = 0;
+  THElement* Parent = nullptr;
+  std::vector<std::unique_ptr<THElement>> Children;
+  std::string Name;
+  bool IsEmpty = false;
+  bool ClosedAtStartTag = false;
+  bool EndTagOmitted = false;
+  int32_t StartTagPos = 0;
+  int32_t StartTagLen = 0;
+  int32_t EndTagPos = 0;
+  int32_t EndTagLen = 0;
+  // In source order, no two with the same name; add through AddAttribute.
+  std::vector<std::unique_ptr<THAttribute>> Attributes;
+  // Entries on the tree builder's open-element stack when the node was made.
+  int32_t Depth = 0;
+
+ private:
+  // Name lookups walk the list while it is short and use this index once an
+  // element has many attributes, so a hostile tag stays linear.
+  static constexpr size_t kIndexFrom = 16;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> attributeIndex_;
+};
+
+}  // namespace tarvel

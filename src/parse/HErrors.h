@@ -1,0 +1,50 @@
+// The message list of one checked page.
+//
+// Positions and lengths are 0-based byte offsets and byte counts into the page
+// text in its editing form (UTF-8, CR LF). Line numbers are never stored; a
+// consumer that shows one derives it from the offset.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarvel {
+
+class THElement;
+
+// A message's level: 0 not an HTML document, 1 markup syntax, 2 against the
+// document type, 3 warnings and notices. Lower is more serious.
+constexpr int32_t MessageLevel(int32_t code) { return code / 1000; }
+
+class THErrors {
+ public:
+  // Messages past this many are dropped silently, whatever their level or
+  // position, so a hostile page cannot grow the list without bound.
+  static constexpr int32_t kMaxCount = 1000;
+
+  // Inserts after every entry whose position is less than or equal to
+  // `position`, so the list stays in position order and equal positions keep
+  // the order in which they were added. `element` is not owned.
+  void Add(std::string message, int32_t code, int32_t position, int32_t length,
+           const THElement* element);
+
+  int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
+  const std::string& Messages(int32_t i) const { return entries_.at(i).message; }
+  int32_t Codes(int32_t i) const { return entries_.at(i).code; }
+  int32_t Positions(int32_t i) const { return entries_.at(i).position; }
+  int32_t Lengths(int32_t i) const { return entries_.at(i).length; }
+  const THElement* Elements(int32_t i) const { return entries_.at(i).element; }
+
+ private:
+  struct Entry {
+    std::string message;
+    int32_t code;
+    int32_t position;
+    int32_t length;
+    const THElement* element;
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace tarvel

@@ -1,0 +1,35 @@
+#include "parse/ParseMessages.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace tarvel {
+namespace {
+
+constexpr bool SortedByCode() {
+  for (size_t i = 1; i < std::size(kParseMessages); ++i)
+    if (kParseMessages[i - 1].code >= kParseMessages[i].code) return false;
+  return true;
+}
+static_assert(SortedByCode(), "kParseMessages must be sorted by code, each code once");
+
+}  // namespace
+
+const ParseMessageDef& ParseMessage(ParseMsg code) {
+  const auto* found = std::lower_bound(
+      std::begin(kParseMessages), std::end(kParseMessages), code,
+      [](const ParseMessageDef& def, ParseMsg c) { return def.code < c; });
+  if (found == std::end(kParseMessages) || found->code != code)
+    throw std::logic_error("no parse message with code " +
+                           std::to_string(static_cast<int32_t>(code)));
+  return *found;
+}
+
+void Report(THErrors& errors, ParseMsg code, int32_t position, int32_t length,
+            const THElement* element) {
+  errors.Add(std::string(ParseMessage(code).text), static_cast<int32_t>(code),
+             position, length, element);
+}
+
+}  // namespace tarvel

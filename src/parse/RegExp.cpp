@@ -1,0 +1,311 @@
+#include "parse/RegExp.h"
+
+#include <pcre2.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace tarvel {
+namespace {
+
+bool IsAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+int HexValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return (c | 0x20) - 'a' + 10;
+  return -1;
+}
+
+// The length of the UTF-8 sequence that starts with `lead`; 1 for a byte that
+// cannot start one, so that invalid text is stepped over byte by byte.
+size_t SequenceLength(std::string_view text, size_t at) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  const size_t n = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
+  if (at + n > text.size()) return 1;
+  for (size_t i = 1; i < n; ++i)
+    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
+  return n;
+}
+
+void AppendHexEscape(std::string& out, unsigned char c) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += kDigits[c >> 4];
+  out += kDigits[c & 15];
+}
+
+// Rewrites a pattern of the program's dialect into PCRE2 syntax: "^" and "$"
+// away from the ends become literal, and with `ignoreCase` every ASCII letter
+// matches both of its cases (PCRE2's own caseless mode would fold all of
+// Unicode in UTF mode).
+class PatternTranslator {
+ public:
+  PatternTranslator(std::string_view pattern, bool ignoreCase)
+      : in_(pattern), ignoreCase_(ignoreCase) {}
+
+  std::string Translate() {
+    while (at_ < in_.size()) {
+      const unsigned char c = static_cast<unsigned char>(in_[at_]);
+      if (c == '^') {
+        out_ += at_ == 0 ? "^" : "\\^";
+        ++at_;
+      } else if (c == '$') {
+        out_ += at_ + 1 == in_.size() ? "$" : "\\$";
+        ++at_;
+      } else if (c == '\\') {
+        TranslateEscape();
+      } else if (c == '[') {
+        TranslateClass();
+      } else if (ignoreCase_ && IsAsciiLetter(c)) {
+        AppendBothCases(c);
+        ++at_;
+      } else {
+        CopyCharacter();
+      }
+    }
+    return out_;
+  }
+
+ private:
+  void CopyCharacter() {
+    const size_t n = SequenceLength(in_, at_);
+    out_.append(in_.substr(at_, n));
+    at_ += n;
+  }
+
+  void AppendBothCases(unsigned char c) {
+    out_ += '[';
+    out_ += static_cast<char>(c | 0x20);
+    out_ += static_cast<char>(c & ~0x20);
+    out_ += ']';
+  }
+
+  // "\xHH" names a character by its code; any other escape is kept as it is.
+  void TranslateEscape() {
+    if (at_ + 3 < in_.size() && in_[at_ + 1] == 'x' && HexValue(in_[at_ + 2]) >= 0 &&
+        HexValue(in_[at_ + 3]) >= 0) {
+      const auto code = static_cast<unsigned char>(HexValue(in_[at_ + 2]) * 16 +
+                                                   HexValue(in_[at_ + 3]));
+      if (ignoreCase_ && IsAsciiLetter(code))
+        AppendBothCases(code);
+      else
+        out_.append(in_.substr(at_, 4));
+      at_ += 4;
+      return;
+    }
+    out_ += '\\';
+    ++at_;
+    if (at_ < in_.size()) CopyCharacter();  // a trailing "\" is left for PCRE2 to refuse
+  }
+
+  // One class member: a character, "\xHH" or "\" and a character. Returns its
+  // code when it is a single byte, -1 otherwise.
+  int CopyClassMember() {
+    if (in_[at_] == '\\' && at_ + 3 < in_.size() && in_[at_ + 1] == 'x' &&
+        HexValue(in_[at_ + 2]) >= 0 && HexValue(in_[at_ + 3]) >= 0) {
+      out_.append(in_.substr(at_, 4));
+      const int code = HexValue(in_[at_ + 2]) * 16 + HexValue(in_[at_ + 3]);
+      at_ += 4;
+      return code;
+    }
+    if (in_[at_] == '\\') {
+      out_ += '\\';
+      ++at_;
+      if (at_ >= in_.size()) return -1;
+      const unsigned char c = static_cast<unsigned char>(in_[at_]);
+      CopyCharacter();
+      return IsAsciiLetter(c) ? -1 : c;  // "\d", "\w" and the like are not letters
+    }
+    const unsigned char c = static_cast<unsigned char>(in_[at_]);
+    CopyCharacter();
+    return c < 0x80 ? c : -1;
+  }
+
+  // A class is copied as written; with ignoreCase the other case of every
+  // letter it covers is appended as extra ranges.
+  void TranslateClass() {
+    out_ += '[';
+    ++at_;
+    if (at_ < in_.size() && in_[at_] == '^') {
+      out_ += '^';
+      ++at_;
+    }
+    std::vector<std::pair<int, int>> ranges;
+    bool first = true;
+    while (at_ < in_.size() && (in_[at_] != ']' || first)) {
+      first = false;
+      const int lo = CopyClassMember();
+      int hi = lo;
+      if (at_ + 1 < in_.size() && in_[at_] == '-' && in_[at_ + 1] != ']') {
+        out_ += '-';
+        ++at_;
+        hi = CopyClassMember();
+      }
+      if (lo >= 0 && hi >= lo) ranges.emplace_back(lo, hi);
+    }
+    if (ignoreCase_) AppendOtherCases(ranges);
+    if (at_ < in_.size()) {  // an unclosed class is left for PCRE2 to refuse
+      out_ += ']';
+      ++at_;
+    }
+  }
+
+  void AppendOtherCases(const std::vector<std::pair<int, int>>& ranges) {
+    for (auto [lo, hi] : ranges) {
+      for (int base : {'A', 'a'}) {
+        const int from = std::max(lo, base), to = std::min(hi, base + 25);
+        if (from > to) continue;
+        AppendHexEscape(out_, static_cast<unsigned char>(from ^ 0x20));
+        out_ += '-';
+        AppendHexEscape(out_, static_cast<unsigned char>(to ^ 0x20));
+      }
+    }
+  }
+
+  std::string_view in_;
+  bool ignoreCase_;
+  size_t at_ = 0;
+  std::string out_;
+};
+
+struct CodeDeleter {
+  void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+
+struct CompiledPattern {
+  std::unique_ptr<pcre2_code, CodeDeleter> code;
+  std::string error;  // set when the pattern could not be compiled
+};
+
+std::string ErrorText(int errorCode) {
+  PCRE2_UCHAR buffer[256];
+  pcre2_get_error_message(errorCode, buffer, sizeof buffer);
+  return reinterpret_cast<const char*>(buffer);
+}
+
+std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern, bool ignoreCase) {
+  auto compiled = std::make_shared<CompiledPattern>();
+  const std::string translated = PatternTranslator(pattern, ignoreCase).Translate();
+  std::unique_ptr<pcre2_compile_context, decltype(&pcre2_compile_context_free)> context(
+      pcre2_compile_context_create(nullptr), &pcre2_compile_context_free);
+  pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
+  int errorCode = 0;
+  PCRE2_SIZE errorOffset = 0;
+  compiled->code.reset(pcre2_compile(
+      reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
+      PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_MULTILINE | PCRE2_NO_AUTO_CAPTURE,
+      &errorCode, &errorOffset, context.get()));
+  if (!compiled->code) {
+    compiled->error = "invalid pattern \"" + std::string(pattern) + "\": " +
+                      ErrorText(errorCode);
+    return compiled;
+  }
+  // Without the JIT the interpreter still matches, only slower.
+  pcre2_jit_compile(compiled->code.get(), PCRE2_JIT_COMPLETE);
+  return compiled;
+}
+
+// Every distinct (pattern, flag) is compiled once per process. The patterns
+// come from the built-in definitions, so the set stays small; a runaway set
+// is dropped wholesale rather than grown without bound.
+std::shared_ptr<const CompiledPattern> Lookup(std::string_view pattern, bool ignoreCase) {
+  static std::shared_mutex mutex;
+  static std::unordered_map<std::string, std::shared_ptr<const CompiledPattern>> cache;
+  constexpr size_t kMaxCached = 10000;
+
+  std::string key(1, ignoreCase ? 'i' : 'c');
+  key.append(pattern);
+  {
+    std::shared_lock lock(mutex);
+    if (auto found = cache.find(key); found != cache.end()) return found->second;
+  }
+  auto compiled = Compile(pattern, ignoreCase);
+  std::unique_lock lock(mutex);
+  if (cache.size() >= kMaxCached) cache.clear();
+  return cache.emplace(std::move(key), std::move(compiled)).first->second;
+}
+
+// The compiled pattern, kept alive by the caller while it matches.
+std::shared_ptr<const CompiledPattern> Require(std::string_view pattern, bool ignoreCase) {
+  std::shared_ptr<const CompiledPattern> compiled = Lookup(pattern, ignoreCase);
+  if (!compiled->code) throw ERegexError(compiled->error);
+  return compiled;
+}
+
+struct MatchDataDeleter {
+  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+
+pcre2_match_data* ThreadMatchData() {
+  thread_local std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
+      pcre2_match_data_create(1, nullptr));
+  return data.get();
+}
+
+struct Span {
+  size_t start;
+  size_t end;
+};
+
+// The leftmost match at or after `from`, or nothing.
+std::optional<Span> Match(const CompiledPattern& compiled, std::string_view text, size_t from) {
+  pcre2_match_data* data = ThreadMatchData();
+  const int rc = pcre2_match(compiled.code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()),
+                             text.size(), from, 0, data, nullptr);
+  if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
+  if (rc < 0) throw ERegexError("pattern match failed: " + ErrorText(rc));
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+  return Span{ovector[0], ovector[1]};
+}
+
+}  // namespace
+
+int32_t RegexReplaceFirst(std::string_view pattern, bool ignoreCase,
+                          std::string_view replacement, std::string& text) {
+  const auto compiled = Require(pattern, ignoreCase);
+  const std::optional<Span> hit = Match(*compiled, text, 0);
+  if (!hit) return 0;
+  text.replace(hit->start, hit->end - hit->start, replacement);
+  return 1;
+}
+
+int32_t RegexReplaceAll(std::string_view pattern, bool ignoreCase,
+                        std::string_view replacement, std::string& text) {
+  const auto compiled = Require(pattern, ignoreCase);
+  std::string out;
+  int32_t count = 0;
+  size_t copied = 0;  // text before this offset is already in `out`
+  size_t from = 0;
+  while (from <= text.size()) {
+    const std::optional<Span> hit = Match(*compiled, text, from);
+    if (!hit) break;
+    out.append(text, copied, hit->start - copied);
+    out.append(replacement);
+    ++count;
+    copied = from = hit->end;
+    if (hit->start == hit->end) {
+      if (from == text.size()) break;
+      const size_t n = SequenceLength(text, from);
+      out.append(text, from, n);
+      copied = from += n;
+    }
+  }
+  if (count == 0) return 0;
+  out.append(text, copied, std::string::npos);
+  text = std::move(out);
+  return count;
+}
+
+RegexHit RegexFindFirst(std::string_view pattern, bool ignoreCase, std::string_view text) {
+  const auto compiled = Require(pattern, ignoreCase);
+  const std::optional<Span> hit = Match(*compiled, text, 0);
+  if (!hit) return {};
+  return {static_cast<int32_t>(hit->start + 1), static_cast<int32_t>(hit->end - hit->start)};
+}
+
+}  // namespace tarvel

@@ -1,0 +1,249 @@
+#include "parse/TextUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "parse/RegExp.h"
+
+namespace tarvel {
+namespace {
+
+bool IsBlank(unsigned char c) { return c <= 0x20; }
+
+bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// How many bytes a UTF-8 sequence with this lead byte has; 0 when it is not a lead.
+size_t LeadLength(unsigned char c) {
+  if (c >= 0xC2 && c < 0xE0) return 2;
+  if (c >= 0xE0 && c < 0xF0) return 3;
+  if (c >= 0xF0 && c < 0xF5) return 4;
+  return 0;
+}
+
+std::string ErrnoText(const std::string& what, const std::string& fileName, int error) {
+  return what + ": " + fileName + " (" + std::strerror(error) + ")";
+}
+
+[[noreturn]] void ThrowInOut(const std::string& what, const std::string& fileName, int error) {
+  throw EInOutError(ErrnoText(what, fileName, error), error);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// The file a save must replace: the target of a symbolic link, so that the
+// link itself survives the rename.
+std::string SaveTarget(const std::string& fileName) {
+  struct stat st;
+  if (::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(fileName.c_str(), resolved) != nullptr) return resolved;
+  }
+  return fileName;
+}
+
+// Creates a new, empty temporary file in the folder of `target`.
+int CreateTemporaryBeside(const std::string& target, std::string& tempName) {
+  static std::atomic<unsigned> counter{0};
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempName = folder + "." + base + ".tarvel-" + std::to_string(::getpid()) + "-" +
+               std::to_string(counter++);
+    const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+std::string StripQuotes(std::string text) {
+  RegexReplaceFirst("^[\\x22\\x27]", false, "", text);
+  RegexReplaceFirst("[\\x22\\x27]$", false, "", text);
+  return text;
+}
+
+std::string CollapseBlanks(std::string text) {
+  RegexReplaceAll("[\\x00-\\x20]+", false, " ", text);
+  return text;
+}
+
+std::string NormalizeBlanks(std::string text) {
+  text = CollapseBlanks(std::move(text));
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsBlank(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && IsBlank(static_cast<unsigned char>(text[end - 1]))) --end;
+  return text.substr(begin, end - begin);
+}
+
+bool RegexFind(std::string_view pattern, bool ignoreCase, std::string_view text,
+               int32_t& position, int32_t& length) {
+  try {
+    const RegexHit hit = RegexFindFirst(pattern, ignoreCase, text);
+    position = hit.position;
+    length = hit.length;
+    return hit.position > 0;
+  } catch (const ERegexError&) {
+    position = length = 0;
+    return false;
+  }
+}
+
+bool RegexMatches(std::string_view pattern, bool ignoreCase, std::string_view text) {
+  int32_t position = 0, length = 0;
+  return RegexFind(pattern, ignoreCase, text, position, length);
+}
+
+std::string URLEscape(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == ' ') {
+      out += '+';
+    } else if (c == '-' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+               (c >= 'a' && c <= 'z')) {
+      out += ch;
+    } else {
+      // Bytes of a multi-byte character are all 0x80 or above, so each of
+      // them is escaped here and a character is never half kept.
+      out += '%';
+      out += kDigits[c >> 4];
+      out += kDigits[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string URLUnescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  int pending = -1;  // the first digit of an escape, -1 outside one
+  bool inEscape = false;
+  for (const char ch : text) {
+    if (!inEscape) {
+      if (ch == '%')
+        inEscape = true;
+      else
+        out += ch == '+' ? ' ' : ch;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(ch);
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (digit < 0) throw EURLUnescapeError();
+    if (pending < 0) {
+      pending = digit;
+    } else {
+      out += static_cast<char>(pending * 16 + digit);
+      pending = -1;
+      inEscape = false;
+    }
+  }
+  if (inEscape) throw EURLUnescapeError();
+  return out;
+}
+
+bool LoadFileText(const std::string& fileName, std::string& text) {
+  text.clear();
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    ThrowInOut("ファイルを開けません", fileName, errno);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
+  char buffer[1 << 16];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (!ok) text.clear();
+  return ok;
+}
+
+void SaveFileText(const std::string& fileName, std::string_view text) {
+  const std::string target = SaveTarget(fileName);
+  struct stat original;
+  const bool exists = ::stat(target.c_str(), &original) == 0;
+  // Replacing by rename would go round a read-only file's protection.
+  if (exists && ::access(target.c_str(), W_OK) != 0)
+    ThrowInOut("ファイルに書き込めません", fileName, errno);
+
+  std::string tempName;
+  const int fd = CreateTemporaryBeside(target, tempName);
+  if (fd < 0) ThrowInOut("ファイルに書き込めません", fileName, errno);
+  bool ok = WriteAll(fd, text);
+  if (ok && exists) {
+    ok = ::fchmod(fd, original.st_mode & 07777) == 0;
+    // Keeps the owner when an administrator saves another user's page. An
+    // ordinary user cannot give a file away, so a refusal is not an error.
+    if (ok && (original.st_uid != ::geteuid() || original.st_gid != ::getegid()) &&
+        ::fchown(fd, original.st_uid, original.st_gid) != 0) {
+    }
+  }
+  ok = ok && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(tempName.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(tempName.c_str());
+    ThrowInOut("ファイルに書き込めません", fileName, error);
+  }
+}
+
+int32_t IndexOfExact(const std::vector<std::string>& list, std::string_view text) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i] == text) return static_cast<int32_t>(i);
+  return -1;
+}
+
+std::string TruncateText(std::string_view text, int32_t count) {
+  if (count < 0) count = 0;
+  if (static_cast<size_t>(count) >= text.size()) return std::string(text);
+  size_t cut = static_cast<size_t>(count);
+  // Back up to the lead byte of the character the cut falls in, if any.
+  size_t lead = cut;
+  while (lead > 0 && cut - lead < 3 && IsContinuationByte(static_cast<unsigned char>(text[lead])))
+    --lead;
+  if (lead < cut && lead + LeadLength(static_cast<unsigned char>(text[lead])) > cut) cut = lead;
+  return std::string(text.substr(0, cut)) + "...";
+}
+
+}  // namespace tarvel

@@ -1,0 +1,66 @@
+// Small stateless helpers on byte strings (UTF-8): clean-up of attribute
+// values and declarations, the non-throwing front end to the pattern matcher,
+// URL-style escaping for keys and settings values, whole-file access, an exact
+// list search and truncation for display.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvel {
+
+class EURLUnescapeError : public std::runtime_error {
+ public:
+  EURLUnescapeError() : std::runtime_error("URL unescape error") {}
+};
+
+// A file that exists could not be opened, written or replaced.
+class EInOutError : public std::runtime_error {
+ public:
+  EInOutError(const std::string& message, int errorNumber)
+      : std::runtime_error(message), ErrorNumber(errorNumber) {}
+  const int ErrorNumber;  // the errno value
+};
+
+// Removes one quote (" or ') at the start of a line, then one at the end of a
+// line; for a one-line value, one at each end, each end on its own.
+std::string StripQuotes(std::string text);
+// Every run of bytes 0x00 to 0x20 becomes one space.
+std::string CollapseBlanks(std::string text);
+// CollapseBlanks, then no blank at either end.
+std::string NormalizeBlanks(std::string text);
+
+// Never raises: a pattern the matcher refuses does not match. `position` is
+// 1-based, as the matcher gives it.
+bool RegexFind(std::string_view pattern, bool ignoreCase, std::string_view text,
+               int32_t& position, int32_t& length);
+bool RegexMatches(std::string_view pattern, bool ignoreCase, std::string_view text);
+
+// A space becomes "+", ASCII letters, digits, "-" and "_" stay, every other
+// byte (each byte of a multi-byte character too) becomes "%" and two
+// upper-case hexadecimal digits.
+std::string URLEscape(std::string_view text);
+// "%" and two hexadecimal digits become one byte, "+" a space. Raises
+// EURLUnescapeError on a bad or unfinished escape.
+std::string URLUnescape(std::string_view text);
+
+// False when the file does not exist or reading it fails; raises EInOutError
+// when it exists but cannot be opened. The file is opened for reading only,
+// so read-only pages load.
+bool LoadFileText(const std::string& fileName, std::string& text);
+// Writes exactly the bytes of `text`, replacing the file in one step (a
+// temporary file beside it, flushed, then renamed over it, permission bits
+// kept), so a failure never leaves a truncated file. Raises EInOutError.
+void SaveFileText(const std::string& fileName, std::string_view text);
+
+// Index of the first entry equal to `text` byte for byte, -1 when none.
+int32_t IndexOfExact(const std::vector<std::string>& list, std::string_view text);
+
+// The first `count` bytes, never ending inside a multi-byte character, with
+// "..." appended when anything was cut.
+std::string TruncateText(std::string_view text, int32_t count);
+
+}  // namespace tarvel

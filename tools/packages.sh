@@ -1,0 +1,27 @@
+# The Debian packages Tarvel needs to build and test: the one list that both
+# ./test.sh and ./run.sh install from. Sourced, not run.
+TARVEL_PACKAGES=(
+  cmake
+  ninja-build
+  g++
+  pkg-config
+  libgtest-dev
+  libpcre2-dev
+)
+
+# Installs the packages of the list that are missing; apt-get update runs only
+# when something is missing.
+install_missing_packages() {
+  local missing=() pkg
+  for pkg in "${TARVEL_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"
+}
