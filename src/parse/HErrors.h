@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarvel {
@@ -26,7 +27,7 @@ class THErrors {
   // Inserts after every entry whose position is less than or equal to
   // `position`, so the list stays in position order and equal positions keep
   // the order in which they were added. `element` is not owned.
-  void Add(std::string message, int32_t code, int32_t position, int32_t length,
+  void Add(std::string_view message, int32_t code, int32_t position, int32_t length,
            const THElement* element);
 
   int32_t Count() const { return static_cast<int32_t>(entries_.size()); }

@@ -28,7 +28,7 @@ const ParseMessageDef& ParseMessage(ParseMsg code) {
 
 void Report(THErrors& errors, ParseMsg code, int32_t position, int32_t length,
             const THElement* element) {
-  errors.Add(std::string(ParseMessage(code).text), static_cast<int32_t>(code),
+  errors.Add(ParseMessage(code).text, static_cast<int32_t>(code),
              position, length, element);
 }
 

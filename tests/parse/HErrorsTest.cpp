@@ -1,1 +1,59 @@
+#include "parse/HErrors.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tarvel {
+namespace {
+
+std::vector<int32_t> Codes(const THErrors& errors) {
+  std::vector<int32_t> codes;
+  for (int32_t i = 0; i < errors.Count(); ++i) codes.push_back(errors.Codes(i));
+  return codes;
+}
+
+TEST(HErrorsTest, KeepsPositionOrderAndArrivalOrderForEqualPositions) {
+  THErrors errors;
+  errors.Add("first", 1, 50, 1, nullptr);
+  errors.Add("second", 2, 10, 1, nullptr);
+  errors.Add("third", 3, 50, 1, nullptr);
+  errors.Add("fourth", 4, 10, 1, nullptr);
+  EXPECT_EQ(Codes(errors), (std::vector<int32_t>{2, 4, 1, 3}));
+
+  errors.Add("zero", 5, 0, 0, nullptr);
+  errors.Add("zero again", 6, 0, 0, nullptr);
+  EXPECT_EQ(Codes(errors), (std::vector<int32_t>{5, 6, 2, 4, 1, 3}));
+  EXPECT_EQ(errors.Messages(1), "zero again");
+  EXPECT_EQ(errors.Positions(2), 10);
+}
+
+TEST(HErrorsTest, HoldsAllFieldsOfAnEntry) {
+  THErrors errors;
+  const auto* element = reinterpret_cast<const THElement*>(&errors);  // only compared
+  errors.Add("text", 2412, 7, 3, element);
+  ASSERT_EQ(errors.Count(), 1);
+  EXPECT_EQ(errors.Messages(0), "text");
+  EXPECT_EQ(errors.Codes(0), 2412);
+  EXPECT_EQ(errors.Positions(0), 7);
+  EXPECT_EQ(errors.Lengths(0), 3);
+  EXPECT_EQ(errors.Elements(0), element);
+}
+
+TEST(HErrorsTest, DropsEverythingPastTheCap) {
+  THErrors errors;
+  for (int32_t i = 0; i < THErrors::kMaxCount; ++i) errors.Add("m", 3000, 100 + i, 1, nullptr);
+  errors.Add("earlier and more serious", 1001, 0, 1, nullptr);
+  EXPECT_EQ(errors.Count(), THErrors::kMaxCount);
+  EXPECT_EQ(errors.Positions(0), 100);
+}
+
+TEST(HErrorsTest, LevelIsTheThousands) {
+  EXPECT_EQ(MessageLevel(911), 0);
+  EXPECT_EQ(MessageLevel(1001), 1);
+  EXPECT_EQ(MessageLevel(2999), 2);
+  EXPECT_EQ(MessageLevel(3402), 3);
+}
+
+}  // namespace
+}  // namespace tarvel
