@@ -255,8 +255,13 @@ struct Span {
 // The leftmost match at or after `from`, or nothing.
 std::optional<Span> Match(const CompiledPattern& compiled, std::string_view text, size_t from) {
   pcre2_match_data* data = ThreadMatchData();
-  const int rc = pcre2_match(compiled.code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()),
-                             text.size(), from, 0, data, nullptr);
+  const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  int rc = pcre2_match(compiled.code.get(), subject, text.size(), from, 0, data, nullptr);
+  // The JIT backtracks on a small fixed stack that a group repeated a few
+  // thousand times overflows; the interpreter keeps that data on the heap.
+  if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+    rc = pcre2_match(compiled.code.get(), subject, text.size(), from, PCRE2_NO_JIT, data,
+                     nullptr);
   if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
   if (rc < 0) throw ERegexError("pattern match failed: " + ErrorText(rc));
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);

@@ -47,15 +47,27 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// The file a save must replace: the target of a symbolic link, so that the
-// link itself survives the rename.
+// The file a save must replace: the file a chain of symbolic links ends in,
+// so that the links survive the rename. The links are followed one by one
+// rather than resolved whole, because the file may not exist yet.
 std::string SaveTarget(const std::string& fileName) {
-  struct stat st;
-  if (::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(fileName.c_str(), resolved) != nullptr) return resolved;
+  std::string target = fileName;
+  for (int hops = 0; hops < 40; ++hops) {  // the kernel's own limit
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(target.c_str(), link, sizeof link);
+    if (n < 0) ThrowInOut("ファイルに書き込めません", fileName, errno);
+    if (static_cast<size_t>(n) == sizeof link)
+      ThrowInOut("ファイルに書き込めません", fileName, ENAMETOOLONG);
+    std::string next(link, static_cast<size_t>(n));
+    // A relative link is relative to the folder holding it.
+    const size_t slash = target.rfind('/');
+    if (!next.empty() && next.front() != '/' && slash != std::string::npos)
+      next.insert(0, target, 0, slash + 1);
+    target = std::move(next);
   }
-  return fileName;
+  ThrowInOut("ファイルに書き込めません", fileName, ELOOP);
 }
 
 // Creates a new, empty temporary file in the folder of `target`.

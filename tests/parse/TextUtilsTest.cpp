@@ -1,1 +1,386 @@
+#include "parse/TextUtils.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvel {
+namespace {
+
+using namespace std::string_view_literals;
+
+struct TextCase {
+  std::string_view input;
+  std::string_view expected;
+};
+
+TEST(TextUtilsBlanks, StripQuotesRemovesOneQuoteAtEachEndOfALine) {
+  const TextCase cases[] = {
+      {"'abc\"", "abc"},
+      {"abc", "abc"},
+      {"", ""},
+      {"\"", ""},
+      {"'", ""},
+      {"\"\"", ""},
+      {"''x''", "'x'"},
+      {"'abc", "abc"},
+      {"abc\"", "abc"},
+      {"a'b\"c", "a'b\"c"},
+      {"'x'\r\ny", "x\r\ny"},
+      {"x\r\n\"y\"", "x\r\ny"},
+      {"'a'\r\n'b'", "a\r\n'b'"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "input \"" << c.input << "\"");
+    EXPECT_EQ(StripQuotes(std::string(c.input)), c.expected);
+  }
+}
+
+TEST(TextUtilsBlanks, CollapseBlanksMakesEveryRunOfControlsAndSpacesOneSpace) {
+  const TextCase cases[] = {
+      {"a\0\x01\x1f \x20" "b"sv, "a b"},
+      {"  a\tb\r\nc  ", " a b c "},
+      {"", ""},
+      {"\0"sv, " "},
+      {"abc", "abc"},
+      {"a\x7f" "b", "a\x7f" "b"},
+      {"a\xc2\xa0" "b", "a\xc2\xa0" "b"},  // a no-break space is not a blank
+      {"\xff\t\xfe", "\xff \xfe"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "input \"" << c.input << "\"");
+    EXPECT_EQ(CollapseBlanks(std::string(c.input)), c.expected);
+  }
+}
+
+TEST(TextUtilsBlanks, NormalizeBlanksAlsoTrimsBothEnds) {
+  const TextCase cases[] = {
+      {"  a\t\r\nb ", "a b"},
+      {"", ""},
+      {" \t\r\n ", ""},
+      {"\0a\0"sv, "a"},
+      {"a", "a"},
+      {"\u65E5 \u672C\r\n", "\u65E5 \u672C"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "input \"" << c.input << "\"");
+    EXPECT_EQ(NormalizeBlanks(std::string(c.input)), c.expected);
+  }
+}
+
+TEST(TextUtilsRegex, FindsAndNeverRaises) {
+  int32_t position = -1, length = -1;
+  EXPECT_TRUE(RegexFind("b+", false, "abbc", position, length));
+  EXPECT_EQ(position, 2);
+  EXPECT_EQ(length, 2);
+  EXPECT_TRUE(RegexFind("", false, "", position, length));
+  EXPECT_EQ(position, 1);
+  EXPECT_EQ(length, 0);
+  EXPECT_FALSE(RegexFind("z", false, "abc", position, length));
+  EXPECT_EQ(position, 0);
+
+  EXPECT_TRUE(RegexMatches("^(ltr|rtl)$", true, "LTR"));
+  EXPECT_FALSE(RegexMatches("^(ltr|rtl)$", false, "LTR"));
+  for (const std::string_view pattern : {"("sv, "[a"sv, "a\\"sv}) {
+    SCOPED_TRACE(::testing::Message() << "pattern \"" << pattern << "\"");
+    EXPECT_FALSE(RegexFind(pattern, false, "a(", position, length));
+    EXPECT_FALSE(RegexMatches(pattern, true, "a(["));
+  }
+}
+
+TEST(TextUtilsUrl, EscapesEveryByteButLettersDigitsMinusAndUnderscore) {
+  const TextCase cases[] = {
+      {"a b.c", "a+b%2Ec"},
+      {"C:\\x", "C%3A%5Cx"},
+      {"\u65E5", "%E6%97%A5"},
+      {"Az09-_", "Az09-_"},
+      {"%+~", "%25%2B%7E"},
+      {"\0\xab\xff"sv, "%00%AB%FF"},
+      {"", ""},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "input \"" << c.input << "\"");
+    EXPECT_EQ(URLEscape(c.input), c.expected);
+  }
+}
+
+TEST(TextUtilsUrl, UnescapesAndRefusesBadEscapes) {
+  const TextCase cases[] = {
+      {"%41%2b", "A+"},
+      {"a+b", "a b"},
+      {"%e6%97%A5", "\u65E5"},
+      {"%00x", "\0x"sv},
+      {"", ""},
+      {"plain", "plain"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "input \"" << c.input << "\"");
+    EXPECT_EQ(URLUnescape(c.input), c.expected);
+  }
+  for (const std::string_view bad : {"%4"sv, "%G1"sv, "%"sv, "a%"sv, "%1G"sv, "%%41"sv, "%+1"sv}) {
+    SCOPED_TRACE(::testing::Message() << "input \"" << bad << "\"");
+    try {
+      URLUnescape(bad);
+      ADD_FAILURE() << "no EURLUnescapeError";
+    } catch (const EURLUnescapeError& e) {
+      EXPECT_STREQ(e.what(), "URL unescape error");
+    }
+  }
+}
+
+TEST(TextUtilsUrl, UnescapeUndoesEscapeForAnyBytes) {
+  std::string everyByte;
+  for (int c = 0; c < 256; ++c) everyByte += static_cast<char>(c);
+  EXPECT_EQ(URLUnescape(URLEscape(everyByte)), everyByte);
+
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> byte(0, 255), size(0, 48);
+  for (int i = 0; i < 500; ++i) {
+    std::string text;
+    for (int n = size(random); n > 0; --n) text += static_cast<char>(byte(random));
+    const std::string escaped = URLEscape(text);
+    ASSERT_EQ(URLUnescape(escaped), text) << "escaped as " << escaped;
+  }
+}
+
+TEST(TextUtilsList, IndexOfExactComparesByteForByte) {
+  const std::vector<std::string> list = {"p", "P", "", "x", "P"};
+  EXPECT_EQ(IndexOfExact(list, "P"), 1);
+  EXPECT_EQ(IndexOfExact(list, "p"), 0);
+  EXPECT_EQ(IndexOfExact(list, ""), 2);
+  EXPECT_EQ(IndexOfExact(list, "X"), -1);
+  EXPECT_EQ(IndexOfExact(list, "p "), -1);
+  EXPECT_EQ(IndexOfExact({}, "p"), -1);
+}
+
+TEST(TextUtilsTruncate, CutsOnCharacterBoundariesAndMarksTheCut) {
+  const std::string ascii61(61, 'a');
+  const std::string twoKanji = ascii61 + "\u65E5\u672C";  // 61 + 3 + 3 bytes
+  const std::string emoji = "ab\U0001F600c";              // 2 + 4 + 1 bytes
+  struct Case {
+    std::string text;
+    int32_t count;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {twoKanji, 64, ascii61 + "\u65E5..."},
+      {twoKanji, 63, ascii61 + "..."},
+      {twoKanji, 62, ascii61 + "..."},
+      {twoKanji, 61, ascii61 + "..."},
+      {twoKanji, 66, ascii61 + "\u65E5..."},
+      {twoKanji, 67, twoKanji},
+      {twoKanji, 100, twoKanji},
+      {emoji, 2, "ab..."},
+      {emoji, 3, "ab..."},
+      {emoji, 5, "ab..."},
+      {emoji, 6, "ab\U0001F600..."},
+      {"\u65E5", 1, "..."},
+      {"\u65E5", 2, "..."},
+      {"\u65E5", 3, "\u65E5"},
+      {"abcd", 3, "abc..."},
+      {"abc", 3, "abc"},
+      {"abc", 0, "..."},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "text \"" << c.text << "\" count " << c.count);
+    EXPECT_EQ(TruncateText(c.text, c.count), c.expected);
+  }
+}
+
+// Each test works in a folder of its own, removed afterwards.
+class TextUtilsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "tarvel-textutils-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "errno " << errno;
+    folder_ = pattern;
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+  // What the folder holds, so that a stray temporary file shows up.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static void WriteDirectly(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  static std::string ReadDirectly(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  static mode_t Mode(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+  }
+
+  static std::string RandomBytes(size_t size) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes;
+    for (size_t i = 0; i < size; ++i) bytes += static_cast<char>(byte(random));
+    return bytes;
+  }
+
+  std::string folder_;
+};
+
+TEST_F(TextUtilsFile, LoadGivesBackEveryByte) {
+  const std::string contents[] = {"", std::string("a\0b\r\n\xff\xfe"sv), RandomBytes(200001)};
+  for (size_t i = 0; i < std::size(contents); ++i) {
+    SCOPED_TRACE(::testing::Message() << "content " << i << " of " << contents[i].size()
+                                      << " bytes");
+    const std::string path = Path("page" + std::to_string(i) + ".html");
+    WriteDirectly(path, contents[i]);
+    std::string text = "left over";
+    ASSERT_TRUE(LoadFileText(path, text));
+    EXPECT_EQ(text, contents[i]);
+  }
+}
+
+TEST_F(TextUtilsFile, LoadReportsMissingFilesAndFolders) {
+  std::string text;
+  EXPECT_FALSE(LoadFileText(Path("missing.html"), text));
+  EXPECT_FALSE(LoadFileText(Path("missing/page.html"), text));
+  WriteDirectly(Path("file"), "x");
+  EXPECT_FALSE(LoadFileText(Path("file/page.html"), text));
+
+  // A folder is no page; whether it reads as a failure or raises, it must not load.
+  try {
+    EXPECT_FALSE(LoadFileText(folder_, text));
+  } catch (const EInOutError&) {
+  }
+}
+
+TEST_F(TextUtilsFile, LoadsReadOnlyAndUnreadableFilesAsThePermissionsAllow) {
+  const std::string readOnly = Path("read-only.html");
+  WriteDirectly(readOnly, "<p>x</p>");
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  std::string text;
+  EXPECT_TRUE(LoadFileText(readOnly, text));
+  EXPECT_EQ(text, "<p>x</p>");
+
+  // An administrator reads any file; anybody else is refused with an error.
+  const std::string unreadable = Path("unreadable.html");
+  WriteDirectly(unreadable, "secret");
+  ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
+  if (::access(unreadable.c_str(), R_OK) == 0) {
+    EXPECT_TRUE(LoadFileText(unreadable, text));
+    EXPECT_EQ(text, "secret");
+  } else {
+    try {
+      LoadFileText(unreadable, text);
+      ADD_FAILURE() << "no EInOutError";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.ErrorNumber, EACCES);
+    }
+  }
+}
+
+TEST_F(TextUtilsFile, SaveWritesExactlyTheBytes) {
+  const std::string contents[] = {"", std::string("a\0b\r\n\xff\xfe"sv), RandomBytes(200001)};
+  for (size_t i = 0; i < std::size(contents); ++i) {
+    SCOPED_TRACE(::testing::Message() << "content " << i);
+    const std::string path = Path("page" + std::to_string(i) + ".html");
+    SaveFileText(path, contents[i]);
+    EXPECT_EQ(ReadDirectly(path), contents[i]);
+    std::string text;
+    ASSERT_TRUE(LoadFileText(path, text));
+    EXPECT_EQ(text, contents[i]);
+  }
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"page0.html", "page1.html", "page2.html"}));
+}
+
+TEST_F(TextUtilsFile, SaveReplacesAFileAndKeepsItsPermissions) {
+  for (const mode_t mode : {0640, 0600, 0755, 0604}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode);
+    const std::string path = Path("page.html");
+    WriteDirectly(path, "a much longer old content than the new one");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    SaveFileText(path, "new");
+    EXPECT_EQ(ReadDirectly(path), "new");
+    EXPECT_EQ(Mode(path), mode);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"page.html"});
+  }
+}
+
+TEST_F(TextUtilsFile, SaveThroughASymbolicLinkChangesItsTarget) {
+  ASSERT_TRUE(std::filesystem::create_directory(Path("pages")));
+  WriteDirectly(Path("pages/real.html"), "old");
+  ASSERT_EQ(::chmod(Path("pages/real.html").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("pages/real.html", Path("link.html").c_str()), 0);
+  ASSERT_EQ(::symlink("link.html", Path("link-to-link.html").c_str()), 0);
+
+  for (const std::string name : {"link.html", "link-to-link.html"}) {
+    SCOPED_TRACE(name);
+    SaveFileText(Path(name), "new via " + name);
+    EXPECT_TRUE(std::filesystem::is_symlink(Path(name)));
+    EXPECT_EQ(ReadDirectly(Path("pages/real.html")), "new via " + name);
+    EXPECT_EQ(Mode(Path("pages/real.html")), 0640u);
+  }
+  EXPECT_EQ(std::filesystem::read_symlink(Path("link.html")), "pages/real.html");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"link-to-link.html", "link.html", "pages"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("pages")),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(TextUtilsFile, SaveThroughALinkToAFileNotMadeYetCreatesIt) {
+  ASSERT_EQ(::symlink("new.html", Path("link.html").c_str()), 0);
+  SaveFileText(Path("link.html"), "first");
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.html")));
+  EXPECT_EQ(ReadDirectly(Path("new.html")), "first");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"link.html", "new.html"}));
+}
+
+TEST_F(TextUtilsFile, FailedSavesRaiseAndLeaveNothingBehind) {
+  try {
+    SaveFileText(Path("missing/page.html"), "x");
+    ADD_FAILURE() << "no EInOutError";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorNumber, ENOENT);
+  }
+  EXPECT_TRUE(Entries().empty());
+
+  // The rename over a folder fails only after the temporary file is written.
+  ASSERT_TRUE(std::filesystem::create_directory(Path("folder.html")));
+  EXPECT_THROW(SaveFileText(Path("folder.html"), "x"), EInOutError);
+  EXPECT_TRUE(std::filesystem::is_directory(Path("folder.html")));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"folder.html"});
+
+  // Links that lead round in a circle name no file; both links stay.
+  ASSERT_EQ(::symlink("b.html", Path("a.html").c_str()), 0);
+  ASSERT_EQ(::symlink("a.html", Path("b.html").c_str()), 0);
+  EXPECT_THROW(SaveFileText(Path("a.html"), "x"), EInOutError);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("a.html")));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.html", "b.html", "folder.html"}));
+}
+
+}  // namespace
+}  // namespace tarvel
