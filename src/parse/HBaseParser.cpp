@@ -198,15 +198,13 @@ THTokenKind THBaseParser::ScanCData(int32_t start) {
 }
 
 // An XML declaration or a processing instruction: "<?" through ">".
-THTokenKind THBaseParser::ScanDeclaration(int32_t start, THTokenKind kind,
-                                          ParseMsg cutOff) {
+THTokenKind THBaseParser::ScanDeclaration(int32_t start, THTokenKind kind, ParseMsg cutOff) {
   cursor_ = FindAnyOf(start + 2, "<>");
   if (At(cursor_) != '>') {
     Report(cutOff, start, cursor_ - start - 1);
     return kind;
   }
-  if (kind == mtXmlDecl && At(cursor_ - 1) != '?')
-    Report(cutOff, start, cursor_ - start + 1);
+  if (kind == mtXmlDecl && At(cursor_ - 1) != '?') Report(cutOff, start, cursor_ - start + 1);
   ++cursor_;
   return kind;
 }
@@ -314,8 +312,8 @@ THTokenKind THBaseParser::ScanQuotedValue(unsigned char quote) {
 THTokenKind THBaseParser::ScanUnquotedValue() {
   const int32_t start = cursor_;
   bool plainName = true;
-  for (unsigned char c = At(cursor_);
-       c > 0x20 && c != '>' && !(c == '/' && At(cursor_ + 1) == '>'); c = At(cursor_)) {
+  for (unsigned char c = At(cursor_); c > 0x20 && c != '>' && !(c == '/' && At(cursor_ + 1) == '>');
+       c = At(cursor_)) {
     if (c == '<') Report(ParseMsg::LessThanInText, cursor_, 1);
     if (!IsNameChar(c)) plainName = false;
     ++cursor_;

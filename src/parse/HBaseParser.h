@@ -20,7 +20,7 @@ namespace tarvel {
 
 enum THTokenKind : int32_t {
   mtEnd = 0,
-  mtTagOpen = 1,        // the "<" of a start tag
+  mtTagOpen = 1,  // the "<" of a start tag
   mtTagName = 2,
   mtAttrName = 3,
   mtEquals = 4,
@@ -29,15 +29,15 @@ enum THTokenKind : int32_t {
   mtEmptyTagClose = 7,  // "/>"
   mtEndTagOpen = 8,     // "</"
   mtEndTagName = 9,
-  mtEndTagClose = 10,   // the rest of an end tag through its ">"
+  mtEndTagClose = 10,  // the rest of an end tag through its ">"
   mtText = 11,
-  mtRawText = 12,       // the content of a script or style element
-  mtComment = 13,       // delimiters included
+  mtRawText = 12,  // the content of a script or style element
+  mtComment = 13,  // delimiters included
   mtDocType = 14,
   mtXmlDecl = 15,
   mtProcInstr = 16,
   mtCData = 17,
-  mtTagError = 18,      // stray characters inside a tag, already reported
+  mtTagError = 18,  // stray characters inside a tag, already reported
 };
 inline constexpr int32_t kTokenKindCount = 19;
 
@@ -70,9 +70,7 @@ class THBaseParser {
   using Scanner = THTokenKind (THBaseParser::*)();
   static const Scanner kScannerAfter[kTokenKindCount];
 
-  unsigned char At(int32_t pos) const {
-    return static_cast<unsigned char>((*text_)[pos]);
-  }
+  unsigned char At(int32_t pos) const { return static_cast<unsigned char>((*text_)[pos]); }
   // Whether the bytes at `pos` equal `literal` (never true across the end).
   bool LiteralAt(int32_t pos, std::string_view literal) const;
   // The same, but a document byte may also be the lower-case form.

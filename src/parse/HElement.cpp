@@ -4,10 +4,8 @@ namespace tarvel {
 
 bool NameSetContains(std::string_view set, std::string_view name) {
   const size_t n = name.size();
-  for (size_t at = set.find(name); at != std::string_view::npos;
-       at = set.find(name, at + 1)) {
-    if (at > 0 && set[at - 1] == '|' && at + n < set.size() && set[at + n] == '|')
-      return true;
+  for (size_t at = set.find(name); at != std::string_view::npos; at = set.find(name, at + 1)) {
+    if (at > 0 && set[at - 1] == '|' && at + n < set.size() && set[at + n] == '|') return true;
   }
   return false;
 }
@@ -51,9 +49,7 @@ std::string THElement::Caption() const {
   return {};
 }
 
-std::string_view THElement::NodeText() const {
-  return SourceSlice(*Source, TextPos, TextLen);
-}
+std::string_view THElement::NodeText() const { return SourceSlice(*Source, TextPos, TextLen); }
 
 std::string_view THElement::ContentText() const {
   return SourceSlice(*Source, StartTagPos + StartTagLen, ContentLength());
@@ -95,8 +91,7 @@ bool THElement::HasAncestorIn(std::string_view set) const {
   return false;
 }
 
-void THElement::CollectDescendants(std::string_view set,
-                                   std::vector<THElement*>& list) const {
+void THElement::CollectDescendants(std::string_view set, std::vector<THElement*>& list) const {
   // Pre-order with an explicit stack: children are pushed in reverse so the
   // first child is taken first.
   std::vector<THElement*> stack;

@@ -61,8 +61,7 @@ class THAttribute {
 
 class THElement {
  public:
-  THElement(SourceText source, THNodeKind kind)
-      : Source(std::move(source)), Kind(kind) {}
+  THElement(SourceText source, THNodeKind kind) : Source(std::move(source)), Kind(kind) {}
   ~THElement();
   THElement(const THElement&) = delete;
   THElement& operator=(const THElement&) = delete;

@@ -17,9 +17,9 @@ static_assert(SortedByCode(), "kParseMessages must be sorted by code, each code 
 }  // namespace
 
 const ParseMessageDef& ParseMessage(ParseMsg code) {
-  const auto* found = std::lower_bound(
-      std::begin(kParseMessages), std::end(kParseMessages), code,
-      [](const ParseMessageDef& def, ParseMsg c) { return def.code < c; });
+  const auto* found =
+      std::lower_bound(std::begin(kParseMessages), std::end(kParseMessages), code,
+                       [](const ParseMessageDef& def, ParseMsg c) { return def.code < c; });
   if (found == std::end(kParseMessages) || found->code != code)
     throw std::logic_error("no parse message with code " +
                            std::to_string(static_cast<int32_t>(code)));
@@ -28,8 +28,7 @@ const ParseMessageDef& ParseMessage(ParseMsg code) {
 
 void Report(THErrors& errors, ParseMsg code, int32_t position, int32_t length,
             const THElement* element) {
-  errors.Add(ParseMessage(code).text, static_cast<int32_t>(code),
-             position, length, element);
+  errors.Add(ParseMessage(code).text, static_cast<int32_t>(code), position, length, element);
 }
 
 }  // namespace tarvel

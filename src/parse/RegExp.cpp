@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "parse/Utf8.h"
+
 namespace tarvel {
 namespace {
 
@@ -19,17 +21,6 @@ int HexValue(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return (c | 0x20) - 'a' + 10;
   return -1;
-}
-
-// The length of the UTF-8 sequence that starts with `lead`; 1 for a byte that
-// cannot start one, so that invalid text is stepped over byte by byte.
-size_t SequenceLength(std::string_view text, size_t at) {
-  const unsigned char lead = static_cast<unsigned char>(text[at]);
-  const size_t n = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
-  if (at + n > text.size()) return 1;
-  for (size_t i = 1; i < n; ++i)
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
-  return n;
 }
 
 void AppendHexEscape(std::string& out, unsigned char c) {
@@ -73,7 +64,7 @@ class PatternTranslator {
 
  private:
   void CopyCharacter() {
-    const size_t n = SequenceLength(in_, at_);
+    const size_t n = Utf8SequenceLength(in_, at_);
     out_.append(in_.substr(at_, n));
     at_ += n;
   }
@@ -89,8 +80,8 @@ class PatternTranslator {
   void TranslateEscape() {
     if (at_ + 3 < in_.size() && in_[at_ + 1] == 'x' && HexValue(in_[at_ + 2]) >= 0 &&
         HexValue(in_[at_ + 3]) >= 0) {
-      const auto code = static_cast<unsigned char>(HexValue(in_[at_ + 2]) * 16 +
-                                                   HexValue(in_[at_ + 3]));
+      const auto code =
+          static_cast<unsigned char>(HexValue(in_[at_ + 2]) * 16 + HexValue(in_[at_ + 3]));
       if (ignoreCase_ && IsAsciiLetter(code))
         AppendBothCases(code);
       else
@@ -196,13 +187,12 @@ std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern, bool ig
   pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
-  compiled->code.reset(pcre2_compile(
-      reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
-      PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_MULTILINE | PCRE2_NO_AUTO_CAPTURE,
-      &errorCode, &errorOffset, context.get()));
+  compiled->code.reset(
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
+                    PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_MULTILINE | PCRE2_NO_AUTO_CAPTURE,
+                    &errorCode, &errorOffset, context.get()));
   if (!compiled->code) {
-    compiled->error = "invalid pattern \"" + std::string(pattern) + "\": " +
-                      ErrorText(errorCode);
+    compiled->error = "invalid pattern \"" + std::string(pattern) + "\": " + ErrorText(errorCode);
     return compiled;
   }
   // Without the JIT the interpreter still matches, only slower.
@@ -260,8 +250,7 @@ std::optional<Span> Match(const CompiledPattern& compiled, std::string_view text
   // The JIT backtracks on a small fixed stack that a group repeated a few
   // thousand times overflows; the interpreter keeps that data on the heap.
   if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
-    rc = pcre2_match(compiled.code.get(), subject, text.size(), from, PCRE2_NO_JIT, data,
-                     nullptr);
+    rc = pcre2_match(compiled.code.get(), subject, text.size(), from, PCRE2_NO_JIT, data, nullptr);
   if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
   if (rc < 0) throw ERegexError("pattern match failed: " + ErrorText(rc));
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
@@ -270,8 +259,8 @@ std::optional<Span> Match(const CompiledPattern& compiled, std::string_view text
 
 }  // namespace
 
-int32_t RegexReplaceFirst(std::string_view pattern, bool ignoreCase,
-                          std::string_view replacement, std::string& text) {
+int32_t RegexReplaceFirst(std::string_view pattern, bool ignoreCase, std::string_view replacement,
+                          std::string& text) {
   const auto compiled = Require(pattern, ignoreCase);
   const std::optional<Span> hit = Match(*compiled, text, 0);
   if (!hit) return 0;
@@ -279,8 +268,8 @@ int32_t RegexReplaceFirst(std::string_view pattern, bool ignoreCase,
   return 1;
 }
 
-int32_t RegexReplaceAll(std::string_view pattern, bool ignoreCase,
-                        std::string_view replacement, std::string& text) {
+int32_t RegexReplaceAll(std::string_view pattern, bool ignoreCase, std::string_view replacement,
+                        std::string& text) {
   const auto compiled = Require(pattern, ignoreCase);
   std::string out;
   int32_t count = 0;
@@ -295,7 +284,7 @@ int32_t RegexReplaceAll(std::string_view pattern, bool ignoreCase,
     copied = from = hit->end;
     if (hit->start == hit->end) {
       if (from == text.size()) break;
-      const size_t n = SequenceLength(text, from);
+      const size_t n = Utf8SequenceLength(text, from);
       out.append(text, from, n);
       copied = from += n;
     }

@@ -31,13 +31,13 @@ struct RegexHit {
 };
 
 // Replaces the first match by `replacement` (literal text); 1 when replaced.
-int32_t RegexReplaceFirst(std::string_view pattern, bool ignoreCase,
-                          std::string_view replacement, std::string& text);
+int32_t RegexReplaceFirst(std::string_view pattern, bool ignoreCase, std::string_view replacement,
+                          std::string& text);
 
 // Replaces every match; after an empty match the next character is kept and
 // the search goes on after it. Returns the number of replacements.
-int32_t RegexReplaceAll(std::string_view pattern, bool ignoreCase,
-                        std::string_view replacement, std::string& text);
+int32_t RegexReplaceAll(std::string_view pattern, bool ignoreCase, std::string_view replacement,
+                        std::string& text);
 
 RegexHit RegexFindFirst(std::string_view pattern, bool ignoreCase, std::string_view text);
 

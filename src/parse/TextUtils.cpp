@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "parse/RegExp.h"
+#include "parse/Utf8.h"
 
 namespace tarvel {
 namespace {
@@ -18,14 +19,6 @@ namespace {
 bool IsBlank(unsigned char c) { return c <= 0x20; }
 
 bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// How many bytes a UTF-8 sequence with this lead byte has; 0 when it is not a lead.
-size_t LeadLength(unsigned char c) {
-  if (c >= 0xC2 && c < 0xE0) return 2;
-  if (c >= 0xE0 && c < 0xF0) return 3;
-  if (c >= 0xF0 && c < 0xF5) return 4;
-  return 0;
-}
 
 std::string ErrnoText(const std::string& what, const std::string& fileName, int error) {
   return what + ": " + fileName + " (" + std::strerror(error) + ")";
@@ -107,8 +100,8 @@ std::string NormalizeBlanks(std::string text) {
   return text.substr(begin, end - begin);
 }
 
-bool RegexFind(std::string_view pattern, bool ignoreCase, std::string_view text,
-               int32_t& position, int32_t& length) {
+bool RegexFind(std::string_view pattern, bool ignoreCase, std::string_view text, int32_t& position,
+               int32_t& length) {
   try {
     const RegexHit hit = RegexFindFirst(pattern, ignoreCase, text);
     position = hit.position;
@@ -162,9 +155,12 @@ std::string URLUnescape(std::string_view text) {
     }
     const auto c = static_cast<unsigned char>(ch);
     int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
     if (digit < 0) throw EURLUnescapeError();
     if (pending < 0) {
       pending = digit;
@@ -254,7 +250,7 @@ std::string TruncateText(std::string_view text, int32_t count) {
   size_t lead = cut;
   while (lead > 0 && cut - lead < 3 && IsContinuationByte(static_cast<unsigned char>(text[lead])))
     --lead;
-  if (lead < cut && lead + LeadLength(static_cast<unsigned char>(text[lead])) > cut) cut = lead;
+  if (lead < cut && lead + Utf8SequenceLength(text, lead) > cut) cut = lead;
   return std::string(text.substr(0, cut)) + "...";
 }
 

@@ -35,8 +35,8 @@ std::string NormalizeBlanks(std::string text);
 
 // Never raises: a pattern the matcher refuses does not match. `position` is
 // 1-based, as the matcher gives it.
-bool RegexFind(std::string_view pattern, bool ignoreCase, std::string_view text,
-               int32_t& position, int32_t& length);
+bool RegexFind(std::string_view pattern, bool ignoreCase, std::string_view text, int32_t& position,
+               int32_t& length);
 bool RegexMatches(std::string_view pattern, bool ignoreCase, std::string_view text);
 
 // A space becomes "+", ASCII letters, digits, "-" and "_" stay, every other
