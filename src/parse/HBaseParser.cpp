@@ -56,7 +56,8 @@ THTokenKind THBaseParser::Next() {
   int32_t pos = tokenEnd_;
   while (IsBlank(At(pos))) ++pos;
   tokenStart_ = cursor_ = pos;
-  kind_ = (this->*kScannerAfter[kind_])();
+  const Scanner scan = kScannerAfter[kind_];
+  kind_ = (this->*scan)();
   tokenEnd_ = cursor_;
   return kind_;
 }
