@@ -76,14 +76,18 @@ class PatternTranslator {
     out_ += ']';
   }
 
+  // The code named by a "\xHH" escape at the cursor, -1 when there is none.
+  int HexEscapeHere() const {
+    if (at_ + 3 >= in_.size() || in_[at_] != '\\' || in_[at_ + 1] != 'x') return -1;
+    const int high = HexValue(in_[at_ + 2]), low = HexValue(in_[at_ + 3]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+  }
+
   // "\xHH" names a character by its code; any other escape is kept as it is.
   void TranslateEscape() {
-    if (at_ + 3 < in_.size() && in_[at_ + 1] == 'x' && HexValue(in_[at_ + 2]) >= 0 &&
-        HexValue(in_[at_ + 3]) >= 0) {
-      const auto code =
-          static_cast<unsigned char>(HexValue(in_[at_ + 2]) * 16 + HexValue(in_[at_ + 3]));
-      if (ignoreCase_ && IsAsciiLetter(code))
-        AppendBothCases(code);
+    if (const int code = HexEscapeHere(); code >= 0) {
+      if (ignoreCase_ && IsAsciiLetter(static_cast<unsigned char>(code)))
+        AppendBothCases(static_cast<unsigned char>(code));
       else
         out_.append(in_.substr(at_, 4));
       at_ += 4;
@@ -97,10 +101,8 @@ class PatternTranslator {
   // One class member: a character, "\xHH" or "\" and a character. Returns its
   // code when it is a single byte, -1 otherwise.
   int CopyClassMember() {
-    if (in_[at_] == '\\' && at_ + 3 < in_.size() && in_[at_ + 1] == 'x' &&
-        HexValue(in_[at_ + 2]) >= 0 && HexValue(in_[at_ + 3]) >= 0) {
+    if (const int code = HexEscapeHere(); code >= 0) {
       out_.append(in_.substr(at_, 4));
-      const int code = HexValue(in_[at_ + 2]) * 16 + HexValue(in_[at_ + 3]);
       at_ += 4;
       return code;
     }
