@@ -6,7 +6,10 @@ TARVEL_PACKAGES=(
   g++
   pkg-config
   libgtest-dev
+  libbenchmark-dev
   libpcre2-dev
+  python3       # runs the generator of the checker definitions
+  w3c-sgml-lib  # the HTML 4.01 DTDs the definitions are generated from
 )
 
 # Installs the packages of the list that are missing; apt-get update runs only

@@ -1,0 +1,396 @@
+#include "defs/DataNode.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "parse/TextUtils.h"
+
+namespace tarvel {
+namespace {
+
+constexpr std::string_view kPathSeparators = "\\\r\n";
+constexpr std::string_view kLineBreaks = "\r\n";
+
+// Reads the piece of `text` that starts at `pos` and moves `pos` past the
+// break that ends it. Every byte of `separators` is a break, and so is CR LF
+// taken together. A break at the very end adds no empty piece.
+bool NextPiece(std::string_view text, std::string_view separators, size_t& pos,
+               std::string_view& piece) {
+  if (pos >= text.size()) return false;
+  const size_t end = text.find_first_of(separators, pos);
+  if (end == std::string_view::npos) {
+    piece = text.substr(pos);
+    pos = text.size();
+    return true;
+  }
+  piece = text.substr(pos, end - pos);
+  pos = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  return true;
+}
+
+bool NeedsEscape(unsigned char c) {
+  return c <= 0x20 || c == '%' || c == '&' || c == '<' || c == '>' || c == '\\';
+}
+
+void AppendEncoded(std::string& out, std::string_view value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (const char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (NeedsEscape(c)) {
+      out += '%';
+      out += kDigits[c >> 4];
+      out += kDigits[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+}
+
+int HexValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
+bool IsBlank(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  return c >= 0x01 && c <= 0x20;
+}
+
+// A start tag's name: the token without its first and last byte, so an
+// unfinished "<ab" at the end of the input names "a".
+std::string_view TagName(std::string_view token) {
+  return token.size() < 2 ? std::string_view() : token.substr(1, token.size() - 2);
+}
+
+// Every backslash followed by "n" becomes CR LF.
+std::string ExpandLineBreaks(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == 'n') {
+      out += "\r\n";
+      ++i;
+    } else {
+      out += value[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string EncodeValue(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  AppendEncoded(out, value);
+  return out;
+}
+
+std::string DecodeValue(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool afterPercent = false;
+  char held = 0;  // the first digit of an escape, 0 while none is held
+  for (const char ch : text) {
+    if (!afterPercent) {
+      if (ch == '%')
+        afterPercent = true;
+      else
+        out += ch;
+      continue;
+    }
+    const int digit = HexValue(ch);
+    if (digit >= 0 && held == 0) {
+      held = ch;
+      continue;
+    }
+    if (digit >= 0)
+      out += static_cast<char>(HexValue(held) * 16 + digit);
+    else if (held != 0)
+      out += held;
+    held = 0;
+    afterPercent = false;
+  }
+  return out;
+}
+
+TTinyParser::TTinyParser(std::string_view text) : buffer_(text.substr(0, text.find('\0'))) {
+  NextToken();
+}
+
+TTinyTokenKind TTinyParser::NextToken() {
+  while (position_ < buffer_.size() && IsBlank(buffer_[position_])) ++position_;
+  tokenStart_ = position_;
+  if (position_ == buffer_.size()) {
+    kind_ = tkEnd;
+  } else if (buffer_[position_] == '<') {
+    kind_ = position_ + 1 < buffer_.size() && buffer_[position_ + 1] == '/' ? tkEndTag : tkStartTag;
+    const size_t close = buffer_.find('>', position_ + 1);
+    position_ = close == std::string::npos ? buffer_.size() : close + 1;
+  } else {
+    kind_ = tkText;
+    position_ = std::min(buffer_.find('<', position_), buffer_.size());
+  }
+  return kind_;
+}
+
+std::string_view TTinyParser::TokenText() const {
+  return std::string_view(buffer_).substr(tokenStart_, position_ - tokenStart_);
+}
+
+TDataNode::TDataNode(std::string name) : name_(std::move(name)) {}
+
+TDataNode::~TDataNode() {
+  std::vector<std::unique_ptr<TDataNode>> pending = std::move(children_);
+  while (!pending.empty()) {
+    std::unique_ptr<TDataNode> node = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : node->children_) pending.push_back(std::move(child));
+    node->children_.clear();
+  }
+}
+
+TDataNode* TDataNode::AddChild(std::unique_ptr<TDataNode> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  TDataNode* added = children_.back().get();
+  if (nameIndex_) {
+    nameIndex_->emplace(added->name_, added);  // keeps an earlier child of that name
+  } else if (children_.size() == kIndexFrom) {
+    nameIndex_ = std::make_unique<NameIndex>();
+    for (const auto& node : children_) nameIndex_->emplace(node->name_, node.get());
+  }
+  return added;
+}
+
+std::unique_ptr<TDataNode> TDataNode::TakeChild(size_t position) {
+  std::unique_ptr<TDataNode> child = std::move(children_[position]);
+  children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(position));
+  child->parent_ = nullptr;
+  if (nameIndex_) {
+    const auto entry = nameIndex_->find(child->name_);
+    if (entry->second == child.get()) {
+      // The key views the leaving child's name, so it goes; a later child of
+      // the same name, if any, becomes the first.
+      nameIndex_->erase(entry);
+      for (size_t i = position; i < children_.size(); ++i) {
+        if (children_[i]->name_ == child->name_) {
+          nameIndex_->emplace(children_[i]->name_, children_[i].get());
+          break;
+        }
+      }
+    }
+  }
+  return child;
+}
+
+std::unique_ptr<TDataNode> TDataNode::SetParent(TDataNode* newParent) {
+  for (const TDataNode* node = newParent; node != nullptr; node = node->parent_)
+    if (node == this) throw E_TDataNode_ParentIsSelf();
+  if (parent_ == nullptr) {
+    if (newParent == nullptr) return nullptr;
+    throw std::logic_error("TDataNode::SetParent: a node without parent is owned by its holder");
+  }
+  size_t position = 0;
+  while (parent_->children_[position].get() != this) ++position;
+  std::unique_ptr<TDataNode> self = parent_->TakeChild(position);
+  if (newParent == nullptr) return self;
+  newParent->AddChild(std::move(self));
+  return nullptr;
+}
+
+TDataNode* TDataNode::FindChild(std::string_view name) const {
+  if (nameIndex_) {
+    const auto found = nameIndex_->find(name);
+    return found == nameIndex_->end() ? nullptr : found->second;
+  }
+  for (const auto& child : children_)
+    if (child->name_ == name) return child.get();
+  return nullptr;
+}
+
+TDataNode* TDataNode::ChildByName(std::string_view name) {
+  TDataNode* child = FindChild(name);
+  return child != nullptr ? child : AddChild(std::make_unique<TDataNode>(std::string(name)));
+}
+
+TDataNode* TDataNode::FindNode(std::string_view path) const {
+  // Like Items, a const node hands out its nodes for writing; only the
+  // start of the walk needs the cast.
+  TDataNode* node = const_cast<TDataNode*>(this);
+  size_t pos = 0;
+  std::string_view name;
+  while (node != nullptr && NextPiece(path, kPathSeparators, pos, name))
+    node = node->FindChild(name);
+  return node;
+}
+
+TDataNode* TDataNode::WriteValue(std::string_view path, std::string_view value) {
+  TDataNode* node = this;
+  size_t pos = 0;
+  std::string_view name;
+  while (NextPiece(path, kPathSeparators, pos, name)) node = node->ChildByName(name);
+  node->Value = value;
+  return node;
+}
+
+std::string TDataNode::ReadValue(std::string_view path) const {
+  const TDataNode* node = FindNode(path);
+  return node != nullptr ? node->Value : std::string();
+}
+
+std::string TDataNode::ReadValue(std::string_view path, std::string_view defaultValue) {
+  if (const TDataNode* node = FindNode(path)) return node->Value;
+  if (!defaultValue.empty()) WriteValue(path, defaultValue);
+  return std::string(defaultValue);
+}
+
+int32_t TDataNode::ReadInteger(std::string_view path) const {
+  const std::string value = ReadValue(path);
+  int32_t n = 0;
+  const char* end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, n);
+  return error == std::errc() && stop == end ? n : 0;
+}
+
+void TDataNode::WriteInteger(std::string_view path, int32_t n) {
+  WriteValue(path, std::to_string(n));
+}
+
+bool TDataNode::ReadBool(std::string_view path) const { return ReadValue(path) == "True"; }
+
+void TDataNode::WriteBool(std::string_view path, bool b) { WriteValue(path, b ? "True" : "False"); }
+
+void TDataNode::DeleteNode(std::string_view path) {
+  TDataNode* node = FindNode(path);
+  if (node == nullptr) return;
+  if (node->parent_ == nullptr) throw E_TDataNode_CannotDelRoot();
+  node->SetParent(nullptr);  // the returned owner frees the subtree
+}
+
+std::string TDataNode::GetPath() const {
+  std::vector<const std::string*> names;
+  for (const TDataNode* node = this; node->parent_ != nullptr; node = node->parent_)
+    names.push_back(&node->name_);
+  std::string path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (it != names.rbegin()) path += '\\';
+    path += **it;
+  }
+  return path;
+}
+
+void TDataNode::CopyNode(std::string_view sourcePath, std::string_view destinationPath) {
+  const TDataNode* source = FindNode(sourcePath);
+  if (source == nullptr) return;
+  // The source subtree in pre-order, each entry with the index of its
+  // parent's entry. It is listed before anything is written, so that a
+  // destination inside the source cannot make the walk endless; and the copy
+  // follows the structure rather than rebuilding paths, which keeps a deep
+  // subtree linear.
+  struct Entry {
+    const TDataNode* node;
+    size_t parent;
+  };
+  std::vector<Entry> entries;
+  std::vector<Entry> stack{{source, 0}};
+  while (!stack.empty()) {
+    const Entry entry = stack.back();
+    stack.pop_back();
+    const size_t index = entries.size();
+    entries.push_back(entry);
+    const auto& children = entry.node->children_;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      stack.push_back({it->get(), index});
+  }
+  std::vector<TDataNode*> targets(entries.size());
+  targets[0] = WriteValue(destinationPath, source->Value);
+  for (size_t i = 1; i < entries.size(); ++i) {
+    targets[i] = targets[entries[i].parent]->ChildByName(entries[i].node->name_);
+    targets[i]->Value = entries[i].node->Value;
+  }
+}
+
+std::string TDataNode::Text() const {
+  std::string out;
+  struct Frame {
+    const TDataNode* node;
+    size_t next;  // the child to write next
+  };
+  std::vector<Frame> stack{{this, 0}};
+  while (!stack.empty()) {
+    const TDataNode* node = stack.back().node;
+    const size_t next = stack.back().next;
+    if (next == node->children_.size()) {
+      stack.pop_back();
+      if (!stack.empty()) out.append("</").append(node->name_).append(">\r\n");
+      continue;
+    }
+    ++stack.back().next;
+    const TDataNode* child = node->children_[next].get();
+    out.append("<").append(child->name_).append(">");
+    if (child->Value.empty())
+      out += "\r\n";
+    else
+      AppendEncoded(out, child->Value);
+    stack.push_back({child, 0});
+  }
+  return out;
+}
+
+void TDataNode::SetText(std::string_view text) {
+  try {
+    TTinyParser parser(text);
+    TDataNode* current = this;
+    for (TTinyTokenKind kind = parser.Kind(); kind != tkEnd; kind = parser.NextToken()) {
+      switch (kind) {
+        case tkStartTag: current = current->ChildByName(TagName(parser.TokenText())); break;
+        case tkEndTag:
+          if (current->parent_ != nullptr) current = current->parent_;
+          break;
+        case tkText: current->Value = DecodeValue(parser.TokenText()); break;
+        case tkEnd: break;
+      }
+    }
+  } catch (const std::exception&) {
+    throw E_TDataNode_Failed_SetText();
+  }
+}
+
+void TDataNode::SaveToFile(const std::string& fileName) const { SaveFileText(fileName, Text()); }
+
+void TDataNode::LoadFromFile(const std::string& fileName) {
+  std::string raw;
+  if (!LoadFileText(fileName, raw))
+    throw EInOutError("ファイルを開けません: " + fileName + " (" + std::strerror(ENOENT) + ")",
+                      ENOENT);
+  std::string text;
+  text.reserve(raw.size() + raw.size() / 16);
+  size_t pos = 0;
+  std::string_view line;
+  while (NextPiece(raw, kLineBreaks, pos, line)) text.append(line).append("\r\n");
+  SetText(text);
+}
+
+void TDataNode::ImportTabText(std::string_view text) {
+  std::string prefix;
+  size_t pos = 0;
+  std::string_view line;
+  while (NextPiece(text, kLineBreaks, pos, line)) {
+    if (line.starts_with('<')) {
+      prefix = line.substr(1);
+    } else if (line.starts_with('>')) {
+      prefix.clear();
+    } else if (const size_t tab = line.find('\t'); tab != std::string_view::npos) {
+      WriteValue(prefix + std::string(line.substr(0, tab)), ExpandLineBreaks(line.substr(tab + 1)));
+    }
+  }
+}
+
+}  // namespace tarvel

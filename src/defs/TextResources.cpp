@@ -1,0 +1,42 @@
+#include "defs/TextResources.h"
+
+// The data files are assembled into read-only data byte for byte; the build
+// recompiles this file when one of them changes.
+asm(R"(
+  .pushsection .rodata
+  .global tarvel_checker_definitions_begin, tarvel_checker_definitions_end
+  .hidden tarvel_checker_definitions_begin, tarvel_checker_definitions_end
+tarvel_checker_definitions_begin:
+  .incbin ")" TARVEL_DATA_DIR R"(/checker-definitions.txt"
+tarvel_checker_definitions_end:
+  .global tarvel_default_settings_begin, tarvel_default_settings_end
+  .hidden tarvel_default_settings_begin, tarvel_default_settings_end
+tarvel_default_settings_begin:
+  .incbin ")" TARVEL_DATA_DIR R"(/default-settings.txt"
+tarvel_default_settings_end:
+  .popsection
+)");
+
+extern "C" const char tarvel_checker_definitions_begin[], tarvel_checker_definitions_end[];
+extern "C" const char tarvel_default_settings_begin[], tarvel_default_settings_end[];
+
+namespace tarvel {
+
+std::string_view TextResourceCheckers() {
+  return {tarvel_checker_definitions_begin,
+          static_cast<size_t>(tarvel_checker_definitions_end - tarvel_checker_definitions_begin)};
+}
+
+std::string_view TextResourceSettings() {
+  return {tarvel_default_settings_begin,
+          static_cast<size_t>(tarvel_default_settings_end - tarvel_default_settings_begin)};
+}
+
+std::unique_ptr<TDataNode> InitSettingsTree() {
+  auto root = std::make_unique<TDataNode>("Root");
+  root->ImportTabText(TextResourceSettings());
+  root->CopyNode("Settings\\default", "Settings\\current");
+  return root;
+}
+
+}  // namespace tarvel
