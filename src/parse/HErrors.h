@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ class THElement;
 // A message's level: 0 not an HTML document, 1 markup syntax, 2 against the
 // document type, 3 warnings and notices. Lower is more serious.
 constexpr int32_t MessageLevel(int32_t code) { return code / 1000; }
+
+// A message text from its pattern: each "%s" in turn is replaced by the next
+// argument. Arguments are inserted as they are, never read as patterns.
+std::string FormatMessage(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 class THErrors {
  public:
@@ -31,6 +36,8 @@ class THErrors {
            const THElement* element);
 
   int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
+  // Whether further messages are dropped; lets callers skip composing them.
+  bool IsFull() const { return Count() >= kMaxCount; }
   const std::string& Messages(int32_t i) const { return entries_.at(i).message; }
   int32_t Codes(int32_t i) const { return entries_.at(i).code; }
   int32_t Positions(int32_t i) const { return entries_.at(i).position; }

@@ -1,0 +1,498 @@
+#include "parse/HTMLParser.h"
+
+#include <exception>
+
+#include "parse/TextUtils.h"
+
+namespace tarvel {
+namespace {
+
+constexpr std::string_view kRawTextElements = "|script|style|";
+constexpr std::string_view kEmptyElements =
+    "|basefont|br|area|link|img|param|hr|input|col|isindex|base|meta|frame|";
+
+#define TARVEL_INLINE_GROUP                                                                 \
+  "tt|i|b|u|s|strike|big|small|em|strong|dfn|code|samp|kbd|var|cite|abbr|acronym|a|img|" \
+  "applet|object|font|basefont|br|script|map|q|sub|sup|span|bdo|iframe|input|select|"    \
+  "textarea|label|button|"
+#define TARVEL_BLOCK_GROUP                                                                  \
+  "p|h1|h2|h3|h4|h5|h6|ul|ol|dir|menu|pre|dl|div|center|noscript|noframes|blockquote|form|" \
+  "isindex|hr|table|fieldset|address|"
+
+// Elements whose end tag may be omitted, each with the names that may follow
+// inside it without closing it.
+struct KeepOpenSet {
+  std::string_view element;
+  std::string_view keepsOpenFor;
+};
+constexpr KeepOpenSet kKeepOpenSets[] = {
+    {"p", "|" TARVEL_INLINE_GROUP "ins|del|"},
+    {"dt", "|" TARVEL_INLINE_GROUP "ins|del|"},
+    {"dd", "|" TARVEL_INLINE_GROUP TARVEL_BLOCK_GROUP "ins|del|"},
+    {"li", "|" TARVEL_INLINE_GROUP TARVEL_BLOCK_GROUP "ins|del|"},
+    {"tbody", "|tr|ins|del|"},
+    {"thead", "|tr|ins|del|"},
+    {"tfoot", "|tr|ins|del|"},
+    {"tr", "|th|td|ins|del|"},
+    {"th", "|" TARVEL_INLINE_GROUP TARVEL_BLOCK_GROUP "ins|del|"},
+    {"td", "|" TARVEL_INLINE_GROUP TARVEL_BLOCK_GROUP "ins|del|"},
+    {"colgroup", "|col|ins|del|"},
+    {"option", "|ins|del|"},
+};
+
+#undef TARVEL_INLINE_GROUP
+#undef TARVEL_BLOCK_GROUP
+
+// The keep-open set of an optional-end element; nullptr for any other name.
+const KeepOpenSet* FindKeepOpenSet(std::string_view name) {
+  for (const KeepOpenSet& set : kKeepOpenSets)
+    if (set.element == name) return &set;
+  return nullptr;
+}
+
+bool IsOptionalEnd(std::string_view name) { return FindKeepOpenSet(name) != nullptr; }
+
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return lower;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// The report list as a name set: one name per line becomes "|a|b|".
+std::string ReportListSet(const std::string& lines) {
+  std::string set = "|";
+  for (size_t at = 0; at < lines.size();) {
+    if (lines.compare(at, 2, "\r\n") == 0) {
+      set += '|';
+      at += 2;
+    } else {
+      set += lines[at++];
+    }
+  }
+  return set + "|";
+}
+
+}  // namespace
+
+// Which handler takes a token, by its kind.
+const THParser::Handler THParser::kHandlers[kTokenKindCount] = {
+    &THParser::OnNothing,        // mtEnd
+    &THParser::OnTagOpen,        // mtTagOpen
+    &THParser::OnTagName,        // mtTagName
+    &THParser::OnAttrName,       // mtAttrName
+    &THParser::OnEquals,         // mtEquals
+    &THParser::OnAttrValue,      // mtAttrValue
+    &THParser::OnTagClose,       // mtTagClose
+    &THParser::OnEmptyTagClose,  // mtEmptyTagClose
+    &THParser::OnEndTagOpen,     // mtEndTagOpen
+    &THParser::OnEndTagName,     // mtEndTagName
+    &THParser::OnEndTagClose,    // mtEndTagClose
+    &THParser::OnText,           // mtText
+    &THParser::OnRawText,        // mtRawText
+    &THParser::OnComment,        // mtComment
+    &THParser::OnDocType,        // mtDocType
+    &THParser::OnXmlDecl,        // mtXmlDecl
+    &THParser::OnProcInstr,      // mtProcInstr
+    &THParser::OnCData,          // mtCData
+    &THParser::OnNothing,        // mtTagError
+};
+
+THParser::THParser(SourceText text, THElement* root, const THParserOptions& options,
+                   THErrors& errors, const TDataNode& definitions)
+    : text_(text),
+      root_(root),
+      options_(options),
+      errors_(errors),
+      definitions_(definitions),
+      tokenizer_(std::move(text), errors) {
+  reportOmissions_ = definitions.ReadBool("Settings\\current\\H4EndTag\\Sw");
+  reportList_ = ReportListSet(definitions.ReadValue("Settings\\current\\H4EndTag\\Report"));
+}
+
+void THParser::Parse(const YieldHook& yield) {
+  stack_.clear();
+  openByName_.clear();
+  tagPhase_ = tpNone;
+  endTagUnmatched_ = false;
+  current_ = nullptr;
+  prologState_ = psNone;
+  tagStart_ = 0;
+  stack_.push_back(root_);
+
+  for (THTokenKind kind = tokenizer_.Next(); kind != mtEnd; kind = tokenizer_.Next()) {
+    if (yield) yield();
+    kind_ = kind;
+    tokenPos_ = tokenizer_.TokenStart();
+    tokenLen_ = tokenizer_.TokenLength();
+    tokenText_ = tokenizer_.TokenView();
+    const Handler handler = kHandlers[kind];
+    (this->*handler)();
+  }
+
+  // Elements still open at the end of input.
+  while (stack_.size() > 1) {
+    THElement* open = Top();
+    Report(errors_, ParseMsg::EndTagMissing, open->StartTagPos, open->StartTagLen, open,
+           {open->Name});
+    Pop();
+  }
+  stack_.clear();
+  openByName_.clear();
+}
+
+// --- The open-element stack -------------------------------------------------------
+
+void THParser::Push(THElement* element) {
+  openByName_[element->Name].push_back(stack_.size());
+  stack_.push_back(element);
+}
+
+void THParser::Pop() {
+  THElement* element = stack_.back();
+  auto entry = openByName_.find(element->Name);
+  entry->second.pop_back();
+  if (entry->second.empty()) openByName_.erase(entry);
+  stack_.pop_back();
+}
+
+size_t THParser::TopmostOpen(std::string_view name) const {
+  auto entry = openByName_.find(name);
+  return entry == openByName_.end() ? 0 : entry->second.back();
+}
+
+// --- The prolog --------------------------------------------------------------------
+
+void THParser::AppendLeaf(THNodeKind kind) {
+  auto node = std::make_unique<THElement>(text_, kind);
+  node->Depth = static_cast<int32_t>(stack_.size());
+  node->TextPos = tokenPos_;
+  node->TextLen = tokenLen_;
+  current_ = THElement::SetParent(std::move(node), Top());
+  nodes_.push_back(current_);
+}
+
+void THParser::AppendInvalid(ParseMsg code) {
+  AppendLeaf(nkInvalid);
+  Report(errors_, code, tokenPos_, tokenLen_, current_);
+}
+
+void THParser::EnterXhtmlMode() {
+  if (!options_.DetectXhtml) return;
+  options_.FoldNames = options_.FoldNamesInXhtml;
+  options_.RawScriptStyle = true;
+  options_.InferEndTags = false;
+  options_.XhtmlMode = true;
+  // XHTML wants every attribute value quoted; from here on the tokenizer
+  // says so for each unquoted one.
+  tokenizer_.XhtmlQuoting = true;
+}
+
+void THParser::OnXmlDecl() {
+  if (prologState_ != psNone) {
+    AppendInvalid(ParseMsg::XmlDeclInContent);
+    return;
+  }
+  AppendLeaf(nkXmlDecl);
+  prologState_ = psXmlDecl;
+  DocTypeLabel = "XHTML";
+  EnterXhtmlMode();
+}
+
+void THParser::OnDocType() {
+  if (prologState_ != psNone && prologState_ != psXmlDecl) {
+    AppendInvalid(ParseMsg::DocTypeInContent);
+    return;
+  }
+  AppendLeaf(nkDocType);
+  DocTypeLabel = IdentifyDocType(current_->NodeText());
+  if (Contains(DocTypeLabel, "XHTML")) EnterXhtmlMode();
+  ReportDocTypeLabel(prologState_ == psXmlDecl);
+  prologState_ = psDocType;
+}
+
+// What the identified label says about the declaration.
+void THParser::ReportDocTypeLabel(bool afterXmlDecl) {
+  if (Contains(DocTypeLabel, "Error:")) {
+    DocTypeLabel.erase(0, 6);
+    Report(errors_, ParseMsg::DocTypeWrong, tokenPos_, tokenLen_, current_, {DocTypeLabel});
+  }
+  if (Contains(DocTypeLabel, "Unknown")) {
+    if (Contains(DocTypeLabel, "XHTML")) {
+      Report(errors_, ParseMsg::UnknownXhtml, tokenPos_, tokenLen_, current_);
+    } else if (!Contains(DocTypeLabel, "HTML")) {
+      DocTypeLabel = "?";
+      Report(errors_, ParseMsg::UnknownDocType, tokenPos_, tokenLen_, current_);
+    } else {
+      Report(errors_, ParseMsg::UnknownHtml, tokenPos_, tokenLen_, current_);
+    }
+  }
+  if (afterXmlDecl && !Contains(DocTypeLabel, "XHTML"))
+    Report(errors_, ParseMsg::NonXhtmlDocTypeAfterXmlDecl, tokenPos_, tokenLen_, current_);
+}
+
+std::string THParser::IdentifyDocType(std::string_view docType) const {
+  try {
+    const std::string text = NormalizeBlanks(std::string(docType));
+    const TDataNode* dfn = definitions_.FindNode("Checker\\dfn");
+    if (dfn == nullptr) return "Unknown";
+    for (int32_t i = 0; i < dfn->Count(); ++i) {
+      const TDataNode* entry = dfn->Items(i);
+      if (!RegexMatches(entry->ReadValue("FPI\\R"), true, text)) continue;
+      const std::string label = entry->ReadValue("V");
+      return RegexMatches(entry->ReadValue("FPI\\S"), false, text) ? label : "Error:" + label;
+    }
+  } catch (const std::exception&) {
+  }
+  return "Unknown";
+}
+
+void THParser::OnText() {
+  if (prologState_ == psContent)
+    AppendLeaf(nkText);
+  else
+    AppendInvalid(ParseMsg::ExtraStringAtStart);
+}
+
+void THParser::OnProcInstr() {
+  if (prologState_ == psContent)
+    AppendLeaf(nkProcInstr);
+  else
+    AppendInvalid(ParseMsg::ExtraStringAtStart);
+}
+
+void THParser::OnCData() {
+  if (prologState_ != psNone) {
+    AppendLeaf(nkCData);
+    return;
+  }
+  prologState_ = psContent;
+  AppendInvalid(ParseMsg::ExtraStringAtStart);
+}
+
+void THParser::OnComment() {
+  prologState_ = psContent;
+  AppendLeaf(nkComment);
+}
+
+void THParser::OnRawText() {
+  if (tokenLen_ > 0) AppendLeaf(nkScript);
+}
+
+// --- Start tags ----------------------------------------------------------------------
+
+void THParser::OnTagOpen() {
+  if (prologState_ == psNone || prologState_ == psXmlDecl) {
+    Report(errors_, ParseMsg::NoDocType, tokenPos_, 0);
+    DocTypeLabel = "Nothing";
+  }
+  prologState_ = psContent;
+  tagPhase_ = tpStartTag;
+  tagStart_ = tokenPos_;
+}
+
+// The name of the current token as stored; in XHTML mode a name that is not
+// written in lower case is reported.
+std::string THParser::FoldName(ParseMsg caseMessage, const THElement* element) {
+  if (!options_.FoldNames) return std::string(tokenText_);
+  std::string name = LowerAscii(tokenText_);
+  if (options_.XhtmlMode && name != tokenText_)
+    Report(errors_, caseMessage, tokenPos_, tokenLen_, element);
+  return name;
+}
+
+bool THParser::CanStayOpen(std::string_view openName, std::string_view newName) const {
+  const KeepOpenSet* set = FindKeepOpenSet(openName);
+  return set != nullptr && NameSetContains(set->keepsOpenFor, newName);
+}
+
+bool THParser::ShouldReportOmission(std::string_view name) const {
+  return reportOmissions_ && NameSetContains(reportList_, name);
+}
+
+void THParser::OnTagName() {
+  auto element = std::make_unique<THElement>(text_, nkElement);
+  element->Name = FoldName(ParseMsg::XhtmlElementNameCase, element.get());
+  if (options_.RawScriptStyle && NameSetContains(kRawTextElements, element->Name))
+    tokenizer_.SetRawTextPending();
+  if (options_.InferEndTags) {
+    // The new tag ends the optional-end elements it may not stand in.
+    while (stack_.size() > 1 && IsOptionalEnd(Top()->Name) &&
+           !CanStayOpen(Top()->Name, element->Name)) {
+      THElement* open = Top();
+      open->EndTagPos = tokenPos_ - 1;
+      open->EndTagLen = 0;
+      open->EndTagOmitted = true;
+      if (ShouldReportOmission(open->Name))
+        Report(errors_, ParseMsg::EndTagOmitted, open->StartTagPos, open->StartTagLen, open,
+               {open->Name});
+      Pop();
+    }
+  }
+  element->IsEmpty = NameSetContains(kEmptyElements, element->Name);
+  element->StartTagPos = tagStart_;
+  element->Depth = static_cast<int32_t>(stack_.size());
+  current_ = THElement::SetParent(std::move(element), Top());
+  Push(current_);
+  nodes_.push_back(current_);
+}
+
+void THParser::NewAttribute() {
+  attribute_ = std::make_unique<THAttribute>(text_);
+  attribute_->Name = FoldName(ParseMsg::XhtmlAttrNameCase, current_);
+  attribute_->NamePos = tokenPos_;
+  attribute_->NameLen = tokenLen_;
+  tagPhase_ = tpAttrPending;
+}
+
+void THParser::OnAttrName() {
+  if (tagPhase_ == tpAttrPending) FinishMinimizedAttribute();
+  if (tagPhase_ == tpStartTag || tagPhase_ == tpAttrPending) NewAttribute();
+}
+
+void THParser::OnEquals() {
+  if (attribute_) attribute_->EqualsPos = tokenPos_;
+  tagPhase_ = tpStartTag;
+}
+
+void THParser::OnAttrValue() {
+  if (!attribute_ || !InStartTag()) return;
+  attribute_->Value = NormalizeBlanks(StripQuotes(std::string(tokenText_)));
+  attribute_->ValuePos = tokenPos_;
+  attribute_->ValueLen = tokenLen_;
+  AddCurrentAttribute();
+  tagPhase_ = tpStartTag;
+}
+
+// The pending attribute had no "=": its value is its name.
+void THParser::FinishMinimizedAttribute() {
+  attribute_->EqualsPos = 0;
+  attribute_->Value = attribute_->Name;
+  attribute_->ValuePos = attribute_->NamePos;
+  attribute_->ValueLen = attribute_->NameLen;
+  const int32_t namePos = attribute_->NamePos, nameLen = attribute_->NameLen;
+  if (AddCurrentAttribute() && options_.XhtmlMode)
+    Report(errors_, ParseMsg::XhtmlAttrMinimized, namePos, nameLen, current_);
+  tagPhase_ = tpStartTag;
+}
+
+// Adds the pending attribute to the current element; a second attribute of
+// the same name is reported and dropped, the first one stays.
+bool THParser::AddCurrentAttribute() {
+  if (current_->HasAttribute(attribute_->Name)) {
+    Report(errors_, ParseMsg::DuplicateAttribute, attribute_->NamePos, attribute_->NameLen,
+           current_, {attribute_->Name});
+    attribute_.reset();
+    return false;
+  }
+  current_->AddAttribute(attribute_);
+  return true;
+}
+
+// The end of a start tag at `closePos`: the ">", or in HTML mode the "/" of
+// "/>". In HTML mode an empty element ends here.
+void THParser::CloseStartTag(int32_t closePos) {
+  current_->StartTagLen = closePos - tagStart_ + 1;
+  if (!options_.XhtmlMode && NameSetContains(kEmptyElements, current_->Name) &&
+      Top() == current_) {
+    current_->IsEmpty = true;
+    current_->ClosedAtStartTag = true;
+    current_->EndTagPos = closePos + 1;
+    current_->EndTagLen = 0;
+    Pop();
+  }
+  tagPhase_ = tpNone;
+}
+
+void THParser::OnTagClose() {
+  if (!InStartTag()) return;
+  if (tagPhase_ == tpAttrPending) FinishMinimizedAttribute();
+  CloseStartTag(tokenPos_);
+}
+
+void THParser::OnEmptyTagClose() {
+  if (!InStartTag()) return;
+  if (tagPhase_ == tpAttrPending) FinishMinimizedAttribute();
+  if (!options_.XhtmlMode) {
+    CloseStartTag(tokenPos_);  // "/>" means nothing more than ">" in HTML
+    return;
+  }
+  current_->StartTagLen = tokenPos_ - tagStart_ + 2;
+  if (tokenPos_ > 0 && static_cast<unsigned char>((*text_)[tokenPos_ - 1]) > 0x20)
+    Report(errors_, ParseMsg::BlankBeforeEmptyTagClose, tokenPos_, 2, current_);
+  current_->IsEmpty = true;
+  current_->EndTagPos = tokenPos_;
+  current_->EndTagLen = 0;
+  if (Top() == current_) Pop();
+  tagPhase_ = tpNone;
+}
+
+// --- End tags ------------------------------------------------------------------------
+
+void THParser::OnEndTagOpen() {
+  prologState_ = psContent;
+  tagPhase_ = tpEndTag;
+  tagStart_ = tokenPos_;
+}
+
+void THParser::OnEndTagName() {
+  const std::string name = FoldName(ParseMsg::XhtmlElementNameCase, nullptr);
+  const int32_t endPos = tokenPos_ - 2;  // the "<" of "</"
+  if (stack_.size() == 1) {
+    endTagUnmatched_ = true;
+    Report(errors_, ParseMsg::StartTagMissing, endPos, tokenLen_ + 3, nullptr, {name});
+    return;
+  }
+  endTagUnmatched_ = false;
+  if (Top()->Name == name) return;  // its ">" closes it
+  if (options_.InferEndTags) {
+    // Past optional-end elements only: their end tags may be left out.
+    size_t at = stack_.size() - 1;
+    while (at > 0 && stack_[at]->Name != name && IsOptionalEnd(stack_[at]->Name)) --at;
+    if (at > 0 && stack_[at]->Name == name) {
+      while (stack_.size() - 1 > at) CloseInferred(endPos);
+      return;
+    }
+  }
+  endTagUnmatched_ = true;
+  Report(errors_, ParseMsg::StartTagMissing, endPos, tokenLen_ + 3, nullptr, {name});
+  if (const size_t at = TopmostOpen(name); at > 0)
+    while (stack_.size() > at) CloseMisplaced(endPos);
+}
+
+// Closes the top element as one whose end tag was left out.
+void THParser::CloseInferred(int32_t endPos) {
+  THElement* open = Top();
+  open->EndTagPos = endPos;
+  open->EndTagLen = 0;
+  open->EndTagOmitted = true;
+  if (ShouldReportOmission(open->Name))
+    Report(errors_, ParseMsg::EndTagOmitted, open->StartTagPos, open->StartTagLen, open,
+           {open->Name});
+  Pop();
+}
+
+// Closes the top element at an end tag that belongs further down the stack.
+void THParser::CloseMisplaced(int32_t endPos) {
+  THElement* open = Top();
+  open->EndTagPos = endPos;
+  open->EndTagLen = 0;
+  Report(errors_, ParseMsg::EndTagMisplaced, open->StartTagPos, open->StartTagLen, open,
+         {open->Name});
+  Pop();
+}
+
+void THParser::OnEndTagClose() {
+  if (!endTagUnmatched_ && stack_.size() > 1) {
+    Top()->EndTagPos = tagStart_;
+    Top()->EndTagLen = tokenPos_ - tagStart_ + 1;
+    Pop();
+  }
+  tagPhase_ = tpNone;
+}
+
+}  // namespace tarvel

@@ -1,0 +1,152 @@
+// The tree builder: turns the tokens of one page into its element tree under
+// a root supplied by the caller, recognises the document type from the first
+// DOCTYPE, switches to XHTML rules when the page declares XHTML, infers
+// omitted end tags, and reports every structural fault into the page's
+// message list.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "defs/DataNode.h"
+#include "parse/HBaseParser.h"
+#include "parse/HElement.h"
+#include "parse/HErrors.h"
+#include "parse/ParseMessages.h"
+
+namespace tarvel {
+
+// Called at fixed points of long work (before each token, before each node
+// checked) so that a window can repaint and notice a cancel request. Empty
+// when nobody needs it.
+using YieldHook = std::function<void()>;
+
+struct THParserOptions {
+  bool InferEndTags = true;    // close optional-end elements implicitly
+  bool XhtmlMode = false;      // XHTML rules in force from the start
+  bool FoldNames = true;       // store element and attribute names in lower case
+  bool RawScriptStyle = true;  // the content of script and style is raw text
+  bool DetectXhtml = true;     // switch to XHTML rules when the page declares XHTML
+  bool FoldNamesInXhtml = true;  // the value FoldNames takes on that switch
+};
+
+enum THPrologState : int32_t {
+  psNone = 0,     // nothing relevant seen yet
+  psXmlDecl = 1,  // an XML declaration opened the document
+  psDocType = 2,  // a DOCTYPE was accepted
+  psContent = 3,  // document content has started
+};
+
+class THParser {
+ public:
+  // `definitions` is the program's data tree: the document types are read
+  // from Checker\dfn, the omitted-end-tag report settings from
+  // Settings\current\H4EndTag. `root` and `errors` are not owned.
+  THParser(SourceText text, THElement* root, const THParserOptions& options, THErrors& errors,
+           const TDataNode& definitions);
+
+  // Builds the tree; `yield`, when set, runs once before each token.
+  void Parse(const YieldHook& yield = {});
+
+  // Every node created, in document order; the tree owns them.
+  const std::vector<THElement*>& Nodes() const { return nodes_; }
+  THPrologState PrologState() const { return prologState_; }
+  // Whether XHTML rules were in force at the end.
+  bool XhtmlMode() const { return options_.XhtmlMode; }
+
+  // The V of the recognised document type ("HTML 4.01 Strict", "Unknown
+  // HTML", ...), "Nothing" without DOCTYPE, "?" when the DOCTYPE could not be
+  // identified, "XHTML" after an XML declaration alone, or empty. The
+  // validator replaces it by the key of a substitute type.
+  std::string DocTypeLabel;
+
+  // The label of the first document type whose recognition pattern is found
+  // in `docType`, prefixed "Error:" when its strict pattern is not; "Unknown"
+  // when none is found.
+  std::string IdentifyDocType(std::string_view docType) const;
+
+ private:
+  enum TagPhase { tpNone, tpStartTag, tpAttrPending, tpEndTag };
+  using Handler = void (THParser::*)();
+  static const Handler kHandlers[kTokenKindCount];
+
+  // Token handlers, one per token kind.
+  void OnTagOpen();
+  void OnTagName();
+  void OnAttrName();
+  void OnEquals();
+  void OnAttrValue();
+  void OnTagClose();
+  void OnEmptyTagClose();
+  void OnEndTagOpen();
+  void OnEndTagName();
+  void OnEndTagClose();
+  void OnText();
+  void OnRawText();
+  void OnComment();
+  void OnDocType();
+  void OnXmlDecl();
+  void OnProcInstr();
+  void OnCData();
+  void OnNothing() {}
+
+  // The prolog.
+  void AppendLeaf(THNodeKind kind);
+  void AppendInvalid(ParseMsg code);
+  void EnterXhtmlMode();
+  void ReportDocTypeLabel(bool afterXmlDecl);
+
+  // Elements and attributes.
+  std::string FoldName(ParseMsg caseMessage, const THElement* element);
+  void NewAttribute();
+  void FinishMinimizedAttribute();
+  bool AddCurrentAttribute();
+  bool InStartTag() const { return tagPhase_ == tpStartTag || tagPhase_ == tpAttrPending; }
+  void CloseStartTag(int32_t closePos);
+  bool CanStayOpen(std::string_view openName, std::string_view newName) const;
+  bool ShouldReportOmission(std::string_view name) const;
+  void CloseInferred(int32_t endPos);
+  void CloseMisplaced(int32_t endPos);
+
+  // The open-element stack; its bottom entry is the root.
+  THElement* Top() const { return stack_.back(); }
+  void Push(THElement* element);
+  void Pop();
+  // The stack position of the topmost open element named `name`, 0 (the
+  // root's) when none is open.
+  size_t TopmostOpen(std::string_view name) const;
+
+  SourceText text_;
+  THElement* root_;
+  THParserOptions options_;
+  THErrors& errors_;
+  const TDataNode& definitions_;
+  THBaseParser tokenizer_;
+  bool reportOmissions_ = false;
+  std::string reportList_;  // a name set
+
+  THPrologState prologState_ = psNone;
+  std::vector<THElement*> nodes_;
+
+  THTokenKind kind_ = mtEnd;
+  int32_t tokenPos_ = 0;
+  int32_t tokenLen_ = 0;
+  std::string_view tokenText_;
+  THElement* current_ = nullptr;
+  std::unique_ptr<THAttribute> attribute_;  // the attribute being built
+  int32_t tagStart_ = 0;
+  TagPhase tagPhase_ = tpNone;
+  bool endTagUnmatched_ = false;
+
+  std::vector<THElement*> stack_;
+  // For each name, the stack positions of the open elements so named, so an
+  // end tag finds its element without walking a deep stack.
+  std::unordered_map<std::string_view, std::vector<size_t>> openByName_;
+};
+
+}  // namespace tarvel

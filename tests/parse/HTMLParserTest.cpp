@@ -1,0 +1,322 @@
+#include "parse/HTMLParser.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "defs/TextResources.h"
+
+namespace tarvel {
+namespace {
+
+struct Msg {
+  int32_t code;
+  int32_t position;
+  int32_t length;
+  std::string text;
+  bool operator==(const Msg&) const = default;
+};
+
+void PrintTo(const Msg& m, std::ostream* os) {
+  *os << "{" << m.code << " @" << m.position << " len " << m.length << " \"" << m.text << "\"}";
+}
+
+// The program's data tree: default settings and the checker definitions.
+TDataNode& DataTree() {
+  static TDataNode* tree = [] {
+    TDataNode* root = InitSettingsTree().release();
+    root->SetText(TextResourceCheckers());
+    return root;
+  }();
+  return *tree;
+}
+
+// The element structure in one line: "ul(li(#) li(#))", where # is text,
+// ! an invalid string, ~ raw script text and other leaves their kind number.
+std::string Structure(const THElement& node) {
+  std::string out;
+  for (int32_t i = 0; i < node.ChildCount(); ++i) {
+    const THElement& child = *node.Child(i);
+    if (!out.empty()) out += ' ';
+    switch (child.Kind) {
+      case nkElement:
+        out += child.Name;
+        if (child.ChildCount() > 0) out += "(" + Structure(child) + ")";
+        break;
+      case nkText: out += '#'; break;
+      case nkInvalid: out += '!'; break;
+      case nkScript: out += '~'; break;
+      default: out += std::to_string(child.Kind); break;
+    }
+  }
+  return out;
+}
+
+struct Parsed {
+  std::shared_ptr<const std::string> text;
+  std::unique_ptr<THElement> root;
+  THErrors errors;
+  std::unique_ptr<THParser> parser;
+
+  std::vector<Msg> Messages() const {
+    std::vector<Msg> messages;
+    for (int32_t i = 0; i < errors.Count(); ++i)
+      messages.push_back(
+          {errors.Codes(i), errors.Positions(i), errors.Lengths(i), errors.Messages(i)});
+    return messages;
+  }
+  THElement* Element(const std::string& name, int nth = 0) const {
+    for (THElement* node : parser->Nodes())
+      if (node->Kind == nkElement && node->Name == name && nth-- == 0) return node;
+    return nullptr;
+  }
+};
+
+std::unique_ptr<Parsed> Parse(const std::string& page, const TDataNode& tree = DataTree()) {
+  auto parsed = std::make_unique<Parsed>();
+  parsed->text = std::make_shared<const std::string>(page);
+  parsed->root = std::make_unique<THElement>(parsed->text, nkRoot);
+  parsed->parser = std::make_unique<THParser>(parsed->text, parsed->root.get(), THParserOptions{},
+                                              parsed->errors, tree);
+  parsed->parser->Parse();
+  return parsed;
+}
+
+const std::string kStrict =
+    R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN" "http://www.w3.org/TR/html4/strict.dtd">)";
+const std::string kXhtmlStrict =
+    R"(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Strict//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd">)";
+const std::string kXmlDecl = R"(<?xml version="1.0"?>)";
+
+struct Case {
+  const char* name;
+  std::string page;
+  std::string label;
+  THPrologState prolog;
+  bool xhtml;
+  std::string structure;
+  std::vector<Msg> messages;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const std::string kNoDocType = "DOCTYPE宣言がありません";
+
+const Case kCases[] = {
+    // The prolog and the document type.
+    {"StartTagFirst", "<p>x", "Nothing", psContent, false, "p(#)",
+     {{3129, 0, 0, kNoDocType}, {1212, 0, 3, "対応する終了タグを正しい位置に確認できません : <p>"}}},
+    {"XmlDeclThenStartTag", kXmlDecl + "<p>x</p>", "Nothing", psContent, true, "6 p(#)",
+     {{3129, 21, 0, kNoDocType}}},
+    {"XmlDeclThenHtmlDocType", kXmlDecl + kStrict + "<p></p>", "HTML 4.01 Strict", psContent,
+     true, "6 5 p",
+     {{1126, 21, 90, "XML宣言後にXHTML以外のDOCTYPE宣言があります"}}},
+    {"XmlDeclInContent", "<p>" + kXmlDecl + "</p>", "Nothing", psContent, false, "p(!)",
+     {{3129, 0, 0, kNoDocType}, {1106, 3, 21, "XML宣言らしき文字列が文書の途中にあります"}}},
+    {"TwoDocTypes", kStrict + "<!DOCTYPE html><p></p>", "HTML 4.01 Strict", psContent, false,
+     "5 ! p", {{1127, 90, 15, "DOCTYPE宣言らしき文字列が文書の途中にあります"}}},
+    {"CommentThenDocType", "<!-- c -->" + kStrict + "<p></p>", "", psContent, false, "4 ! p",
+     {{1127, 10, 90, "DOCTYPE宣言らしき文字列が文書の途中にあります"}}},
+    {"BlankLinesBeforeDocType", "\r\n\r\n" + kStrict + "<p></p>", "HTML 4.01 Strict", psContent,
+     false, "5 p", {}},
+    {"WordBeforeDocType", "x " + kStrict + "<p></p>", "HTML 4.01 Strict", psContent, false,
+     "! 5 p", {{2509, 0, 2, "文頭に余計な文字列があります"}}},
+    {"LowerCaseHtmlDocType", R"(<!doctype html public "-//W3C//DTD HTML 4.01//EN"><p></p>)",
+     "HTML 4.01 Strict", psContent, false, "5 p", {}},
+    {"LowerCaseXhtmlDocType",
+     R"(<!doctype html public "-//W3C//DTD XHTML 1.0 Strict//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd"><p></p>)",
+     "XHTML 1.0 Strict", psContent, true, "5 p",
+     {{1122, 0, 109, "DOCTYPE宣言に誤りがあります - \"XHTML 1.0 Strict\"と判断します。"}}},
+    {"OnlyADocType", kStrict, "HTML 4.01 Strict", psDocType, false, "5", {}},
+    {"UnknownHtml", "<!DOCTYPE html><p></p>", "Unknown HTML", psContent, false, "5 p",
+     {{3124, 0, 15, "未知またはサポート外のHTMLです"}}},
+    {"UnknownXhtml", R"(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 2.0//EN"><p></p>)",
+     "Unknown XHTML", psContent, true, "5 p", {{3125, 0, 50, "未知またはサポート外のXHTMLです"}}},
+    {"DocTypeWithoutHtml", "<!DOCTYPE svg><p></p>", "", psContent, false, "5 p", {}},
+    {"CDataBeforeContent", "<![CDATA[x]]><p></p>", "", psContent, false, "! p",
+     {{2509, 0, 13, "文頭に余計な文字列があります"}}},
+
+    // Structure and end-tag inference.
+    {"ListItemsClosedByInference", "<ul><li>a<li>b</ul>", "Nothing", psContent, false,
+     "ul(li(#) li(#))", {{3129, 0, 0, kNoDocType}}},
+    {"TableCellsClosedByInference", "<table><tr><td>x</table>", "Nothing", psContent, false,
+     "table(tr(td(#)))", {{3129, 0, 0, kNoDocType}}},
+    {"DivClosesParagraph", "<p><div>x</div></p>", "Nothing", psContent, false, "p div(#)",
+     {{3129, 0, 0, kNoDocType},
+      {1302, 15, 4, "対応する開始タグを正しい位置に確認できません : </p>"}}},
+    {"CrossedEndTags", "<b><i>x</b></i>", "Nothing", psContent, false, "b(i(#))",
+     {{3129, 0, 0, kNoDocType},
+      {1211, 0, 3, "対応する終了タグを正しい位置に確認できません : <b>"},
+      {1211, 3, 3, "対応する終了タグを正しい位置に確認できません : <i>"},
+      {1302, 7, 4, "対応する開始タグを正しい位置に確認できません : </b>"},
+      {1302, 11, 4, "対応する開始タグを正しい位置に確認できません : </i>"}}},
+    {"OpenAtEndOfInput", "<html><body><p>x", "Nothing", psContent, false, "html(body(p(#)))",
+     {{3129, 0, 0, kNoDocType},
+      {1212, 0, 6, "対応する終了タグを正しい位置に確認できません : <html>"},
+      {1212, 6, 6, "対応する終了タグを正しい位置に確認できません : <body>"},
+      {1212, 12, 3, "対応する終了タグを正しい位置に確認できません : <p>"}}},
+    {"BreakClosedAtItsTag", "<p>a<br>b</p>", "Nothing", psContent, false, "p(# br #)",
+     {{3129, 0, 0, kNoDocType}}},
+    {"BreakStaysOpenInXhtml", kXhtmlStrict + "<p>a<br>b</p>", "XHTML 1.0 Strict", psContent,
+     true, "5 p(# br(#))",
+     {{1211, 109, 3, "対応する終了タグを正しい位置に確認できません : <p>"},
+      {1211, 113, 4, "対応する終了タグを正しい位置に確認できません : <br>"},
+      {1302, 118, 4, "対応する開始タグを正しい位置に確認できません : </p>"}}},
+    {"EmptyTagWithoutBlankInXhtml", kXhtmlStrict + "<p><br/><br /></p>", "XHTML 1.0 Strict",
+     psContent, true, "5 p(br br)",
+     {{3304, 115, 2, "\"/>\"の前には空白を入れる方が安全です"}}},
+    {"UpperCaseNamesInXhtml", kXhtmlStrict + "<P ID=\"a\"></P>", "XHTML 1.0 Strict", psContent,
+     true, "5 p",
+     {{2305, 110, 1, "XHTMLでは要素名は英小文字で定義されています"},
+      {2405, 112, 2, "XHTMLでは属性名は英小文字で定義されています"},
+      {2305, 121, 1, "XHTMLでは要素名は英小文字で定義されています"}}},
+    {"MinimizedAttributeInXhtml", kXhtmlStrict + "<p><input checked /></p>", "XHTML 1.0 Strict",
+     psContent, true, "5 p(input)",
+     {{2416, 119, 7, "XHTMLでは属性名は省略できません"}}},
+    {"UnquotedValueInXhtml", kXhtmlStrict + "<p id=a></p>", "XHTML 1.0 Strict", psContent, true,
+     "5 p", {{2414, 115, 1, "XHTMLではすべての属性値に引用符が必要です"}}},
+    {"DuplicateAttribute", "<a href='x' href='y'></a>", "Nothing", psContent, false, "a",
+     {{3129, 0, 0, kNoDocType}, {1403, 12, 4, "同じ属性が二回以上指定されています - href"}}},
+    {"DuplicateMinimizedAttribute", "<input checked checked>", "Nothing", psContent, false,
+     "input", {{3129, 0, 0, kNoDocType}, {1403, 15, 7, "同じ属性が二回以上指定されています - checked"}}},
+    {"ScriptContentIsOneNode", "<script>if (a<b) x();</script><script></script>", "Nothing",
+     psContent, false, "script(~) script", {{3129, 0, 0, kNoDocType}}},
+    {"EndTagWithNothingOpen", "</p>", "", psContent, false, "",
+     {{1302, 0, 4, "対応する開始タグを正しい位置に確認できません : </p>"}}},
+};
+
+class HTMLParserTest : public testing::TestWithParam<Case> {};
+
+TEST_P(HTMLParserTest, LabelStructureAndMessages) {
+  const Case& c = GetParam();
+  const auto parsed = Parse(c.page);
+  EXPECT_EQ(parsed->parser->DocTypeLabel, c.label);
+  EXPECT_EQ(parsed->parser->PrologState(), c.prolog);
+  EXPECT_EQ(parsed->parser->XhtmlMode(), c.xhtml);
+  EXPECT_EQ(Structure(*parsed->root), c.structure);
+  EXPECT_EQ(parsed->Messages(), c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, HTMLParserTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(HTMLParserSpansTest, InferredAndExplicitEnds) {
+  const auto parsed = Parse("<p>a<p>b</p>");
+  const THElement* first = parsed->Element("p");
+  const THElement* second = parsed->Element("p", 1);
+  EXPECT_TRUE(first->EndTagOmitted);
+  EXPECT_EQ(first->EndTagPos, 4);  // the "<" of the next <p>
+  EXPECT_EQ(first->EndTagLen, 0);
+  EXPECT_FALSE(second->EndTagOmitted);
+  EXPECT_EQ(second->StartTagPos, 4);
+  EXPECT_EQ(second->StartTagLen, 3);
+  EXPECT_EQ(second->EndTagPos, 8);
+  EXPECT_EQ(second->EndTagLen, 4);
+  EXPECT_EQ(second->ContentText(), "b");
+  EXPECT_EQ(second->Depth, 1);
+  EXPECT_EQ(parsed->parser->Nodes().size(), 4u);  // p, text, p, text
+}
+
+TEST(HTMLParserSpansTest, EmptyElementsAndAttributes) {
+  const auto parsed = Parse("<br><input checked/><img src = \" a  b \" alt='x'>");
+  const THElement* br = parsed->Element("br");
+  EXPECT_TRUE(br->ClosedAtStartTag);
+  EXPECT_EQ(br->EndTagPos, 4);
+  const THElement* input = parsed->Element("input");
+  ASSERT_EQ(input->AttributeCount(), 1);
+  EXPECT_EQ(input->StartTagLen, 15);  // up to the "/" in HTML
+  const THAttribute* checked = input->Attribute(0);
+  EXPECT_EQ(checked->Value, "checked");
+  EXPECT_EQ(checked->EqualsPos, 0);
+  EXPECT_EQ(checked->ValuePos, checked->NamePos);
+  const THElement* img = parsed->Element("img");
+  const THAttribute* src = img->Attribute(0);
+  EXPECT_EQ(src->Value, "a b");
+  EXPECT_EQ(src->EqualsPos, 29);
+  EXPECT_EQ(src->ValuePos, 31);
+  EXPECT_EQ(src->ValueLen, 8);
+  EXPECT_EQ(img->AttributeValueByName("alt"), "x");
+}
+
+TEST(HTMLParserSpansTest, StrayGreaterThanStartsTheTag) {
+  const auto parsed = Parse("x><b>y</b>");
+  EXPECT_EQ(parsed->Element("b")->StartTagPos, 1);
+}
+
+TEST(HTMLParserReportTest, OmittedEndTagsWhenAskedFor) {
+  TDataNode tree("Root");
+  tree.SetText(TextResourceCheckers());
+  tree.WriteValue("Settings\\current\\H4EndTag\\Sw", "True");
+  tree.WriteValue("Settings\\current\\H4EndTag\\Report", "p\r\nli\r\n");
+  const auto parsed = Parse("<p>a<p>b<ul><li>x</ul><table><tr><td>y</table>", tree);
+  EXPECT_EQ(parsed->Messages(),
+            (std::vector<Msg>{{3129, 0, 0, kNoDocType},
+                              {3391, 0, 3, "終了タグが省略されています - <p>"},
+                              {3391, 4, 3, "終了タグが省略されています - <p>"},
+                              {3391, 12, 4, "終了タグが省略されています - <li>"}}));
+}
+
+TEST(HTMLParserDocTypeTest, WithoutDefinitionsEveryDocTypeIsUnknown) {
+  TDataNode empty("Root");
+  const auto parsed = Parse("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><p></p>", empty);
+  EXPECT_EQ(parsed->parser->DocTypeLabel, "?");
+  EXPECT_EQ(parsed->Messages(),
+            (std::vector<Msg>{{3123, 0, 50, "未知またはサポート外のDOCTYPEです"}}));
+}
+
+TEST(HTMLParserYieldTest, CalledOncePerToken) {
+  const auto text = std::make_shared<const std::string>("<p id=a>x</p>");
+  THElement root(text, nkRoot);
+  THErrors errors;
+  THParser parser(text, &root, THParserOptions{}, errors, DataTree());
+  int calls = 0;
+  parser.Parse([&calls] { ++calls; });
+  EXPECT_EQ(calls, 10);  // < p id = a > x </ p >
+}
+
+// Deep, wide and random pages: no crash, no recursion along the depth, and
+// every node and message inside the text.
+TEST(HTMLParserRobustnessTest, HostilePages) {
+  std::string deep;
+  for (int i = 0; i < 1000000; ++i) deep += "<div>";
+  std::string wide = "<p";
+  for (int i = 0; i < 100000; ++i) wide += " a" + std::to_string(i % 50000) + "=x";
+  wide += ">";
+  std::string stray;
+  for (int i = 0; i < 100000; ++i) stray += "<b></i>";
+  for (const std::string* page : {&deep, &wide, &stray}) {
+    const auto parsed = Parse(*page);
+    EXPECT_EQ(parsed->errors.Count(), THErrors::kMaxCount);
+  }
+  const auto wideParsed = Parse(wide);
+  EXPECT_EQ(wideParsed->Element("p")->AttributeCount(), 50000);
+}
+
+TEST(HTMLParserRobustnessTest, RandomPages) {
+  const std::vector<std::string> pieces = {
+      "<p>", "</p>", "<li>", "<ul>", "</ul>", "<td>", "<table>", "</table>", "<br/>", "<br>",
+      "<script>", "</script>", "<!--", "-->", kStrict, kXhtmlStrict, kXmlDecl, "<?pi?>",
+      "<![CDATA[x]]>", "<a href='x' href=y name", "</b>", "<B>", "text ", "\r\n", ">", "<",
+      "=", "\"", "'", "/>", std::string(1, '\0'), "日本"};
+  std::mt19937 rng(4);
+  for (int i = 0; i < 3000; ++i) {
+    std::string page;
+    for (int n = static_cast<int>(rng() % 40); n > 0; --n) page += pieces[rng() % pieces.size()];
+    SCOPED_TRACE(page);
+    const auto parsed = Parse(page);
+    const auto size = static_cast<int32_t>(page.size());
+    for (const THElement* node : parsed->parser->Nodes()) {
+      ASSERT_LE(node->TextPos + node->TextLen, size);
+      ASSERT_LE(node->StartTagPos + node->StartTagLen, size);
+      ASSERT_LE(node->EndTagPos + node->EndTagLen, size);
+    }
+    for (const Msg& m : parsed->Messages()) ASSERT_LE(m.position + m.length, size);
+  }
+}
+
+}  // namespace
+}  // namespace tarvel
