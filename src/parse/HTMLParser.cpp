@@ -11,7 +11,7 @@ constexpr std::string_view kRawTextElements = "|script|style|";
 constexpr std::string_view kEmptyElements =
     "|basefont|br|area|link|img|param|hr|input|col|isindex|base|meta|frame|";
 
-#define TARVEL_INLINE_GROUP                                                                 \
+#define TARVEL_INLINE_GROUP                                                              \
   "tt|i|b|u|s|strike|big|small|em|strong|dfn|code|samp|kbd|var|cite|abbr|acronym|a|img|" \
   "applet|object|font|basefont|br|script|map|q|sub|sup|span|bdo|iframe|input|select|"    \
   "textarea|label|button|"
@@ -397,8 +397,7 @@ bool THParser::AddCurrentAttribute() {
 // "/>". In HTML mode an empty element ends here.
 void THParser::CloseStartTag(int32_t closePos) {
   current_->StartTagLen = closePos - tagStart_ + 1;
-  if (!options_.XhtmlMode && NameSetContains(kEmptyElements, current_->Name) &&
-      Top() == current_) {
+  if (!options_.XhtmlMode && NameSetContains(kEmptyElements, current_->Name) && Top() == current_) {
     current_->IsEmpty = true;
     current_->ClosedAtStartTag = true;
     current_->EndTagPos = closePos + 1;

@@ -27,11 +27,11 @@ namespace tarvel {
 using YieldHook = std::function<void()>;
 
 struct THParserOptions {
-  bool InferEndTags = true;    // close optional-end elements implicitly
-  bool XhtmlMode = false;      // XHTML rules in force from the start
-  bool FoldNames = true;       // store element and attribute names in lower case
-  bool RawScriptStyle = true;  // the content of script and style is raw text
-  bool DetectXhtml = true;     // switch to XHTML rules when the page declares XHTML
+  bool InferEndTags = true;      // close optional-end elements implicitly
+  bool XhtmlMode = false;        // XHTML rules in force from the start
+  bool FoldNames = true;         // store element and attribute names in lower case
+  bool RawScriptStyle = true;    // the content of script and style is raw text
+  bool DetectXhtml = true;       // switch to XHTML rules when the page declares XHTML
   bool FoldNamesInXhtml = true;  // the value FoldNames takes on that switch
 };
 

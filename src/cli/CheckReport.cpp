@@ -1,0 +1,67 @@
+#include "cli/CheckReport.h"
+
+#include <cstdio>
+
+#include "parse/Utf8.h"
+
+namespace tarvel {
+
+std::string ToEditingForm(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 32);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      text += "\r\n";
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+LineCounter::Position LineCounter::At(int32_t offset) {
+  size_t target = offset < 0 ? 0 : static_cast<size_t>(offset);
+  if (target > text_.size()) target = text_.size();
+  if (target < at_) {  // asked out of order: count again from the start
+    at_ = 0;
+    line_ = column_ = 1;
+  }
+  while (at_ < target) {
+    if (text_[at_] == '\n') {
+      ++line_;
+      column_ = 1;
+      ++at_;
+    } else {
+      ++column_;
+      at_ += Utf8SequenceLength(text_, at_);
+    }
+  }
+  return {line_, column_};
+}
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const size_t n = Utf8SequenceLength(text, i);
+    if (c >= 0x80 && n == 1) {
+      out += "\xEF\xBF\xBD";  // not UTF-8
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out.append(text.substr(i, n));
+    }
+    i += n;
+  }
+  return out + "\"";
+}
+
+}  // namespace tarvel

@@ -1,0 +1,22 @@
+#include "files/PageCheck.h"
+
+namespace tarvel {
+
+THPageCheck CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield) {
+  THPageCheck check;
+  check.Text = std::move(text);
+  check.Root = std::make_unique<THElement>(check.Text, nkRoot);
+  check.Errors = std::make_unique<THErrors>();
+  check.Parser = std::make_unique<THParser>(check.Text, check.Root.get(), THParserOptions{},
+                                            *check.Errors, dataTree);
+  check.Parser->Parse(yield);
+  // Without definitions every document type is unknown; the validation then
+  // still collects ids, names and plain links.
+  static const TDataNode kNoDefinitions("Checker");
+  const TDataNode* checker = dataTree.FindNode("Checker");
+  CheckDocument(*check.Parser, *check.Errors, checker ? *checker : kNoDefinitions, yield,
+                check.Results);
+  return check;
+}
+
+}  // namespace tarvel

@@ -1,0 +1,49 @@
+#include "cli/CheckReport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tarvel {
+namespace {
+
+TEST(CheckReportTest, EditingFormHasCrLfAndNoByteOrderMark) {
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd"},
+      {"\xEF\xBB\xBF<p>\n", "<p>\r\n"},
+      {"\r\r\n\n", "\r\n\r\n\r\n"},
+      {"x\xEF\xBB\xBF", "x\xEF\xBB\xBF"},  // only a leading mark is dropped
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToEditingForm(c.bytes), c.text) << c.bytes;
+}
+
+TEST(CheckReportTest, LinesAndColumnsCountCharacters) {
+  const std::string text = "ab\r\n日本語x\r\n\r\nz";
+  LineCounter lines(text);
+  const struct {
+    int32_t offset, line, column;
+  } cases[] = {
+      {0, 1, 1}, {2, 1, 3}, {4, 2, 1}, {7, 2, 2}, {13, 2, 4}, {16, 3, 1}, {18, 4, 1}, {19, 4, 2},
+      {3, 1, 4},  // asked out of order
+      {99, 4, 2},  // past the end: the end
+  };
+  for (const auto& c : cases) {
+    const LineCounter::Position at = lines.At(c.offset);
+    EXPECT_EQ(at.line, c.line) << c.offset;
+    EXPECT_EQ(at.column, c.column) << c.offset;
+  }
+}
+
+TEST(CheckReportTest, JsonStringsAreValidWhateverTheBytes) {
+  EXPECT_EQ(JsonString("a\"b\\c"), R"("a\"b\\c")");
+  EXPECT_EQ(JsonString("\r\n\t\x01"), R"("\u000d\u000a\u0009\u0001")");
+  EXPECT_EQ(JsonString("日本"), "\"日本\"");
+  EXPECT_EQ(JsonString("x\xFFy\xE6\x97"), "\"x\xEF\xBF\xBDy\xEF\xBF\xBD\xEF\xBF\xBD\"");
+}
+
+}  // namespace
+}  // namespace tarvel
