@@ -322,16 +322,8 @@ void THParser::OnTagName() {
   if (options_.InferEndTags) {
     // The new tag ends the optional-end elements it may not stand in.
     while (stack_.size() > 1 && IsOptionalEnd(Top()->Name) &&
-           !CanStayOpen(Top()->Name, element->Name)) {
-      THElement* open = Top();
-      open->EndTagPos = tokenPos_ - 1;
-      open->EndTagLen = 0;
-      open->EndTagOmitted = true;
-      if (ShouldReportOmission(open->Name))
-        Report(errors_, ParseMsg::EndTagOmitted, open->StartTagPos, open->StartTagLen, open,
-               {open->Name});
-      Pop();
-    }
+           !CanStayOpen(Top()->Name, element->Name))
+      CloseInferred(tokenPos_ - 1);  // at the "<" of the new tag
   }
   element->IsEmpty = NameSetContains(kEmptyElements, element->Name);
   element->StartTagPos = tagStart_;
