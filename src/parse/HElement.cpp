@@ -60,10 +60,11 @@ bool THElement::AddAttribute(std::unique_ptr<THAttribute>& attribute) {
   attribute->Owner = this;
   Attributes.push_back(std::move(attribute));
   if (Attributes.size() == kIndexFrom) {
+    attributeIndex_ = std::make_unique<AttributeIndex>();
     for (size_t i = 0; i < Attributes.size(); ++i)
-      attributeIndex_.emplace(Attributes[i]->Name, static_cast<int32_t>(i));
-  } else if (Attributes.size() > kIndexFrom) {
-    attributeIndex_.emplace(Attributes.back()->Name, AttributeCount() - 1);
+      attributeIndex_->emplace(Attributes[i]->Name, static_cast<int32_t>(i));
+  } else if (attributeIndex_) {
+    attributeIndex_->emplace(Attributes.back()->Name, AttributeCount() - 1);
   }
   return true;
 }
@@ -74,9 +75,9 @@ std::string THElement::AttributeValueByName(std::string_view name) const {
 }
 
 int32_t THElement::IndexOfAttribute(std::string_view name) const {
-  if (Attributes.size() >= kIndexFrom) {
-    auto found = attributeIndex_.find(name);
-    return found == attributeIndex_.end() ? -1 : found->second;
+  if (attributeIndex_) {
+    auto found = attributeIndex_->find(name);
+    return found == attributeIndex_->end() ? -1 : found->second;
   }
   for (int32_t i = AttributeCount() - 1; i >= 0; --i)
     if (Attributes[i]->Name == name) return i;

@@ -131,7 +131,8 @@ class THElement {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> attributeIndex_;
+  using AttributeIndex = std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>>;
+  std::unique_ptr<AttributeIndex> attributeIndex_;  // null while the list is short
 };
 
 }  // namespace tarvel
