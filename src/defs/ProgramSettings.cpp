@@ -1,0 +1,90 @@
+#include "defs/ProgramSettings.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace tarvel {
+namespace {
+
+// clang-format off
+constexpr TSettingItem kItems[] = {
+    // Name           Section         Ident        DefaultValue           Kind
+    {"TarvVersion",   "Version",      "version",   "",                    skString},
+    {"FormMaximized", "MainForm",     "Maximized", "",                    skBool},
+    {"FormPosX",      "MainForm",     "X",         "",                    skInteger},
+    {"FormPosY",      "MainForm",     "Y",         "",                    skInteger},
+    {"FormHeight",    "MainForm",     "H",         "",                    skInteger},
+    {"FormWidth",     "MainForm",     "W",         "",                    skInteger},
+    {"ExtHTML",       "Exts",         "HTML",      "htm;html;shtml",      skString},
+    {"ExtText",       "Exts",         "Text",      "txt;text;css;cgi;js", skString},
+    {"ExtImage",      "Exts",         "Image",     "jpg;jpeg;png;gif",    skString},
+    {"ExtExclude",    "Exts",         "exclude",   "bak",                 skString},
+    {"H4EndTag",      "HTML401",      "EndTag",    "0",                   skBool},
+    // element names, each followed by ";"
+    {"H4EndTagRep",   "HTML401",      "Elements",  "",                    skString},
+    {"ChkLinks",      "CheckOptions", "CheckLinks", "1",                  skBool},
+    {"ChkSkip",       "CheckOptions", "Skip",      "1",                   skBool},
+    {"ChkRec",        "CheckOptions", "Record",    "1",                   skBool},
+    // a decimal number kept as a string
+    {"MaxRecCount",   "CheckOptions", "Max",       "1000",                skString},
+    {"AutoChkOpen",   "CheckOptions", "OpenCheck", "1",                   skBool},
+    // the folder history, URL-escaped
+    {"DirHistry",     "CheckOptions", "DirHist",   "",                    skString},
+};
+// clang-format on
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string HomeFolder() {
+  std::string home = EnvironmentValue("HOME");
+  if (home.empty()) {
+    if (const passwd* user = ::getpwuid(::getuid())) home = user->pw_dir;
+  }
+  return home;
+}
+
+// An empty TARVEL_HOME counts as unset, and so does a relative
+// XDG_CONFIG_HOME, which the XDG rules call invalid.
+std::filesystem::path SettingsPath() {
+  const std::string tarvelHome = EnvironmentValue("TARVEL_HOME");
+  if (!tarvelHome.empty()) return tarvelHome;
+  const std::string configHome = EnvironmentValue("XDG_CONFIG_HOME");
+  if (!configHome.empty() && configHome.front() == '/')
+    return std::filesystem::path(configHome) / "tarvel";
+  return std::filesystem::path(HomeFolder()) / ".config" / "tarvel";
+}
+
+}  // namespace
+
+std::span<const TSettingItem> ProgramSettingItems() { return kItems; }
+
+std::string SettingsFolder() {
+  const std::filesystem::path folder = SettingsPath();
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return folder.string();
+}
+
+std::string IniFilePath() {
+  return (std::filesystem::path(SettingsFolder()) / "tarvel.ini").string();
+}
+
+std::unique_ptr<TRegManager> CreateRegManager(TRegErrorHandler onError) {
+  auto manager = std::make_unique<TRegManager>();
+  manager->RegType = rtIni;
+  manager->IniFileName = IniFilePath();
+  manager->OnError = std::move(onError);
+  for (const TSettingItem& item : kItems)
+    manager->RegItems.Add({item.Name, item.Section, item.Ident, item.DefaultValue});
+  return manager;
+}
+
+}  // namespace tarvel

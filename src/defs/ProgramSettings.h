@@ -1,0 +1,44 @@
+// The program's settings items and where their INI file lives: the folder
+// named by TARVEL_HOME when it is set, else $XDG_CONFIG_HOME/tarvel (by
+// default ~/.config/tarvel), holding tarvel.ini.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "defs/RegMng.h"
+
+namespace tarvel {
+
+// How the program reads and writes an item.
+enum TSettingKind : uint8_t {
+  skString = 0,
+  skBool = 1,
+  skInteger = 2,
+};
+
+struct TSettingItem {
+  const char* Name;
+  const char* Section;
+  const char* Ident;
+  const char* DefaultValue;  // empty for an item without default
+  TSettingKind Kind;
+};
+
+// The 18 items in the main window's order.
+std::span<const TSettingItem> ProgramSettingItems();
+
+// The settings folder, created (with its parents) when missing. A folder
+// that cannot be created is not reported here: reads then give the defaults
+// and the first write raises EInOutError.
+std::string SettingsFolder();
+// tarvel.ini in the settings folder.
+std::string IniFilePath();
+
+// A manager of INI type on IniFilePath() holding the program's items, which
+// reports misuse through `onError`.
+std::unique_ptr<TRegManager> CreateRegManager(TRegErrorHandler onError);
+
+}  // namespace tarvel
