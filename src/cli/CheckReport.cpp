@@ -6,22 +6,6 @@
 
 namespace tarvel {
 
-std::string ToEditingForm(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  std::string text;
-  text.reserve(bytes.size() + bytes.size() / 32);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      text += "\r\n";
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
 LineCounter::Position LineCounter::At(int32_t offset) {
   size_t target = offset < 0 ? 0 : static_cast<size_t>(offset);
   if (target > text_.size()) target = text_.size();

@@ -1,5 +1,5 @@
-// How the command-line checker reads files and renders results: the editing
-// form of a UTF-8 page, line and column numbers for display, and JSON text.
+// How the command-line checker renders results: line and column numbers for
+// display, and JSON text.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,6 @@
 #include <string_view>
 
 namespace tarvel {
-
-// The page as the checker sees it: a UTF-8 byte-order mark dropped, every
-// line break (CR LF, CR or LF) made CR LF.
-std::string ToEditingForm(std::string_view bytes);
 
 // 1-based line and column of byte offsets into an editing-form text, the
 // column counted in characters. Offsets asked for in increasing order cost

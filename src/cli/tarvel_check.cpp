@@ -4,24 +4,24 @@
 //
 // Exit status: 0 when no message of level 0, 1 or 2 was found, 1 when one
 // was, 2 for a usage error or a file that could not be read.
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/CheckReport.h"
 #include "defs/TextResources.h"
+#include "files/HFile.h"
 #include "files/PageCheck.h"
-#include "parse/TextUtils.h"
 
 namespace tarvel {
 namespace {
 
 constexpr const char* kUsage =
     "usage: tarvel-check [--format=text|json] FILE...\n"
-    "Checks each HTML file (UTF-8 or 7-bit text) and prints its messages.\n"
+    "Checks each HTML file (ISO-2022-JP, EUC-JP, Shift_JIS, UTF-8 or 7-bit text) and prints\n"
+    "its messages.\n"
     "  --format=text  one line per message: FILE:LINE:COLUMN: CODE MESSAGE (default)\n"
     "  --format=json  one JSON document with every file's results\n"
     "Exit status: 0 no errors, 1 errors found (message level 0 to 2), 2 usage or read error.\n";
@@ -60,20 +60,36 @@ bool ParseArguments(int argc, char** argv, Options& options, bool& help) {
   return true;
 }
 
-// False, with the reason on standard error, when the file cannot be read.
-bool ReadPage(const std::string& path, std::string& text) {
+// The page in its editing form, read through the file record so that every
+// supported character code is read; nothing when the file cannot be loaded,
+// with the reason in `error`.
+std::optional<std::string> ReadPage(THTextFile& file, std::string& error) {
   try {
-    if (!LoadFileText(path, text)) {
-      std::cerr << "tarvel-check: " << path << ": cannot read ("
-                << std::strerror(errno ? errno : ENOENT) << ")\n";
-      return false;
-    }
-  } catch (const EInOutError& error) {
-    std::cerr << "tarvel-check: " << error.what() << "\n";
-    return false;
+    return file.GetText();
+  } catch (const std::exception& failure) {
+    error = failure.what();
+    return std::nullopt;
   }
-  text = ToEditingForm(text);
-  return true;
+}
+
+std::string_view CharsetName(TCharCode code) {
+  switch (code) {
+    case ccJIS:
+    case ccJISOld: return "ISO-2022-JP";
+    case ccEUC: return "EUC-JP";
+    case ccSJIS: return "Shift_JIS";
+    case ccUTF8: return "UTF-8";
+    default: return "ASCII";
+  }
+}
+
+std::string_view LineBreakName(TLineBreakKind kind) {
+  switch (kind) {
+    case lbCRLF: return "CRLF";
+    case lbCR: return "CR";
+    case lbLF: return "LF";
+    default: return "none";
+  }
 }
 
 int32_t LowestLevel(const THErrors& errors) {
@@ -101,9 +117,12 @@ void PrintValues(const std::vector<Entry>& entries) {
   std::cout << ']';
 }
 
-void PrintJson(const std::string& path, const THPageCheck& check) {
+void PrintJson(const THTextFile& file, const THPageCheck& check) {
   const THErrors& errors = *check.Errors;
-  std::cout << "{\"path\":" << JsonString(path)
+  std::cout << "{\"path\":" << JsonString(file.FileName) << ",\"charset\":\""
+            << CharsetName(file.CharCode()) << "\",\"lineBreak\":\""
+            << LineBreakName(file.LineBreak())
+            << "\",\"roundTrip\":" << (file.RoundTrip() ? "true" : "false")
             << ",\"doctype\":" << JsonString(check.Parser->DocTypeLabel)
             << ",\"xhtml\":" << (check.Parser->XhtmlMode() ? "true" : "false")
             << ",\"title\":" << JsonString(check.Results.Title)
@@ -142,21 +161,25 @@ int Run(int argc, char** argv) {
   bool readFailed = false, errorsFound = false, firstJson = true;
   if (options.format == Format::Json) std::cout << "{\"files\":[";
   for (const std::string& path : options.files) {
-    std::string text;
-    if (!ReadPage(path, text)) {
+    THTextFile file(path);
+    std::string error;
+    std::optional<std::string> text = ReadPage(file, error);
+    if (options.format == Format::Json && !firstJson) std::cout << ',';
+    firstJson = false;
+    if (!text) {
+      std::cerr << "tarvel-check: " << path << ": " << error << "\n";
+      if (options.format == Format::Json)
+        std::cout << "{\"path\":" << JsonString(path) << ",\"error\":" << JsonString(error) << '}';
       readFailed = true;
       continue;
     }
     const THPageCheck check =
-        CheckPageText(std::make_shared<const std::string>(std::move(text)), *dataTree);
+        CheckPageText(std::make_shared<const std::string>(std::move(*text)), *dataTree);
     errorsFound = errorsFound || LowestLevel(*check.Errors) <= 2;
-    if (options.format == Format::Json) {
-      if (!firstJson) std::cout << ',';
-      firstJson = false;
-      PrintJson(path, check);
-    } else {
+    if (options.format == Format::Json)
+      PrintJson(file, check);
+    else
       PrintText(path, check);
-    }
   }
   if (options.format == Format::Json) std::cout << "]}\n";
   std::cout.flush();

@@ -166,7 +166,9 @@ TIniFile::TSection& TIniFile::SectionForWriting(std::string_view name) {
   const auto [entry, added] = sections_.try_emplace(FoldCase(name));
   if (!added) return entry->second;
   if (!lines_.empty() && !IsBlankLine(lines_.back().Body)) AppendLine("");
-  const TLinePos header = AppendLine("[" + std::string(name) + "]");
+  std::string line;  // built by appending: "[" + std::string(name) trips GCC 12's -Wrestrict
+  line.append("[").append(name).append("]");
+  const TLinePos header = AppendLine(std::move(line));
   header->Header = true;
   entry->second.Headers.push_back(header);
   entry->second.Tail = header;

@@ -63,11 +63,29 @@ std::string SaveTarget(const std::string& fileName) {
   ThrowInOut("ファイルに書き込めません", fileName, ELOOP);
 }
 
+// The folder part of `path`, ending in "/"; empty for a bare name.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Whether a save may replace or create files at `path`. An administrator
+// passes access() for everything, so the permission bits are checked too: a
+// file or folder that nobody may write is refused whoever saves. Sets errno
+// when not.
+bool MayWrite(const char* path, mode_t mode) {
+  if ((mode & 0222) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  return ::access(path, W_OK) == 0;
+}
+
 // Creates a new, empty temporary file in the folder of `target`.
 int CreateTemporaryBeside(const std::string& target, std::string& tempName) {
   static std::atomic<unsigned> counter{0};
   const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string folder = FolderOf(target);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempName = folder + "." + base + ".tarvel-" + std::to_string(::getpid()) + "-" +
@@ -205,7 +223,13 @@ void SaveFileText(const std::string& fileName, std::string_view text) {
   struct stat original;
   const bool exists = ::stat(target.c_str(), &original) == 0;
   // Replacing by rename would go round a read-only file's protection.
-  if (exists && ::access(target.c_str(), W_OK) != 0)
+  if (exists && !MayWrite(target.c_str(), original.st_mode))
+    ThrowInOut("ファイルに書き込めません", fileName, errno);
+  // The rename needs the folder; a missing one is left to fail below.
+  const std::string folder = FolderOf(target);
+  const char* folderPath = folder.empty() ? "." : folder.c_str();
+  struct stat folderStat;
+  if (::stat(folderPath, &folderStat) == 0 && !MayWrite(folderPath, folderStat.st_mode))
     ThrowInOut("ファイルに書き込めません", fileName, errno);
 
   std::string tempName;

@@ -53,7 +53,9 @@ std::string URLUnescape(std::string_view text);
 bool LoadFileText(const std::string& fileName, std::string& text);
 // Writes exactly the bytes of `text`, replacing the file in one step (a
 // temporary file beside it, flushed, then renamed over it, permission bits
-// kept), so a failure never leaves a truncated file. Raises EInOutError.
+// kept), so a failure never leaves a truncated file. Raises EInOutError, also
+// when the file or its folder has no write permission bit at all, even for
+// an administrator.
 void SaveFileText(const std::string& fileName, std::string_view text);
 
 // Index of the first entry equal to `text` byte for byte, -1 when none.

@@ -7,20 +7,6 @@
 namespace tarvel {
 namespace {
 
-TEST(CheckReportTest, EditingFormHasCrLfAndNoByteOrderMark) {
-  const struct {
-    std::string bytes;
-    std::string text;
-  } cases[] = {
-      {"a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd"},
-      {"\xEF\xBB\xBF<p>\n", "<p>\r\n"},
-      {"\r\r\n\n", "\r\n\r\n\r\n"},
-      {"x\xEF\xBB\xBF", "x\xEF\xBB\xBF"},  // only a leading mark is dropped
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ToEditingForm(c.bytes), c.text) << c.bytes;
-}
-
 TEST(CheckReportTest, LinesAndColumnsCountCharacters) {
   const std::string text = "ab\r\n日本語x\r\n\r\nz";
   LineCounter lines(text);

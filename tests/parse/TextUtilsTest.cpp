@@ -330,6 +330,42 @@ TEST_F(TextUtilsFile, SaveReplacesAFileAndKeepsItsPermissions) {
   }
 }
 
+// Also an administrator, for whom access() allows everything, is refused a
+// file or folder without any write permission bit.
+TEST_F(TextUtilsFile, SaveRefusesFilesAndFoldersThatNobodyMayWrite) {
+  const std::string path = Path("page.html");
+  WriteDirectly(path, "old");
+  for (const mode_t mode : {0444, 0400, 0}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    try {
+      SaveFileText(path, "new");
+      ADD_FAILURE() << "no EInOutError";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.ErrorNumber, EACCES);
+    }
+    EXPECT_EQ(Mode(path), mode);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_EQ(ReadDirectly(path), "old");
+  }
+
+  ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+  for (const std::string name : {"page.html", "new.html"}) {
+    SCOPED_TRACE(name);
+    try {
+      SaveFileText(Path(name), "new");
+      ADD_FAILURE() << "no EInOutError";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.ErrorNumber, EACCES);
+    }
+  }
+  ASSERT_EQ(::chmod(folder_.c_str(), 0700), 0);
+  EXPECT_EQ(ReadDirectly(path), "old");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"page.html"});
+  SaveFileText(path, "new");  // writable again
+  EXPECT_EQ(ReadDirectly(path), "new");
+}
+
 TEST_F(TextUtilsFile, SaveThroughASymbolicLinkChangesItsTarget) {
   ASSERT_TRUE(std::filesystem::create_directory(Path("pages")));
   WriteDirectly(Path("pages/real.html"), "old");

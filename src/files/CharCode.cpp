@@ -1,0 +1,571 @@
+#include "files/CharCode.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "parse/HErrors.h"
+#include "parse/Utf8.h"
+
+namespace tarvel {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr std::string_view kStartRun = "\x1B$B";
+constexpr std::string_view kEndRun = "\x1B(J";
+constexpr const char* kIconvShiftJis = "CP932";
+constexpr const char* kIconvEucJp = "EUC-JP";
+// EUC-JP reads it as one invalid byte, so it stands for ISO-2022-JP bytes
+// that are no character.
+constexpr char kInvalidEuc = '\xFF';
+
+constexpr const char* kHasNul = "ヌル文字 (0x00) を含んでいます";
+constexpr const char* kCutCharacter = "文字の途中で終わっています";
+constexpr const char* kCutEscape = "エスケープシーケンスの途中で終わっています";
+
+unsigned char Byte(std::string_view text, size_t at) {
+  return static_cast<unsigned char>(text[at]);
+}
+
+bool InRange(unsigned c, unsigned low, unsigned high) { return c >= low && c <= high; }
+
+// --- UTF-8 -------------------------------------------------------------------
+
+// How many bytes from `at` begin a well-formed UTF-8 sequence, and how many
+// the sequence needs; it is whole when both are equal. Stricter than
+// Utf8SequenceLength, which is for stepping over text: overlong forms,
+// surrogates and values above U+10FFFF are refused here, as iconv refuses
+// them.
+struct SequenceCheck {
+  size_t valid;
+  size_t needed;
+};
+
+SequenceCheck CheckSequence(std::string_view text, size_t at) {
+  const unsigned char lead = Byte(text, at);
+  if (lead < 0x80) return {1, 1};
+  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+  size_t needed = 0;
+  if (InRange(lead, 0xC2, 0xDF)) {
+    needed = 2;
+  } else if (InRange(lead, 0xE0, 0xEF)) {
+    needed = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (InRange(lead, 0xF0, 0xF4)) {
+    needed = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {0, 1};
+  }
+  size_t valid = 1;
+  for (; valid < needed && at + valid < text.size(); ++valid) {
+    if (!InRange(Byte(text, at + valid), low, high)) break;
+    low = 0x80;
+    high = 0xBF;
+  }
+  return {valid, needed};
+}
+
+// The position of the first byte from `from` on that does not belong to a
+// whole well-formed sequence, npos when there is none. `multiByte` is set
+// when a multi-byte sequence was passed.
+size_t FirstInvalidUtf8(std::string_view text, size_t from, bool& multiByte) {
+  for (size_t at = from; at < text.size();) {
+    if (Byte(text, at) < 0x80) {
+      ++at;
+      continue;
+    }
+    const SequenceCheck sequence = CheckSequence(text, at);
+    if (sequence.valid != sequence.needed) return at;
+    multiByte = true;
+    at += sequence.needed;
+  }
+  return std::string_view::npos;
+}
+
+char32_t CodePointOf(std::string_view sequence) {
+  if (sequence.size() == 1) return static_cast<unsigned char>(sequence[0]);
+  char32_t value = Byte(sequence, 0) & (0x7F >> sequence.size());
+  for (size_t i = 1; i < sequence.size(); ++i) value = (value << 6) | (Byte(sequence, i) & 0x3F);
+  return value;
+}
+
+// For characters from U+0080 to U+FFFF.
+void AppendUtf8(std::string& out, char16_t c) {
+  if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+std::string DecodeUtf8(std::string_view bytes) {
+  std::string out;
+  size_t copied = 0;  // the bytes before it are in `out`
+  bool multiByte = false;
+  for (size_t at = FirstInvalidUtf8(bytes, 0, multiByte); at != std::string_view::npos;
+       at = FirstInvalidUtf8(bytes, copied, multiByte)) {
+    const SequenceCheck sequence = CheckSequence(bytes, at);
+    if (at + sequence.valid == bytes.size()) throw ETextDecodeError(kCutCharacter);
+    if (out.empty()) out.reserve(bytes.size() + 16);
+    out.append(bytes.substr(copied, at - copied)).append(kReplacement);
+    copied = at + std::max<size_t>(sequence.valid, 1);
+  }
+  if (copied == 0) return std::string(bytes);
+  out.append(bytes.substr(copied));
+  return out;
+}
+
+// --- Save errors -------------------------------------------------------------
+
+const char* CodeName(TCharCode code) {
+  switch (code) {
+    case ccJIS:
+    case ccJISOld: return "ISO-2022-JP";
+    case ccEUC: return "EUC-JP";
+    case ccSJIS: return "Shift_JIS";
+    default: return "UTF-8";
+  }
+}
+
+// The 1-based line of the byte at `at`; CR LF, CR and LF each end a line.
+int32_t LineOf(std::string_view text, size_t at) {
+  int32_t line = 1;
+  for (size_t i = 0; i < at; ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+      ++line;
+  }
+  return line;
+}
+
+std::string Hex(unsigned value, int digits) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
+  return buffer;
+}
+
+[[noreturn]] void ThrowUnholdable(std::string_view text, size_t at, TCharCode code) {
+  const int32_t line = LineOf(text, at);
+  const std::string lineText = std::to_string(line);
+  const SequenceCheck sequence = CheckSequence(text, at);
+  if (sequence.valid != sequence.needed) {
+    throw ETextEncodeError(FormatMessage("%s 行目のバイト 0x%s は UTF-8 の文字ではありません",
+                                         {lineText, Hex(Byte(text, at), 2)}),
+                           std::string(1, text[at]), line);
+  }
+  const std::string character(text.substr(at, sequence.needed));
+  throw ETextEncodeError(
+      FormatMessage("%s 行目の文字「%s」(U+%s) は %s で保存できません",
+                    {lineText, character, Hex(CodePointOf(character), 4), CodeName(code)}),
+      character, line);
+}
+
+std::string EncodeUtf8(std::string_view text) {
+  bool multiByte = false;
+  const size_t invalid = FirstInvalidUtf8(text, 0, multiByte);
+  if (invalid != std::string_view::npos) ThrowUnholdable(text, invalid, ccUTF8);
+  return std::string(text);
+}
+
+// --- iconv -------------------------------------------------------------------
+
+// One glibc iconv conversion and the output it grows.
+class Converter {
+ public:
+  Converter(const char* to, const char* from, size_t sizeHint) : cd_(::iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1))
+      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    out_.resize(sizeHint + 16);
+  }
+  ~Converter() { ::iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts `in` from `at` on. Returns 0 at its end; otherwise EILSEQ (a
+  // sequence that is invalid or has no mapping) or EINVAL (one cut off by
+  // the end), with `at` on that sequence.
+  int Run(std::string_view in, size_t& at) {
+    while (at < in.size()) {
+      char* inPtr = const_cast<char*>(in.data() + at);
+      size_t inLeft = in.size() - at;
+      char* outPtr = out_.data() + used_;
+      size_t outLeft = out_.size() - used_;
+      const bool done = ::iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
+      const int error = done ? 0 : errno;
+      at = in.size() - inLeft;
+      used_ = out_.size() - outLeft;
+      if (error != E2BIG) return error;
+      Reserve(out_.size());
+    }
+    return 0;
+  }
+
+  void Append(std::string_view bytes) {
+    Reserve(bytes.size());
+    std::memcpy(out_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+
+  std::string Take() {
+    out_.resize(used_);
+    return std::move(out_);
+  }
+
+ private:
+  void Reserve(size_t room) {
+    if (out_.size() - used_ < room) out_.resize(std::max(out_.size() * 2, used_ + room));
+  }
+
+  iconv_t cd_;
+  std::string out_;  // its size is the room iconv may fill
+  size_t used_ = 0;
+};
+
+// How many bytes one U+FFFD replaces where iconv stopped at an invalid
+// sequence: a lead byte and a byte that may follow it count as one
+// undefined character, anything else as one byte, so that a 7-bit byte after
+// a stray lead byte is kept.
+size_t InvalidLength(std::string_view bytes, size_t at, TCharCode code) {
+  const unsigned char c = Byte(bytes, at);
+  if (at + 1 == bytes.size()) return 1;
+  const unsigned char d = Byte(bytes, at + 1);
+  if (code == ccSJIS) {
+    const bool lead = InRange(c, 0x81, 0x9F) || InRange(c, 0xE0, 0xFC);
+    return lead && (InRange(d, 0x40, 0x7E) || InRange(d, 0x80, 0xFC)) ? 2 : 1;
+  }
+  if (c == 0x8F)  // a three-byte JIS X 0212 code
+    return at + 2 < bytes.size() && InRange(d, 0xA1, 0xFE) &&
+                   InRange(Byte(bytes, at + 2), 0xA1, 0xFE)
+               ? 3
+               : 1;
+  return InRange(c, 0xA1, 0xFE) && InRange(d, 0xA1, 0xFE) ? 2 : 1;
+}
+
+// Shift_JIS (`code` ccSJIS) or EUC-JP (ccEUC) to UTF-8.
+std::string DecodeWithIconv(std::string_view bytes, TCharCode code) {
+  Converter converter("UTF-8", code == ccSJIS ? kIconvShiftJis : kIconvEucJp,
+                      bytes.size() + bytes.size() / 2);
+  for (size_t at = 0;;) {
+    const int error = converter.Run(bytes, at);
+    if (error == 0) return converter.Take();
+    if (error != EILSEQ) throw ETextDecodeError(kCutCharacter);
+    converter.Append(kReplacement);
+    at += InvalidLength(bytes, at, code);
+  }
+}
+
+// UTF-8 to the iconv code `iconvName`; a save error names `code`.
+std::string EncodeWithIconv(std::string_view text, const char* iconvName, TCharCode code) {
+  Converter converter(iconvName, "UTF-8", text.size());
+  size_t at = 0;
+  if (converter.Run(text, at) != 0) ThrowUnholdable(text, at, code);
+  return converter.Take();
+}
+
+// --- ISO-2022-JP -------------------------------------------------------------
+
+// Reads the three-byte escape sequence at `at` and returns the position
+// after it: ESC "$" and any byte starts a double-byte run, ESC "(" and any
+// byte ends it; any other escape leaves the mode as it is and stays in the
+// text.
+size_t ReadEscape(std::string_view bytes, size_t at, bool& doubleByte, std::string& euc) {
+  if (at + 2 >= bytes.size()) throw ETextDecodeError(kCutEscape);
+  if (bytes[at + 1] == '$') {
+    doubleByte = true;
+  } else if (bytes[at + 1] == '(') {
+    doubleByte = false;
+  } else {
+    for (size_t i = at; i < at + 3; ++i) euc += Byte(bytes, i) < 0x80 ? bytes[i] : kInvalidEuc;
+  }
+  return at + 3;
+}
+
+// ISO-2022-JP as EUC-JP, which iconv then maps: a JIS X 0208 pair gets 0x80
+// added to both bytes, 7-bit bytes stay, and each byte or pair that is no
+// character becomes kInvalidEuc. A CR or LF inside a run is taken as a line
+// break, not as half of a pair, and the run goes on after it.
+std::string JisToEuc(std::string_view bytes) {
+  std::string euc;
+  euc.reserve(bytes.size());
+  bool doubleByte = false;
+  for (size_t at = 0; at < bytes.size();) {
+    const unsigned char c = Byte(bytes, at);
+    if (c == 0x1B) {
+      at = ReadEscape(bytes, at, doubleByte, euc);
+      continue;
+    }
+    if (!doubleByte || c == '\r' || c == '\n') {
+      euc += c < 0x80 ? static_cast<char>(c) : kInvalidEuc;
+      ++at;
+      continue;
+    }
+    if (at + 1 == bytes.size()) throw ETextDecodeError(kCutCharacter);
+    const unsigned char d = Byte(bytes, at + 1);
+    if (d == 0x1B || d == '\r' || d == '\n') {  // a lone byte before them
+      euc += kInvalidEuc;
+      ++at;
+      continue;
+    }
+    if (InRange(c, 0x21, 0x7E) && InRange(d, 0x21, 0x7E)) {
+      euc += static_cast<char>(c | 0x80);
+      euc += static_cast<char>(d | 0x80);
+    } else {
+      euc += kInvalidEuc;
+    }
+    at += 2;
+  }
+  return euc;
+}
+
+// Full-width forms of the half-width katakana U+FF61 to U+FF9F.
+constexpr char16_t kFullWidthKana[] = {
+    u'。', u'「', u'」', u'、', u'・', u'ヲ', u'ァ', u'ィ', u'ゥ', u'ェ', u'ォ', u'ャ', u'ュ',
+    u'ョ', u'ッ', u'ー', u'ア', u'イ', u'ウ', u'エ', u'オ', u'カ', u'キ', u'ク', u'ケ', u'コ',
+    u'サ', u'シ', u'ス', u'セ', u'ソ', u'タ', u'チ', u'ツ', u'テ', u'ト', u'ナ', u'ニ', u'ヌ',
+    u'ネ', u'ノ', u'ハ', u'ヒ', u'フ', u'ヘ', u'ホ', u'マ', u'ミ', u'ム', u'メ', u'モ', u'ヤ',
+    u'ユ', u'ヨ', u'ラ', u'リ', u'ル', u'レ', u'ロ', u'ワ', u'ン', u'゛', u'゜',
+};
+static_assert(std::size(kFullWidthKana) == 0xFF9F - 0xFF61 + 1);
+
+constexpr char32_t kHalfWidthVoicedMark = 0xFF9E;
+constexpr char32_t kHalfWidthSemiVoicedMark = 0xFF9F;
+
+// The half-width katakana whose UTF-8 form starts at `at`, 0 when there is
+// none.
+char32_t HalfWidthKanaAt(std::string_view text, size_t at) {
+  if (at + 3 > text.size() || Byte(text, at) != 0xEF) return 0;
+  const unsigned char second = Byte(text, at + 1), third = Byte(text, at + 2);
+  if (second == 0xBD && InRange(third, 0xA1, 0xBF)) return 0xFF40 + (third - 0x80);
+  if (second == 0xBE && InRange(third, 0x80, 0x9F)) return 0xFF80 + (third - 0x80);
+  return 0;
+}
+
+// The full-width letter that a half-width letter and a following sound mark
+// make together, 0 when JIS X 0208 has no such letter.
+char16_t WithSoundMark(char32_t letter, char32_t mark) {
+  const char16_t full = kFullWidthKana[letter - 0xFF61];
+  if (mark == kHalfWidthVoicedMark) {
+    if (letter == 0xFF73) return u'ヴ';
+    if (InRange(letter, 0xFF76, 0xFF84) || InRange(letter, 0xFF8A, 0xFF8E))
+      return static_cast<char16_t>(full + 1);
+  } else if (mark == kHalfWidthSemiVoicedMark && InRange(letter, 0xFF8A, 0xFF8E)) {
+    return static_cast<char16_t>(full + 2);
+  }
+  return 0;
+}
+
+std::string WidenKatakana(std::string_view text) {
+  std::string out;
+  size_t copied = 0;  // the bytes before it are in `out`
+  for (size_t at = text.find('\xEF'); at != std::string_view::npos; at = text.find('\xEF', at)) {
+    const char32_t letter = HalfWidthKanaAt(text, at);
+    if (letter == 0) {
+      ++at;
+      continue;
+    }
+    if (out.empty()) out.reserve(text.size());
+    out.append(text.substr(copied, at - copied));
+    at += 3;
+    const char16_t merged = WithSoundMark(letter, HalfWidthKanaAt(text, at));
+    if (merged != 0) {
+      AppendUtf8(out, merged);
+      at += 3;
+    } else {
+      AppendUtf8(out, kFullWidthKana[letter - 0xFF61]);
+    }
+    copied = at;
+  }
+  if (copied == 0) return std::string(text);
+  out.append(text.substr(copied));
+  return out;
+}
+
+// Where in `text` the character lies that iconv wrote as the EUC-JP unit at
+// `unitAt` of `euc`; iconv writes exactly one unit for each character.
+size_t CharacterOfUnit(std::string_view text, std::string_view euc, size_t unitAt) {
+  size_t at = 0;
+  for (size_t unit = 0; unit < unitAt; at += Utf8SequenceLength(text, at)) {
+    const unsigned char c = Byte(euc, unit);
+    unit += c < 0x80 ? 1 : c == 0x8F ? 3 : 2;
+  }
+  return at;
+}
+
+// ISO-2022-JP holds 7-bit bytes and JIS X 0208; EUC-JP's half-width katakana
+// are widened before, and its JIS X 0212 characters cannot be held.
+std::string EncodeJis(std::string_view text) {
+  const std::string full = WidenKatakana(text);
+  const std::string euc = EncodeWithIconv(full, kIconvEucJp, ccJIS);
+  std::string out;
+  out.reserve(euc.size() + euc.size() / 4 + 8);
+  bool doubleByte = false;
+  for (size_t at = 0; at < euc.size();) {
+    const unsigned char c = Byte(euc, at);
+    if (c < 0x80) {
+      if (doubleByte) out += kEndRun;
+      doubleByte = false;
+      out += static_cast<char>(c);
+      ++at;
+    } else if (InRange(c, 0xA1, 0xFE)) {
+      if (!doubleByte) out += kStartRun;
+      doubleByte = true;
+      out += static_cast<char>(c & 0x7F);
+      out += static_cast<char>(euc[at + 1] & 0x7F);
+      at += 2;
+    } else {
+      ThrowUnholdable(full, CharacterOfUnit(full, euc, at), ccJIS);
+    }
+  }
+  if (doubleByte) out += kEndRun;
+  return out;
+}
+
+// --- Detection ---------------------------------------------------------------
+
+bool IsBinaryByte(unsigned char c) { return c < 0x08 || c == 0xFF; }
+
+// The first 512 bytes, but not the last byte of the text.
+bool HasBinaryStart(std::string_view bytes) {
+  if (bytes.empty()) return false;
+  const size_t end = std::min<size_t>(512, bytes.size() - 1);
+  for (size_t at = 0; at < end; ++at)
+    if (IsBinaryByte(Byte(bytes, at))) return true;
+  return false;
+}
+
+TCharCode EscapeAt(std::string_view bytes, size_t at) {
+  if (at + 2 >= bytes.size() || bytes[at + 1] != '$') return ccNone;
+  if (bytes[at + 2] == 'B') return ccJIS;
+  return bytes[at + 2] == '@' ? ccJISOld : ccNone;
+}
+
+// After a byte 0xA1 to 0xDF and a byte 0xE0 to 0xEF: the bytes from `at` on
+// while each is 0x40 or more. Leaves `at` on the byte that ended it.
+TCharCode LookAhead(std::string_view bytes, size_t& at) {
+  for (; at < bytes.size(); ++at) {
+    const unsigned char c = Byte(bytes, at);
+    if (c < 0x40) break;
+    if (InRange(c, 0x81, 0x8D) || InRange(c, 0x8F, 0x9C)) return ccSJIS;
+    if (c == 0xFD || c == 0xFE) return ccEUC;
+  }
+  return ccAmbiguous;
+}
+
+// What the byte at `at` says; ccNone when nothing. A rule that reads further
+// bytes leaves `at` on the last of them. `at` is before the last byte.
+TCharCode ScanStep(std::string_view bytes, size_t& at) {
+  const unsigned char c = Byte(bytes, at);
+  if (c == 0x1B) return EscapeAt(bytes, at);
+  if (IsBinaryByte(c)) return ccBinary;
+  if (c <= 0x80 || c == 0xA0) return ccNone;
+  if (InRange(c, 0x81, 0x8D) || InRange(c, 0x8F, 0x9F)) return ccSJIS;
+  if (InRange(c, 0xF0, 0xFE)) return ccEUC;
+  const unsigned char d = Byte(bytes, ++at);
+  if (c == 0x8E) {
+    if (InRange(d, 0x40, 0x7E) || InRange(d, 0x80, 0xA0) || InRange(d, 0xE0, 0xFC)) return ccSJIS;
+    return InRange(d, 0xA1, 0xDF) ? ccAmbiguous : ccNone;
+  }
+  if (c <= 0xDF) {
+    if (InRange(d, 0xF0, 0xFE)) return ccEUC;
+    if (InRange(d, 0xA1, 0xDF)) return ccAmbiguous;
+    if (InRange(d, 0xE0, 0xEF)) return LookAhead(bytes, ++at);
+    return d <= 0x9F ? ccSJIS : ccNone;
+  }
+  // 0xE0 to 0xEF
+  if (InRange(d, 0x40, 0x7E) || InRange(d, 0x80, 0xA0)) return ccSJIS;
+  if (d == 0xFD || d == 0xFE) return ccEUC;
+  return InRange(d, 0xA1, 0xFC) ? ccAmbiguous : ccNone;
+}
+
+// Goes on while nothing or only ambiguity was found; the first decisive
+// result ends it.
+TCharCode MainScan(std::string_view bytes) {
+  TCharCode result = ccNone;
+  for (size_t at = 0; at + 1 < bytes.size() && (result == ccNone || result == ccAmbiguous); ++at) {
+    const TCharCode step = ScanStep(bytes, at);
+    if (step != ccNone) result = step;
+  }
+  return result;
+}
+
+// The first CR or LF from `from` on, npos when none. A plain loop: the
+// library's find_first_of makes a call for every byte.
+size_t FindLineBreak(std::string_view bytes, size_t from) {
+  for (size_t at = from; at < bytes.size(); ++at)
+    if (bytes[at] == '\r' || bytes[at] == '\n') return at;
+  return std::string_view::npos;
+}
+
+std::string_view LineBreakBytes(TLineBreakKind kind) {
+  switch (kind) {
+    case lbCR: return "\r";
+    case lbLF: return "\n";
+    default: return "\r\n";
+  }
+}
+
+}  // namespace
+
+TCharCode DetectCharCode(std::string_view bytes) {
+  if (HasBinaryStart(bytes)) return ccBinary;
+  const TCharCode scanned = MainScan(bytes);
+  if (scanned == ccJIS || scanned == ccJISOld) return scanned;
+  if (bytes.starts_with(kUtf8ByteOrderMark)) return ccUTF8;
+  bool multiByte = false;
+  if (FirstInvalidUtf8(bytes, 0, multiByte) == std::string_view::npos && multiByte) return ccUTF8;
+  return scanned;
+}
+
+TLineBreakKind DetectLineBreak(std::string_view bytes) {
+  const size_t at = FindLineBreak(bytes, 0);
+  if (at == std::string_view::npos) return lbNone;
+  if (bytes[at] == '\n') return lbLF;
+  return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? lbCRLF : lbCR;
+}
+
+std::string ConvertLineBreak(std::string_view bytes, TLineBreakKind target) {
+  if (target == lbNone) return std::string(bytes);
+  const std::string_view lineBreak = LineBreakBytes(target);
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 32);
+  size_t at = 0;
+  for (size_t found = FindLineBreak(bytes, 0); found != std::string_view::npos;
+       found = FindLineBreak(bytes, at)) {
+    out.append(bytes.substr(at, found - at)).append(lineBreak);
+    const bool crLf = bytes[found] == '\r' && found + 1 < bytes.size() && bytes[found + 1] == '\n';
+    at = found + (crLf ? 2 : 1);
+  }
+  out.append(bytes.substr(at));
+  return out;
+}
+
+std::string DecodeText(std::string_view bytes, TCharCode code) {
+  if (bytes.find('\0') != std::string_view::npos) throw ETextDecodeError(kHasNul);
+  switch (code) {
+    case ccJIS:
+    case ccJISOld: return DecodeWithIconv(JisToEuc(bytes), ccEUC);
+    case ccEUC:
+    case ccSJIS: return DecodeWithIconv(bytes, code);
+    default: return DecodeUtf8(bytes);
+  }
+}
+
+std::string EncodeText(std::string_view text, TCharCode code) {
+  switch (code) {
+    case ccJIS:
+    case ccJISOld: return EncodeJis(text);
+    case ccEUC: return EncodeWithIconv(text, kIconvEucJp, ccEUC);
+    case ccSJIS: return EncodeWithIconv(text, kIconvShiftJis, ccSJIS);
+    default: return EncodeUtf8(text);
+  }
+}
+
+}  // namespace tarvel

@@ -1,0 +1,82 @@
+// Character codes and line breaks of text files on disk: which Japanese code
+// a file is in, which line break it uses, and the conversion between its
+// bytes and the editing form (UTF-8 with CR LF line breaks) that the rest of
+// the program works on.
+//
+// The Unicode mapping is glibc's iconv: Shift_JIS is Windows-31J ("CP932"),
+// EUC-JP is "EUC-JP", and ISO-2022-JP is read and written here, its JIS X
+// 0208 pairs mapped through EUC-JP (both bytes plus 0x80).
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tarvel {
+
+enum TCharCode : uint8_t {
+  ccNone = 0,       // nothing decided: 7-bit text, read and written as UTF-8
+  ccBinary = 1,     // not a text
+  ccJIS = 2,        // ISO-2022-JP, announced by ESC $ B
+  ccJISOld = 3,     // ISO-2022-JP, announced by ESC $ @
+  ccEUC = 4,        // EUC-JP
+  ccSJIS = 5,       // Shift_JIS
+  ccAmbiguous = 6,  // EUC-JP or Shift_JIS, undecided
+  ccUTF8 = 7,       // UTF-8, with or without a byte-order mark
+};
+
+enum TLineBreakKind : uint8_t {
+  lbNone = 0,
+  lbCRLF = 1,
+  lbCR = 2,
+  lbLF = 3,
+};
+
+// A ccUTF8 file may begin with it; it is never part of the editing form.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The bytes cannot be read in the code at all: they hold a byte 0x00, or
+// they end inside a multi-byte character or an escape sequence.
+class ETextDecodeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A character of the editing form that the target code cannot hold, or a
+// byte there that is no UTF-8 character. The message names it and its line.
+class ETextEncodeError : public std::runtime_error {
+ public:
+  ETextEncodeError(std::string message, std::string character, int32_t line)
+      : std::runtime_error(std::move(message)), Character(std::move(character)), Line(line) {}
+  const std::string Character;  // its bytes in the editing form
+  const int32_t Line;           // 1-based
+};
+
+// The code of a file's bytes. After a binary pre-scan of the first 512
+// bytes, a scan takes the first decisive byte or escape sequence; unless
+// that was an ISO-2022-JP escape, a text that starts with the byte-order mark
+// or is valid UTF-8 holding a multi-byte character is ccUTF8.
+TCharCode DetectCharCode(std::string_view bytes);
+
+// The kind of the first line break: CR LF, a CR not followed by LF, or LF.
+TLineBreakKind DetectLineBreak(std::string_view bytes);
+// Every CR LF, lone CR and lone LF becomes one line break of `target`, so
+// that a text with mixed line breaks neither gains nor loses one. With
+// `target` lbNone the bytes are returned unchanged.
+std::string ConvertLineBreak(std::string_view bytes, TLineBreakKind target);
+
+// The bytes of a text in `code` as UTF-8. Bytes that are invalid in the code
+// become U+FFFD; line breaks are kept as they are; a byte-order mark is not
+// removed (the caller strips it). ccNone, ccBinary, ccAmbiguous and ccUTF8
+// all read UTF-8. Raises ETextDecodeError.
+std::string DecodeText(std::string_view bytes, TCharCode code);
+// The editing form's text in `code`. ISO-2022-JP announces each double-byte
+// run with ESC $ B and ends it with ESC ( J before a CR, an LF, any 7-bit
+// byte and the end of the text; half-width katakana are written full-width
+// there. ccNone, ccBinary, ccAmbiguous and ccUTF8 write UTF-8. Raises
+// ETextEncodeError for the first character the code cannot hold.
+std::string EncodeText(std::string_view text, TCharCode code);
+
+}  // namespace tarvel

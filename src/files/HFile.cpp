@@ -1,0 +1,164 @@
+#include "files/HFile.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "parse/TextUtils.h"
+
+namespace tarvel {
+namespace {
+
+// 0 for a time the form cannot hold: no DOS stamp is 0, as day and month
+// start at 1.
+int32_t DosDateTime(time_t time) {
+  struct tm local {};
+  if (::localtime_r(&time, &local) == nullptr || local.tm_year < 80 || local.tm_year > 207)
+    return 0;
+  const auto date =
+      static_cast<uint32_t>(local.tm_mday | (local.tm_mon + 1) << 5 | (local.tm_year - 80) << 9);
+  const auto clock =
+      static_cast<uint32_t>(local.tm_sec / 2 | local.tm_min << 5 | local.tm_hour << 11);
+  return static_cast<int32_t>(date << 16 | clock);
+}
+
+}  // namespace
+
+std::string THFile::Name() const {
+  const size_t slash = FileName.rfind('/');
+  return slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+}
+
+std::string THFile::Folder() const {
+  const size_t slash = FileName.rfind('/');
+  return slash == std::string::npos ? std::string() : FileName.substr(0, slash + 1);
+}
+
+int32_t THFile::CurrentAge() const {
+  struct stat st {};
+  if (::stat(FileName.c_str(), &st) != 0) return -1;
+  return DosDateTime(st.st_mtime);
+}
+
+TTextEditor& THTextFile::OpenEditor(const TTextEditorFactory& createEditor) {
+  if (state_ == THTextFileState::Failed) throw E_THFile_OpenError();
+  if (editor_) return *editor_;
+  try {
+    editor_ = createEditor();
+    editor_->SetText(GetText());
+    editor_->SetModified(modified_);
+    state_ = THTextFileState::Editing;
+  } catch (...) {
+    state_ = THTextFileState::Failed;
+    editor_.reset();
+    throw;
+  }
+  return *editor_;
+}
+
+void THTextFile::CloseEditor() {
+  if (!editor_) return;
+  text_ = editor_->GetText();
+  modified_ = editor_->Modified();
+  editor_.reset();
+  state_ = THTextFileState::Loaded;
+}
+
+void THTextFile::Load() {
+  std::string bytes;
+  bool found = false;
+  try {
+    found = LoadFileText(FileName, bytes);
+  } catch (const EInOutError&) {
+    Fail();
+    throw E_THFile_FileIOError();
+  }
+  if (!found) {
+    Fail();
+    throw E_THFile_FileNotExist();
+  }
+  charCode_ = DetectCharCode(bytes);
+  lineBreak_ = DetectLineBreak(bytes);
+  if (charCode_ == ccBinary) {
+    Fail();
+    throw E_THFile_BinText();
+  }
+  if (charCode_ == ccAmbiguous) {
+    Fail();
+    throw E_THFile_EUC_SJIS();
+  }
+  if (charCode_ == ccJISOld) charCode_ = ccJIS;  // a save announces runs with ESC $ B
+  byteOrderMark_ = charCode_ == ccUTF8 && bytes.starts_with(kUtf8ByteOrderMark);
+  const std::string_view body =
+      std::string_view(bytes).substr(byteOrderMark_ ? kUtf8ByteOrderMark.size() : 0);
+  try {
+    text_ = DecodeText(ConvertLineBreak(body, lbCRLF), charCode_);
+  } catch (const std::exception&) {
+    Fail();
+    throw E_THFile_BinText();
+  }
+  // Encoding straight back tells whether a save would change what the user
+  // did not touch, so that the desktop program can warn first.
+  try {
+    roundTrip_ = FileBytes(text_) == bytes;
+  } catch (const ETextEncodeError&) {
+    roundTrip_ = false;
+  }
+  state_ = THTextFileState::Loaded;
+  modified_ = false;
+}
+
+std::string THTextFile::GetText() {
+  if (state_ == THTextFileState::NotLoaded) Load();
+  if (state_ == THTextFileState::Loaded) return text_;
+  if (state_ == THTextFileState::Editing) return editor_->GetText();
+  return {};
+}
+
+bool THTextFile::IsModified() {
+  if (state_ == THTextFileState::Editing) modified_ = editor_->Modified();
+  return modified_;
+}
+
+void THTextFile::ReleaseText() {
+  if (modified_ || editor_) return;
+  text_.clear();
+  text_.shrink_to_fit();
+  state_ = THTextFileState::NotLoaded;
+}
+
+void THTextFile::Save() {
+  if (state_ == THTextFileState::NotLoaded || state_ == THTextFileState::Failed) return;
+  if (state_ == THTextFileState::Editing) {
+    text_ = editor_->GetText();
+    modified_ = true;
+  }
+  if (!modified_) return;
+  try {
+    SaveFileText(FileName, FileBytes(text_));
+  } catch (const ETextEncodeError& e) {
+    state_ = THTextFileState::Failed;
+    throw E_THFile_SaveFailed(e.what(), e.Line);
+  } catch (const std::exception& e) {
+    state_ = THTextFileState::Failed;
+    throw E_THFile_SaveFailed(e.what(), 0);
+  }
+  modified_ = false;
+  roundTrip_ = true;  // the file now holds what the text encodes to
+  if (editor_) editor_->SetModified(false);
+}
+
+std::string THTextFile::FileBytes(std::string_view text) const {
+  // A text without line breaks in the file keeps the CR LF breaks added
+  // since: ConvertLineBreak leaves the text as it is for lbNone.
+  std::string bytes = ConvertLineBreak(EncodeText(text, charCode_), lineBreak_);
+  if (byteOrderMark_) bytes.insert(0, kUtf8ByteOrderMark);
+  return bytes;
+}
+
+void THTextFile::Fail() {
+  state_ = THTextFileState::Failed;
+  text_.clear();
+}
+
+}  // namespace tarvel

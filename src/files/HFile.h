@@ -1,0 +1,175 @@
+// The file records that the entries of the file list own: the base record,
+// the text record with its character code, line breaks and editor, and the
+// image record.
+//
+// A text record holds its text in the editing form (UTF-8 with CR LF line
+// breaks) and writes it back in the file's own code and line-break kind.
+// States: NotLoaded -> Loaded (Load, GetText) -> Editing (OpenEditor) ->
+// Loaded (CloseEditor); every failure but E_THFile_OpenError makes it
+// Failed, and ReleaseText turns a Failed record without changes back into
+// NotLoaded, so that the next GetText tries the file again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "files/CharCode.h"
+#include "files/TextEditor.h"
+
+namespace tarvel {
+
+class E_THFile : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class E_THFile_FileNotExist : public E_THFile {
+ public:
+  E_THFile_FileNotExist() : E_THFile("ファイルが存在しません") {}
+};
+
+class E_THFile_FileIOError : public E_THFile {
+ public:
+  E_THFile_FileIOError() : E_THFile("ファイルのオープンに失敗") {}
+};
+
+// The text is the fixed message; `Detail` says what went wrong, and for a
+// character that the file's code cannot hold names it, with its line in
+// `Line` (1-based; 0 when the failure has no line).
+class E_THFile_SaveFailed : public E_THFile {
+ public:
+  E_THFile_SaveFailed(std::string detail, int32_t line)
+      : E_THFile("ファイルの上書き保存に失敗"), Detail(std::move(detail)), Line(line) {}
+  const std::string Detail;
+  const int32_t Line;
+};
+
+class E_THFile_OpenError : public E_THFile {
+ public:
+  E_THFile_OpenError() : E_THFile("ファイルを開けません") {}
+};
+
+class E_TextEncode : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class E_THFile_BinText : public E_TextEncode {
+ public:
+  E_THFile_BinText() : E_TextEncode("テキストファイルではありません") {}
+};
+
+class E_THFile_EUC_SJIS : public E_TextEncode {
+ public:
+  E_THFile_EUC_SJIS() : E_TextEncode("文字コード判定に失敗") {}
+};
+
+// The list sorts by it, HTML first.
+enum THFileKind : int32_t {
+  fkHTML = 1,
+  fkText = 2,
+  fkImage = 3,
+  fkUnknown = 4,
+};
+
+class THFile {
+ public:
+  explicit THFile(std::string fileName) : FileName(std::move(fileName)) {}
+  virtual ~THFile() = default;
+  THFile(const THFile&) = delete;
+  THFile& operator=(const THFile&) = delete;
+
+  virtual THFileKind Kind() const { return fkUnknown; }
+
+  // The part after the last "/".
+  std::string Name() const;
+  // The part up to and including the last "/"; empty without one.
+  std::string Folder() const;
+  // The file's last-write time in the packed DOS date-time form (local
+  // time): day, month and year-1980 in the high 16 bits, seconds/2, minutes
+  // and hours in the low 16 bits, each field from the lowest bits up. -1
+  // when the file cannot be found; 0, which no DOS time gives, for a time
+  // before 1980 or after 2107. Only compared for equality.
+  int32_t CurrentAge() const;
+
+  const std::string FileName;  // the full path as added to the list
+};
+
+enum class THTextFileState { NotLoaded, Loaded, Editing, Failed };
+
+class THTextFile : public THFile {
+ public:
+  explicit THTextFile(std::string fileName) : THFile(std::move(fileName)) {}
+
+  THFileKind Kind() const override { return fkText; }
+
+  // The editor holding the text: the open one, or a new one from
+  // `createEditor` filled from GetText, with the record's modified flag;
+  // the state becomes Editing. Raises E_THFile_OpenError when the record is
+  // Failed; when anything else fails on the way the record becomes Failed,
+  // the new editor is dropped and the exception passes on.
+  virtual TTextEditor& OpenEditor(const TTextEditorFactory& createEditor);
+  // Takes the editor's text and modified flag back, drops the editor; the
+  // state becomes Loaded. Nothing happens without an editor.
+  virtual void CloseEditor();
+
+  // Reads the file, decides its code and line-break kind and converts it to
+  // the editing form: every CR LF, CR and LF becomes CR LF. Raises
+  // E_THFile_FileIOError, E_THFile_FileNotExist, E_THFile_BinText (also for
+  // a byte 0x00 anywhere and for a text cut off inside a character or an
+  // escape sequence) or E_THFile_EUC_SJIS, after making the record Failed.
+  // Bytes invalid in the code become U+FFFD.
+  void Load();
+  // NotLoaded: loads first (and may raise as Load does); Editing: the
+  // editor's text; Failed: empty.
+  std::string GetText();
+  // While Editing, takes the editor's flag first.
+  bool IsModified();
+  // Drops the text and makes the record NotLoaded, unless it has changes or
+  // an editor: while an editor is open its text is the truth, also after a
+  // failed save or check.
+  void ReleaseText();
+  // Writes the text when it has changes (while Editing, always), in the
+  // file's code, with all line breaks of the kind the file had (CR LF when
+  // it had none), a UTF-8 byte-order mark kept. The file is replaced in one
+  // step, so a failure leaves it as it was. Nothing happens while NotLoaded
+  // or Failed. Raises E_THFile_SaveFailed, after making the record Failed.
+  void Save();
+
+  THTextFileState State() const { return state_; }
+  // The code and line-break kind found by the last load; the targets of a
+  // save. Never ccJISOld, ccBinary or ccAmbiguous after a successful load.
+  TCharCode CharCode() const { return charCode_; }
+  TLineBreakKind LineBreak() const { return lineBreak_; }
+  // After a load: whether saving the text unchanged would give back the
+  // file's bytes. False when a save would change bytes the user did not
+  // touch: invalid bytes, codes that come back as other codes, mixed line
+  // breaks, ISO-2022-JP escape sequences written another way.
+  bool RoundTrip() const { return roundTrip_; }
+  TTextEditor* Editor() const { return editor_.get(); }
+
+ private:
+  // `text` as the file's bytes. Raises ETextEncodeError.
+  std::string FileBytes(std::string_view text) const;
+  void Fail();
+
+  std::string text_;  // the editing form while Loaded
+  THTextFileState state_ = THTextFileState::NotLoaded;
+  bool modified_ = false;
+  TCharCode charCode_ = ccNone;
+  TLineBreakKind lineBreak_ = lbNone;
+  bool byteOrderMark_ = false;
+  bool roundTrip_ = true;
+  std::unique_ptr<TTextEditor> editor_;
+};
+
+class THImageFile : public THFile {
+ public:
+  using THFile::THFile;
+  THFileKind Kind() const override { return fkImage; }
+};
+
+}  // namespace tarvel

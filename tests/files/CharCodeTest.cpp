@@ -1,0 +1,352 @@
+#include "files/CharCode.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvel {
+namespace {
+
+using namespace std::string_view_literals;
+
+// Shows bytes as C escapes, so that a failing case can be read.
+std::string Escaped(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += kDigits[c >> 4];
+      out += kDigits[c & 15];
+    }
+  }
+  return out;
+}
+
+bool IsWellFormedUtf8(std::string_view text) {
+  try {
+    EncodeText(text, ccUTF8);
+    return true;
+  } catch (const ETextEncodeError&) {
+    return false;
+  }
+}
+
+TEST(CharCodeDetect, FollowsTheScanRules) {
+  const std::string ascii600(600, 'a');
+  struct Case {
+    std::string bytes;
+    TCharCode expected;
+  };
+  const Case cases[] = {
+      {"", ccNone},
+      {"<p>plain</p>\r\n", ccNone},
+      {"a\x1B(Bb\x1B$(D", ccNone},  // no ESC $ B or ESC $ @
+      {"a\x1B$Bxy", ccJIS},
+      {"\x1B$B", ccJIS},
+      {"a\x1B$@xy", ccJISOld},
+      {"a\x1B$", ccNone},
+      // The binary pre-scan: the first 512 bytes but the last one.
+      {std::string("a\0b"sv), ccBinary},
+      {"\xFFxyz", ccBinary},
+      {std::string("ab\0"sv), ccNone},
+      {"ab\x07", ccNone},
+      {"a\x08z", ccNone},
+      // The main scan sees later bytes only until a decisive one.
+      {ascii600 + "\x01z", ccBinary},
+      {"\x82\xA0" + ascii600 + std::string("\0x"sv), ccSJIS},
+      {"\x93\xFA\x96\x7B\x8C\xEA", ccSJIS},  // Shift_JIS 日本語
+      {"\xC6\xFC\xCB\xDC\xB8\xEC", ccEUC},   // EUC-JP 日本語
+      {"\xA4\xA2\xA4\xA4", ccAmbiguous},     // EUC-JP あい
+      {"\xB1\xB2\xB3", ccAmbiguous},         // Shift_JIS ｱｲｳ
+      {"\x8E\xB1", ccAmbiguous},             // EUC-JP ｱ
+      {"\x8E\x40", ccSJIS},
+      {"\x8E\xFDz", ccNone},
+      {"\xA4\xF0", ccEUC},
+      {"\xA4\x9F", ccSJIS},
+      {"\xA4\xA0z", ccNone},
+      {"\xA4\xE0\x41\x81", ccSJIS},  // the look-ahead
+      {"\xA4\xE0\x41\xFD", ccEUC},
+      {"\xA4\xE0\x41\x9D", ccAmbiguous},
+      {"\xA4\xE0\x1B$Bxy", ccAmbiguous},  // it passes over the byte that ends it
+      {"\xA4\xE0 \x81\x40", ccSJIS},      // and the scan goes on after it
+      {"\xE0\x40", ccSJIS},
+      {"\xE0\xFD", ccEUC},
+      {"\xE0\xA1", ccAmbiguous},
+      {"\xF0\xA1", ccEUC},
+      {"\xA4\xA2\xF0z", ccEUC},  // a later decisive byte overrides ambiguity
+      {"\x80\xA0z", ccNone},
+      {"z\x81", ccNone},  // a lead byte as the last byte is not looked at
+      // UTF-8 unless an ISO-2022-JP escape decides.
+      {"日本語", ccUTF8},
+      {"\xEF\xBB\xBFxyz", ccUTF8},
+      {"\xEF\xBB\xBF", ccUTF8},
+      {"\xEF\xBB\xBF\x93\xFA", ccUTF8},  // the byte-order mark alone decides
+      {"a\x1B$B日本", ccJIS},
+      {"日本\x1B$B", ccUTF8},  // the scan stopped at 日 before the escape
+      {ascii600 + "\x01日本", ccUTF8},
+      {"\xFF日本", ccBinary},
+      {"日本\xFF", ccSJIS},                  // not UTF-8 as a whole
+      {"\xED\xA0\x80\xE6\x97\xA5", ccSJIS},  // a surrogate is no UTF-8
+      {"\xC0\xAF", ccAmbiguous},             // nor is an overlong form
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Escaped(c.bytes.substr(0, 40)));
+    EXPECT_EQ(static_cast<int>(DetectCharCode(c.bytes)), static_cast<int>(c.expected));
+  }
+}
+
+TEST(CharCodeLineBreak, DetectsTheFirstKind) {
+  const std::pair<std::string_view, TLineBreakKind> cases[] = {
+      {"", lbNone},  {"abc", lbNone}, {"a\r\nb\nc", lbCRLF}, {"a\nb\r\n", lbLF}, {"a\rb\r\n", lbCR},
+      {"a\r", lbCR}, {"\n", lbLF},    {"\r\n", lbCRLF},      {"\r\r\n", lbCR},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    SCOPED_TRACE(Escaped(bytes));
+    EXPECT_EQ(DetectLineBreak(bytes), expected);
+  }
+}
+
+TEST(CharCodeLineBreak, ConvertsEveryBreakSoNoneIsGainedOrLost) {
+  struct Case {
+    std::string_view bytes;
+    TLineBreakKind target;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"a\nb\r\nc\rd", lbCRLF, "a\r\nb\r\nc\r\nd"},
+      {"a\nb\r\nc\rd", lbLF, "a\nb\nc\nd"},
+      {"a\nb\r\nc\rd", lbCR, "a\rb\rc\rd"},
+      {"\r\r\n\n\n\r", lbLF, "\n\n\n\n\n"},
+      {"\r\n\r\n", lbCRLF, "\r\n\r\n"},
+      {"\n\r", lbCRLF, "\r\n\r\n"},  // LF CR is two breaks
+      {"a\nb\r", lbNone, "a\nb\r"},
+      {"", lbLF, ""},
+      {"abc", lbCR, "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Escaped(c.bytes) + " to " + std::to_string(c.target));
+    EXPECT_EQ(ConvertLineBreak(c.bytes, c.target), c.expected);
+  }
+}
+
+struct CodedCase {
+  std::string_view bytes;
+  TCharCode code;
+  std::string_view text;
+};
+
+TEST(CharCodeDecode, ReadsEachCodeAndTurnsInvalidBytesIntoReplacements) {
+  const CodedCase cases[] = {
+      {"\x93\xFA\x96\x7B\x8C\xEA", ccSJIS, "日本語"},
+      {"\\~\x81\x5F", ccSJIS, "\\~＼"},  // Windows-31J: 0x5C and 0x7E stay ASCII
+      {"\xB1\xDF", ccSJIS, "ｱﾟ"},
+      {"\xF0\x40", ccSJIS, "\uE000"},      // user-defined area
+      {"\x87\x90\x81\xE0", ccSJIS, "≒≒"},  // NEC and JIS code of one character
+      {"a\x80z\xA0\xFD", ccSJIS, "a\uFFFDz\uFFFD\uFFFD"},
+      {"\x85\x40x", ccSJIS, "\uFFFDx"},    // an undefined pair is one character
+      {"\x82\r\n", ccSJIS, "\uFFFD\r\n"},  // a stray lead byte keeps the line break
+      {"\xC6\xFC\xCB\xDC\xB8\xEC", ccEUC, "日本語"},
+      {"\x8E\xB1", ccEUC, "ｱ"},
+      {"\x8F\xB0\xA1", ccEUC, "丂"},  // JIS X 0212
+      {"\xA1\xC1", ccEUC, "〜"},
+      {"a\xA9\xA1z", ccEUC, "a\uFFFDz"},
+      {"\x8E\x41", ccEUC, "\uFFFDA"},
+      {"\xA4\n\xFF", ccEUC, "\uFFFD\n\uFFFD"},
+      {"\x80\x9F", ccEUC, "\u0080\u009F"},  // single bytes kept as C1 controls
+      {"\x1B$BF|K\\8l\x1B(J", ccJIS, "日本語"},
+      {"a\x1B$B$\"\x1B(Bb", ccJIS, "aあb"},
+      {"\x1B$@$\"\x1B(J", ccJISOld, "あ"},
+      {"\x1B$B$\"\r\n$$\x1B(J", ccJIS, "あ\r\nい"},  // a line break inside a run
+      {"\x1B$B$\"", ccJIS, "あ"},
+      {"\x1B$B)!\x1B(J", ccJIS, "\uFFFD"},
+      {"\x1B$B$\x1B(Ja", ccJIS, "\uFFFDa"},
+      {"\x1B$B$\xA2\x1B(J", ccJIS, "\uFFFD"},
+      {"a\xA4\xA2", ccJIS, "a\uFFFD\uFFFD"},
+      {"\x1B[1m", ccJIS, "\x1B[1m"},  // other escapes stay in the text
+      {"\x1B$B\x1BNa$\"\x1B(J", ccJIS, "\x1BNaあ"},
+      {"\x1B(I12", ccJIS, "12"},
+      {"日本", ccUTF8, "日本"},
+      {"a\x80z", ccNone, "a\uFFFDz"},
+      {"\xE6\x97z", ccUTF8, "\uFFFDz"},
+      {"\xED\xA0\x80", ccUTF8, "\uFFFD\uFFFD\uFFFD"},
+      {"\xC0\xAF", ccUTF8, "\uFFFD\uFFFD"},
+      {"\xF4\x90\x80\x80", ccUTF8, "\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"", ccSJIS, ""},
+  };
+  for (const CodedCase& c : cases) {
+    SCOPED_TRACE(Escaped(c.bytes) + " as " + std::to_string(c.code));
+    EXPECT_EQ(DecodeText(c.bytes, c.code), c.text);
+  }
+}
+
+TEST(CharCodeDecode, RefusesNulBytesAndTextsCutInsideACharacterOrEscape) {
+  const std::pair<std::string_view, TCharCode> cases[] = {
+      {"a\0b"sv, ccSJIS},   {"a\0b"sv, ccEUC},   {"a\0b"sv, ccJIS}, {"a\0b"sv, ccUTF8},
+      {"a\0b"sv, ccNone},   {"ab\x82", ccSJIS},  {"ab\xA4", ccEUC}, {"\x8E", ccEUC},
+      {"\x8F\xB0", ccEUC},  {"\x1B$B$", ccJIS},  {"a\x1B", ccJIS},  {"a\x1B$", ccJISOld},
+      {"\xE6\x97", ccUTF8}, {"abc\xE6", ccNone},
+  };
+  for (const auto& [bytes, code] : cases) {
+    SCOPED_TRACE(Escaped(bytes) + " as " + std::to_string(code));
+    EXPECT_THROW(DecodeText(bytes, code), ETextDecodeError);
+  }
+}
+
+TEST(CharCodeEncode, WritesEachCodeByItsRules) {
+  const CodedCase cases[] = {
+      {"\x1B$BF|K\\8l\x1B(J", ccJIS, "日本語"},
+      {"a\x1B$BF|\x1B(Jb", ccJIS, "a日b"},
+      {"\x1B$BF|\x1B(J\r\n\x1B$BK\\\x1B(J", ccJIS, "日\r\n本"},
+      {"\x1B$BF|\x1B(J\n", ccJIS, "日\n"},
+      {"\x1B$B$\"\x1B(J", ccJISOld, "あ"},  // always announced with ESC $ B
+      {"\x1B$B%\"%$\x1B(J", ccJIS, "ｱｲ"},
+      // Half-width katakana become full-width, with their sound marks
+      // merged where JIS X 0208 has the letter: ガ パ バ ヴ, but ワ゛.
+      {"\x1B$B%,%Q%P%t%o!+\x1B(J", ccJIS, "ｶﾞﾊﾟﾊﾞｳﾞﾜﾞ"},
+      {"\x1B$B!+%\"!,!,\x1B(J", ccJIS, "ﾞｱﾟﾟ"},
+      {"", ccJIS, ""},
+      {"\xC6\xFC\xCB\xDC\x8E\xB1\x8E\xDE", ccEUC, "日本ｱﾞ"},
+      {"\x93\xFA\x96\x7B\xB1\\~", ccSJIS, "日本ｱ\\~"},
+      {"\x81\x60\x81\x60", ccSJIS, "〜～"},  // a wave dash typed on Linux saves too
+      {"日本", ccUTF8, "日本"},
+      {"日本", ccNone, "日本"},
+  };
+  for (const CodedCase& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " as " + std::to_string(c.code));
+    EXPECT_EQ(Escaped(EncodeText(c.text, c.code)), Escaped(c.bytes));
+  }
+}
+
+TEST(CharCodeEncode, NamesTheFirstCharacterTheCodeCannotHoldAndItsLine) {
+  struct Case {
+    std::string_view text;
+    TCharCode code;
+    std::string_view character;
+    int32_t line;
+  };
+  const Case cases[] = {
+      {"a\r\nb\r\n𠮷x𠮷", ccSJIS, "𠮷", 3},  {"x\r\n\uFFFD", ccEUC, "\uFFFD", 2},
+      {"a\n\r丂", ccJIS, "丂", 3},  // JIS X 0212 is EUC-JP's, not ISO-2022-JP's
+      {"ｱｶﾞ\r\n丂", ccJIS, "丂", 2},         {"日本語😀", ccJIS, "😀", 1},
+      {"ok\r\n\xE6\x97", ccUTF8, "\xE6", 2}, {"\xFF", ccNone, "\xFF", 1},
+      {"ｶﾞ\r\n\xFF", ccJIS, "\xFF", 2},      {"①\r\n", ccEUC, "①", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Escaped(c.text) + " as " + std::to_string(c.code));
+    try {
+      EncodeText(c.text, c.code);
+      ADD_FAILURE() << "no ETextEncodeError";
+    } catch (const ETextEncodeError& e) {
+      EXPECT_EQ(e.Character, c.character);
+      EXPECT_EQ(e.Line, c.line);
+    }
+  }
+  try {
+    EncodeText("a\r\nb\r\n𠮷", ccSJIS);
+  } catch (const ETextEncodeError& e) {
+    EXPECT_STREQ(e.what(), "3 行目の文字「𠮷」(U+20BB7) は Shift_JIS で保存できません");
+  }
+  try {
+    EncodeText("\xE6", ccUTF8);
+  } catch (const ETextEncodeError& e) {
+    EXPECT_STREQ(e.what(), "1 行目のバイト 0xE6 は UTF-8 の文字ではありません");
+  }
+}
+
+// Random texts of characters every code holds come back unchanged, and the
+// ISO-2022-JP writer closes every run before CR, LF and 7-bit bytes.
+TEST(CharCodeEncode, RandomTextsComeBackFromEveryCode) {
+  const std::vector<std::string> common = {"a",  "Z",  " ",  "<p>", "\r\n", "\\", "~",  "日",
+                                           "本", "ア", "ー", "＼",  "α",    "Я",  "、", "\t"};
+  const std::vector<std::string> halfWidth = {"ｱ", "ｶ", "ﾊ", "ﾞ", "ﾟ", "｡"};
+  std::mt19937 random(20261216);
+  for (const TCharCode code : {ccSJIS, ccEUC, ccJIS, ccUTF8, ccNone}) {
+    for (int i = 0; i < 300; ++i) {
+      std::string text;
+      for (int n = static_cast<int>(random() % 30); n > 0; --n) {
+        if (code != ccJIS && random() % 5 == 0)
+          text += halfWidth[random() % halfWidth.size()];
+        else
+          text += common[random() % common.size()];
+      }
+      SCOPED_TRACE(text + " as " + std::to_string(code));
+      const std::string bytes = EncodeText(text, code);
+      ASSERT_EQ(DecodeText(bytes, code), text);
+      if (code != ccJIS) continue;
+      bool run = false;
+      for (size_t at = 0; at < bytes.size(); ++at) {
+        const auto c = static_cast<unsigned char>(bytes[at]);
+        ASSERT_LT(c, 0x80);
+        if (c == 0x1B) {
+          const std::string_view escape = std::string_view(bytes).substr(at, 3);
+          ASSERT_TRUE(escape == "\x1B$B" || escape == "\x1B(J") << Escaped(bytes);
+          run = escape == "\x1B$B";
+          at += 2;
+        } else if (run) {
+          ASSERT_GE(c, 0x21) << Escaped(bytes);
+        }
+      }
+      ASSERT_FALSE(run) << "a run left open: " << Escaped(bytes);
+    }
+  }
+}
+
+TEST(CharCodeRobustness, RandomBytesNeverBreakTheReaders) {
+  const std::vector<std::string> fragments = {
+      "a",
+      "\r",
+      "\n",
+      "\x1B",
+      "$",
+      "(",
+      "B",
+      "@",
+      "J",
+      "\x1B$B",
+      "\x1B(J",
+      "\x1B$@",
+      "!",
+      "~",
+      "\x82",
+      "\xA0",
+      "\x8E",
+      "\x8F",
+      "\xA4\xA2",
+      "\x93\xFA",
+      "\xEF\xBB\xBF",
+      "\xE6\x97\xA5",
+      "\xE6",
+      "\xFF",
+      "\x80",
+      std::string(1, '\0'),
+  };
+  std::mt19937 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    std::string bytes;
+    for (int n = static_cast<int>(random() % 40); n > 0; --n)
+      bytes += random() % 6 == 0 ? std::string(1, static_cast<char>(random() % 256))
+                                 : fragments[random() % fragments.size()];
+    SCOPED_TRACE(Escaped(bytes));
+    DetectCharCode(bytes);
+    DetectLineBreak(bytes);
+    EXPECT_EQ(ConvertLineBreak(ConvertLineBreak(bytes, lbLF), lbCRLF),
+              ConvertLineBreak(bytes, lbCRLF));
+    for (const TCharCode code : {ccSJIS, ccEUC, ccJIS, ccUTF8}) {
+      try {
+        const std::string text = DecodeText(bytes, code);
+        ASSERT_TRUE(IsWellFormedUtf8(text)) << "as " << code;
+      } catch (const ETextDecodeError&) {
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvel
