@@ -20,6 +20,8 @@
 
 #include "parse/TextUtils.h"
 
+#include "TestSupport.h"
+
 namespace tarvel {
 namespace {
 
@@ -508,15 +510,10 @@ TEST(DataNodeTabText, MergesIntoTheTree) {
 
 class DataNodeFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "tarvel-datanode-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "errno " << errno;
-    folder_ = pattern;
-  }
+  TestFolder temp_;
 
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+  void SetUp() override {
+    folder_ = temp_.Path();
   }
 
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }

@@ -14,6 +14,8 @@
 
 #include "parse/TextUtils.h"
 
+#include "TestSupport.h"
+
 namespace tarvel {
 namespace {
 
@@ -22,17 +24,16 @@ using namespace std::string_literals;
 // Each test works in a folder of its own, removed afterwards.
 class IniFileTest : public ::testing::Test {
  protected:
+  TestFolder temp_;
+
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "tarvel-inifile-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "errno " << errno;
-    folder_ = pattern;
+    folder_ = temp_.Path();
     path_ = folder_ + "/tarvel.ini";
   }
 
   void TearDown() override {
     std::error_code ignored;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(folder_, ignored);
   }
 
   void WriteDirectly(std::string_view bytes) const {

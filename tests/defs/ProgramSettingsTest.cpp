@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace tarvel {
 namespace {
 
@@ -38,15 +40,10 @@ class ScopedEnvironment {
 
 class ProgramSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "tarvel-settings-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "errno " << errno;
-    folder_ = pattern;
-  }
+  TestFolder temp_;
 
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+  void SetUp() override {
+    folder_ = temp_.Path();
   }
 
   std::string folder_;

@@ -13,6 +13,8 @@
 
 #include "parse/TextUtils.h"
 
+#include "TestSupport.h"
+
 namespace tarvel {
 namespace {
 
@@ -20,10 +22,10 @@ namespace {
 // kind in the tests' use; misuse messages are collected.
 class RegMngTest : public ::testing::Test {
  protected:
+  TestFolder temp_;
+
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "tarvel-regmng-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "errno " << errno;
-    folder_ = pattern;
+    folder_ = temp_.Path();
     manager_.IniFileName = folder_ + "/tarvel.ini";
     manager_.OnError = [this](const std::string& message) { messages_.push_back(message); };
     manager_.RegItems.Add({"Flag", "Opts", "Flag", ""});
@@ -32,11 +34,6 @@ class RegMngTest : public ::testing::Test {
     manager_.RegItems.Add({"Hist", "History", "Hist", ""});
     manager_.RegItems.Add({"Editor", "View", "Edit", ""});
     manager_.RegItems.Add({"Props", "TEditorProp", "TEditorProp", ""});
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
   TRegItem& Item(std::string_view name) {

@@ -7,27 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace tarvel {
 namespace {
 
 using namespace std::string_view_literals;
-
-// Shows bytes as C escapes, so that a failing case can be read.
-std::string Escaped(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += ch;
-    } else {
-      out += "\\x";
-      out += kDigits[c >> 4];
-      out += kDigits[c & 15];
-    }
-  }
-  return out;
-}
 
 bool IsWellFormedUtf8(std::string_view text) {
   try {

@@ -17,26 +17,12 @@
 #include <typeinfo>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace tarvel {
 namespace {
 
 using namespace std::string_view_literals;
-
-std::string Escaped(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += ch;
-    } else {
-      out += "\\x";
-      out += kDigits[c >> 4];
-      out += kDigits[c & 15];
-    }
-  }
-  return out;
-}
 
 std::vector<std::string> SplitLines(std::string_view text, std::string_view lineBreak) {
   std::vector<std::string> lines;
@@ -85,16 +71,13 @@ class StandInEditor : public TTextEditor {
 // Each test works in a folder of its own, removed afterwards.
 class HFileTest : public ::testing::Test {
  protected:
+  TestFolder temp_;
+
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "tarvel-hfile-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "errno " << errno;
-    folder_ = pattern;
+    folder_ = temp_.Path();
   }
 
   void TearDown() override {
-    ::chmod(folder_.c_str(), 0700);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
     EXPECT_EQ(editorsAlive_, 0) << "an editor was not freed";
   }
 

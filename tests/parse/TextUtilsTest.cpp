@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace tarvel {
 namespace {
 
@@ -202,15 +204,10 @@ TEST(TextUtilsTruncate, CutsOnCharacterBoundariesAndMarksTheCut) {
 // Each test works in a folder of its own, removed afterwards.
 class TextUtilsFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "tarvel-textutils-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "errno " << errno;
-    folder_ = pattern;
-  }
+  TestFolder temp_;
 
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+  void SetUp() override {
+    folder_ = temp_.Path();
   }
 
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
