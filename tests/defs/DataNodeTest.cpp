@@ -518,15 +518,9 @@ class DataNodeFile : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
-  static void WriteDirectly(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  static void WriteDirectly(const std::string& path, std::string_view bytes) { WriteFileBytes(path, bytes); }
 
-  static std::string ReadDirectly(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static std::string ReadDirectly(const std::string& path) { return ReadFileBytes(path); }
 
   std::string folder_;
 };

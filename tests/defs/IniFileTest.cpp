@@ -36,15 +36,9 @@ class IniFileTest : public ::testing::Test {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
   }
 
-  void WriteDirectly(std::string_view bytes) const {
-    std::ofstream out(path_, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  void WriteDirectly(std::string_view bytes) const { WriteFileBytes(path_, bytes); }
 
-  std::string ReadDirectly() const {
-    std::ifstream in(path_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string ReadDirectly() const { return ReadFileBytes(path_); }
 
   // Writes one value and the file at once.
   void Write(std::string_view section, std::string_view ident, std::string_view value) const {

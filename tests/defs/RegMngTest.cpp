@@ -42,15 +42,9 @@ class RegMngTest : public ::testing::Test {
     throw std::logic_error("no test item " + std::string(name));
   }
 
-  void WriteDirectly(std::string_view bytes) const {
-    std::ofstream out(manager_.IniFileName, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  void WriteDirectly(std::string_view bytes) const { WriteFileBytes(manager_.IniFileName, bytes); }
 
-  std::string ReadDirectly() const {
-    std::ifstream in(manager_.IniFileName, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string ReadDirectly() const { return ReadFileBytes(manager_.IniFileName); }
 
   bool FileExists() const { return std::filesystem::exists(manager_.IniFileName); }
 

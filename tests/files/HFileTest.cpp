@@ -90,19 +90,7 @@ class HFileTest : public ::testing::Test {
     return path;
   }
 
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  // What the folder holds, so that a stray temporary file shows up.
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  static std::string Read(const std::string& path) { return ReadFileBytes(path); }
 
   static ino_t Inode(const std::string& path) {
     struct stat st {};
@@ -507,7 +495,7 @@ TEST_F(HFileTest, SaveWritesTheFilesLineBreaksAndAnnouncements) {
 TEST_F(HFileTest, FailedSavesLeaveTheFileByteForByteAndKeepTheChanges) {
   const std::string original = "\x93\xFA\x96\x7B\r\nline 2\r\n\x8C\xEA\r\n";
   const std::string path = Write("page.html", original);
-  const std::vector<std::string> entries = Entries();
+  const std::vector<std::string> entries = temp_.Entries();
 
   // A character Shift_JIS cannot hold, in the last line.
   THTextFile file(path);
@@ -524,7 +512,7 @@ TEST_F(HFileTest, FailedSavesLeaveTheFileByteForByteAndKeepTheChanges) {
   EXPECT_EQ(file.State(), THTextFileState::Failed);
   EXPECT_TRUE(file.IsModified());
   EXPECT_EQ(Read(path), original);
-  EXPECT_EQ(Entries(), entries);
+  EXPECT_EQ(temp_.Entries(), entries);
   file.Save();         // does nothing while Failed
   file.ReleaseText();  // nor does this while the editor is open
   EXPECT_EQ(file.State(), THTextFileState::Failed);
@@ -541,7 +529,7 @@ TEST_F(HFileTest, FailedSavesLeaveTheFileByteForByteAndKeepTheChanges) {
   const auto refusedSave = [&](const std::string& why) {
     SCOPED_TRACE(why);
     const std::string before = Read(path);
-    const std::vector<std::string> beforeEntries = Entries();
+    const std::vector<std::string> beforeEntries = temp_.Entries();
     THTextFile record(path);
     Edit(record).Type("changed\r\n");
     try {
@@ -555,7 +543,7 @@ TEST_F(HFileTest, FailedSavesLeaveTheFileByteForByteAndKeepTheChanges) {
     EXPECT_EQ(record.State(), THTextFileState::Failed);
     EXPECT_TRUE(record.IsModified());
     EXPECT_EQ(Read(path), before);
-    EXPECT_EQ(Entries(), beforeEntries);
+    EXPECT_EQ(temp_.Entries(), beforeEntries);
     record.CloseEditor();
   };
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);

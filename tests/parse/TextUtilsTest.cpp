@@ -212,24 +212,9 @@ class TextUtilsFile : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
-  // What the folder holds, so that a stray temporary file shows up.
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  static void WriteDirectly(const std::string& path, std::string_view bytes) { WriteFileBytes(path, bytes); }
 
-  static void WriteDirectly(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-
-  static std::string ReadDirectly(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static std::string ReadDirectly(const std::string& path) { return ReadFileBytes(path); }
 
   static mode_t Mode(const std::string& path) {
     struct stat st {};
@@ -311,7 +296,7 @@ TEST_F(TextUtilsFile, SaveWritesExactlyTheBytes) {
     ASSERT_TRUE(LoadFileText(path, text));
     EXPECT_EQ(text, contents[i]);
   }
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"page0.html", "page1.html", "page2.html"}));
+  EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"page0.html", "page1.html", "page2.html"}));
 }
 
 TEST_F(TextUtilsFile, SaveReplacesAFileAndKeepsItsPermissions) {
@@ -323,7 +308,7 @@ TEST_F(TextUtilsFile, SaveReplacesAFileAndKeepsItsPermissions) {
     SaveFileText(path, "new");
     EXPECT_EQ(ReadDirectly(path), "new");
     EXPECT_EQ(Mode(path), mode);
-    EXPECT_EQ(Entries(), std::vector<std::string>{"page.html"});
+    EXPECT_EQ(temp_.Entries(), std::vector<std::string>{"page.html"});
   }
 }
 
@@ -358,7 +343,7 @@ TEST_F(TextUtilsFile, SaveRefusesFilesAndFoldersThatNobodyMayWrite) {
   }
   ASSERT_EQ(::chmod(folder_.c_str(), 0700), 0);
   EXPECT_EQ(ReadDirectly(path), "old");
-  EXPECT_EQ(Entries(), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(temp_.Entries(), std::vector<std::string>{"page.html"});
   SaveFileText(path, "new");  // writable again
   EXPECT_EQ(ReadDirectly(path), "new");
 }
@@ -378,7 +363,7 @@ TEST_F(TextUtilsFile, SaveThroughASymbolicLinkChangesItsTarget) {
     EXPECT_EQ(Mode(Path("pages/real.html")), 0640u);
   }
   EXPECT_EQ(std::filesystem::read_symlink(Path("link.html")), "pages/real.html");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"link-to-link.html", "link.html", "pages"}));
+  EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"link-to-link.html", "link.html", "pages"}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("pages")),
                           std::filesystem::directory_iterator()),
             1);
@@ -389,7 +374,7 @@ TEST_F(TextUtilsFile, SaveThroughALinkToAFileNotMadeYetCreatesIt) {
   SaveFileText(Path("link.html"), "first");
   EXPECT_TRUE(std::filesystem::is_symlink(Path("link.html")));
   EXPECT_EQ(ReadDirectly(Path("new.html")), "first");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"link.html", "new.html"}));
+  EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"link.html", "new.html"}));
 }
 
 TEST_F(TextUtilsFile, FailedSavesRaiseAndLeaveNothingBehind) {
@@ -399,20 +384,20 @@ TEST_F(TextUtilsFile, FailedSavesRaiseAndLeaveNothingBehind) {
   } catch (const EInOutError& e) {
     EXPECT_EQ(e.ErrorNumber, ENOENT);
   }
-  EXPECT_TRUE(Entries().empty());
+  EXPECT_TRUE(temp_.Entries().empty());
 
   // The rename over a folder fails only after the temporary file is written.
   ASSERT_TRUE(std::filesystem::create_directory(Path("folder.html")));
   EXPECT_THROW(SaveFileText(Path("folder.html"), "x"), EInOutError);
   EXPECT_TRUE(std::filesystem::is_directory(Path("folder.html")));
-  EXPECT_EQ(Entries(), std::vector<std::string>{"folder.html"});
+  EXPECT_EQ(temp_.Entries(), std::vector<std::string>{"folder.html"});
 
   // Links that lead round in a circle name no file; both links stay.
   ASSERT_EQ(::symlink("b.html", Path("a.html").c_str()), 0);
   ASSERT_EQ(::symlink("a.html", Path("b.html").c_str()), 0);
   EXPECT_THROW(SaveFileText(Path("a.html"), "x"), EInOutError);
   EXPECT_TRUE(std::filesystem::is_symlink(Path("a.html")));
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.html", "b.html", "folder.html"}));
+  EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"a.html", "b.html", "folder.html"}));
 }
 
 }  // namespace
