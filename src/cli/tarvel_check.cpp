@@ -92,13 +92,6 @@ std::string_view LineBreakName(TLineBreakKind kind) {
   }
 }
 
-int32_t LowestLevel(const THErrors& errors) {
-  int32_t level = 9;
-  for (int32_t i = 0; i < errors.Count(); ++i)
-    level = std::min(level, MessageLevel(errors.Codes(i)));
-  return level;
-}
-
 void PrintText(const std::string& path, const THPageCheck& check) {
   LineCounter lines(*check.Text);
   const THErrors& errors = *check.Errors;
@@ -126,7 +119,7 @@ void PrintJson(const THTextFile& file, const THPageCheck& check) {
             << ",\"doctype\":" << JsonString(check.Parser->DocTypeLabel)
             << ",\"xhtml\":" << (check.Parser->XhtmlMode() ? "true" : "false")
             << ",\"title\":" << JsonString(check.Results.Title)
-            << ",\"level\":" << LowestLevel(errors) << ",\"anchors\":";
+            << ",\"level\":" << errors.LowestLevel() << ",\"anchors\":";
   PrintValues(check.Results.Anchors);
   std::cout << ",\"links\":";
   PrintValues(check.Results.Links);
@@ -175,7 +168,7 @@ int Run(int argc, char** argv) {
     }
     const THPageCheck check =
         CheckPageText(std::make_shared<const std::string>(std::move(*text)), *dataTree);
-    errorsFound = errorsFound || LowestLevel(*check.Errors) <= 2;
+    errorsFound = errorsFound || check.Errors->LowestLevel() <= 2;
     if (options.format == Format::Json)
       PrintJson(file, check);
     else

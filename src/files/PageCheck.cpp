@@ -4,6 +4,13 @@ namespace tarvel {
 
 THPageCheck CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield) {
   THPageCheck check;
+  CheckPageText(std::move(text), dataTree, yield, check);
+  return check;
+}
+
+void CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield,
+                   THPageCheck& check) {
+  check.Parser.reset();  // it refers to the tree and the messages below
   check.Text = std::move(text);
   check.Root = std::make_unique<THElement>(check.Text, nkRoot);
   check.Errors = std::make_unique<THErrors>();
@@ -16,7 +23,6 @@ THPageCheck CheckPageText(SourceText text, const TDataNode& dataTree, const Yiel
   const TDataNode* checker = dataTree.FindNode("Checker");
   CheckDocument(*check.Parser, *check.Errors, checker ? *checker : kNoDefinitions, yield,
                 check.Results);
-  return check;
 }
 
 }  // namespace tarvel

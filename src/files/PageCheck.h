@@ -26,5 +26,9 @@ struct THPageCheck {
 // under Settings\current. `yield`, when set, runs before each token and each
 // node checked.
 THPageCheck CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield = {});
+// The same into `check`, whose Results are kept as they were when the page
+// never reaches content (the validation then only adds its message).
+void CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield,
+                   THPageCheck& check);
 
 }  // namespace tarvel

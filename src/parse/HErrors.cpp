@@ -27,4 +27,10 @@ void THErrors::Add(std::string_view message, int32_t code, int32_t position, int
   entries_.insert(at, Entry{std::string(message), code, position, length, element});
 }
 
+int32_t THErrors::LowestLevel() const {
+  int32_t level = 9;
+  for (const Entry& entry : entries_) level = std::min(level, MessageLevel(entry.code));
+  return level;
+}
+
 }  // namespace tarvel

@@ -36,6 +36,9 @@ class THErrors {
            const THElement* element);
 
   int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
+  // The lowest level among the messages; 9 when there is none.
+  int32_t LowestLevel() const;
+
   // Whether further messages are dropped; lets callers skip composing them.
   bool IsFull() const { return Count() >= kMaxCount; }
   const std::string& Messages(int32_t i) const { return entries_.at(i).message; }

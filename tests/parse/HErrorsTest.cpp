@@ -53,6 +53,12 @@ TEST(HErrorsTest, LevelIsTheThousands) {
   EXPECT_EQ(MessageLevel(1001), 1);
   EXPECT_EQ(MessageLevel(2999), 2);
   EXPECT_EQ(MessageLevel(3402), 3);
+
+  THErrors errors;
+  EXPECT_EQ(errors.LowestLevel(), 9);
+  errors.Add("notice", 3129, 0, 0, nullptr);
+  errors.Add("error", 2601, 5, 1, nullptr);
+  EXPECT_EQ(errors.LowestLevel(), 2);
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+#include "files/HHtmlFile.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "defs/TextResources.h"
+
+#include "TestSupport.h"
+
+namespace tarvel {
+namespace {
+
+const TDataNode& DataTree() {
+  static const TDataNode* tree = [] {
+    TDataNode* root = InitSettingsTree().release();
+    root->SetText(TextResourceCheckers());
+    return root;
+  }();
+  return *tree;
+}
+
+class HHtmlFileTest : public ::testing::Test {
+ protected:
+  TestFolder temp_;
+
+  std::string Page(const std::string& name, const std::string& bytes) const {
+    const std::string path = temp_.Path() + "/" + name;
+    WriteFileBytes(path, bytes);
+    return path;
+  }
+
+  static std::vector<std::string> Values(const std::vector<THLink>& links) {
+    std::vector<std::string> values;
+    for (const THLink& link : links) values.push_back(link.Value);
+    return values;
+  }
+};
+
+const std::string kStrict =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+    "\"http://www.w3.org/TR/html4/strict.dtd\">\n";
+
+TEST_F(HHtmlFileTest, KeepsOnlyLinksIntoTheLocalFileSet) {
+  THTMLFile file(Page("links.html",
+                      kStrict + "<title>Links</title><p>"
+                                "<a href=\"C:/x.html\">1</a><a href=\"mailto:a@b\">2</a>"
+                                "<a href=\"/root.html\">3</a><a href=\"//host/x\">4</a>"
+                                "<a href=\"p.html?q=1#f\">5</a><a href=\"#top\">6</a>"
+                                "<a href=\"?q\">7</a><a href=\"\">8</a><a href=\"a:b/c\">9</a>"
+                                "<a href=\"d?x:y\">10</a></p>\n"),
+                 DataTree());
+  file.Check();
+  EXPECT_EQ(Values(file.Links()),
+            (std::vector<std::string>{"C:/x.html", "mailto:a@b", "/root.html", "//host/x",
+                                      "p.html?q=1#f", "#top", "?q", "", "a:b/c", "d?x:y"}));
+  EXPECT_EQ(Values(file.LocalLinks),
+            (std::vector<std::string>{"p.html?q=1#f", "#top", "?q", "", "d?x:y"}));
+  EXPECT_NE(file.LocalLinks[0].Attribute, nullptr);
+  EXPECT_EQ(file.Title(), "Links");
+}
+
+TEST_F(HHtmlFileTest, LevelsAndCheckedAge) {
+  THTMLFile clean(Page("clean.html", kStrict + "<title>t</title><p>x</p>\n"), DataTree());
+  clean.Check();
+  EXPECT_TRUE(clean.Checked());
+  EXPECT_EQ(clean.SyntaxLevel, 9);
+  EXPECT_EQ(clean.UpdateLevel(), 9);
+  EXPECT_EQ(clean.CheckedAge, clean.CurrentAge());
+  EXPECT_NE(clean.CheckedAge, 0);
+
+  THTMLFile broken(Page("broken.html", kStrict + "<title>t</title><p><font>x</font></p>\n"),
+                   DataTree());
+  broken.Level = 3;  // e.g. from an earlier link check, left as the caller set it
+  broken.Check();
+  EXPECT_EQ(broken.SyntaxLevel, 2);
+  EXPECT_EQ(broken.Level, 2);
+  broken.ResetLevel();
+  EXPECT_EQ(broken.UpdateLevel(), 2);
+}
+
+// A text that never reaches content gets 911 and keeps what an earlier check
+// found; an XHTML 1.1 page is checked without tables.
+TEST_F(HHtmlFileTest, NotAnHtmlDocumentAndUnsupportedTypes) {
+  const std::string path = Page("page.html", kStrict + "<title>t</title><a href=\"x.html\">x</a>");
+  THTMLFile file(path, DataTree());
+  file.Check();
+  ASSERT_TRUE(file.Checked());
+  WriteFileBytes(path, "  \n");
+  file.ReleaseText();
+  file.Check();
+  EXPECT_EQ(file.SyntaxLevel, 0);
+  EXPECT_TRUE(file.Checked());
+  EXPECT_EQ(Values(file.Links()), std::vector<std::string>{"x.html"});
+  EXPECT_EQ(file.Title(), "");
+
+  THTMLFile xhtml11(Page("x11.html",
+                         "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                         "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n<html><head>"
+                         "<title>t</title></head><body background=\"b.png\"><p><a href=\"a.html\">"
+                         "a</a><img src=\"i.png\" /><link href=\"l.css\" /></p></body></html>"),
+                    DataTree());
+  xhtml11.Check();
+  EXPECT_EQ(Values(xhtml11.Links()), (std::vector<std::string>{"b.png", "a.html", "i.png"}));
+  EXPECT_EQ(xhtml11.Title(), "");
+  EXPECT_EQ(xhtml11.SyntaxLevel, 3);
+}
+
+TEST_F(HHtmlFileTest, LoadingFailuresRaiseAndMarkTheRecord) {
+  THTMLFile missing(temp_.Path() + "/none.html", DataTree());
+  EXPECT_THROW(missing.Check(), E_THFile_FileNotExist);
+  EXPECT_EQ(missing.State(), THTextFileState::Failed);
+  EXPECT_FALSE(missing.Checked());
+  EXPECT_EQ(missing.Kind(), fkHTML);
+}
+
+TEST_F(HHtmlFileTest, FreeingKeepsTheResults) {
+  THTMLFile file(Page("p.html", kStrict + "<title>t</title><p id=\"a\">x</p>"), DataTree());
+  file.Check();
+  ASSERT_NE(file.Root(), nullptr);
+  ASSERT_NE(file.Errors(), nullptr);
+  file.FreeTree();
+  file.FreeErrors();
+  EXPECT_EQ(file.Root(), nullptr);
+  EXPECT_EQ(file.Parser(), nullptr);
+  EXPECT_EQ(file.Errors(), nullptr);
+  EXPECT_EQ(file.UpdateLevel(), 9);
+  file.NewErrors();
+  EXPECT_EQ(file.Errors()->Count(), 0);
+  EXPECT_TRUE(file.Checked());
+  EXPECT_EQ(file.Anchors().size(), 1u);
+}
+
+}  // namespace
+}  // namespace tarvel
