@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -63,6 +64,21 @@ inline std::string ReadFileBytes(const std::string& path) {
 inline void WriteFileBytes(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A seeded random input: up to `maxPieces` pieces, mostly taken from
+// `fragments`, now and then a random byte.
+inline std::string RandomPieces(std::mt19937& rng, const std::vector<std::string>& fragments,
+                                int maxPieces) {
+  std::string text;
+  const int pieces = std::uniform_int_distribution<int>(0, maxPieces)(rng);
+  for (int i = 0; i < pieces; ++i) {
+    if (rng() % 8 == 0)
+      text += static_cast<char>(rng() % 256);
+    else
+      text += fragments[rng() % fragments.size()];
+  }
+  return text;
 }
 
 // Bytes as C escapes, so that a failing case can be read.

@@ -512,15 +512,9 @@ class DataNodeFile : public ::testing::Test {
  protected:
   TestFolder temp_;
 
-  void SetUp() override {
-    folder_ = temp_.Path();
-  }
+  void SetUp() override { folder_ = temp_.Path(); }
 
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
-  static void WriteDirectly(const std::string& path, std::string_view bytes) { WriteFileBytes(path, bytes); }
-
-  static std::string ReadDirectly(const std::string& path) { return ReadFileBytes(path); }
 
   std::string folder_;
 };
@@ -530,7 +524,7 @@ TEST_F(DataNodeFile, SavesTheTaggedTextAndLoadsItBack) {
   root.WriteValue("Settings\\current\\Ext\\HTML", "htm;html");
   root.WriteValue("Records\\site/日本.html", "a b\r\n\x01%");
   root.SaveToFile(Path("tarvel.lst"));
-  EXPECT_EQ(ReadDirectly(Path("tarvel.lst")), root.Text());
+  EXPECT_EQ(ReadFileBytes(Path("tarvel.lst")), root.Text());
 
   TDataNode loaded("Root");
   loaded.WriteValue("Records\\kept", "1");
@@ -540,11 +534,11 @@ TEST_F(DataNodeFile, SavesTheTaggedTextAndLoadsItBack) {
   EXPECT_EQ(loaded.ReadValue("Settings\\current\\Ext\\HTML"), "htm;html");
 
   TDataNode("Root").SaveToFile(Path("empty"));
-  EXPECT_EQ(ReadDirectly(Path("empty")), "");
+  EXPECT_EQ(ReadFileBytes(Path("empty")), "");
 }
 
 TEST_F(DataNodeFile, LoadMakesEveryLineBreakCrLf) {
-  WriteDirectly(Path("lf"), "<a>x\ny\rz\r\nw</a>\n<b>\n<c>1</c>\n</b>\nstray");
+  WriteFileBytes(Path("lf"), "<a>x\ny\rz\r\nw</a>\n<b>\n<c>1</c>\n</b>\nstray");
   TDataNode root("Root");
   root.LoadFromFile(Path("lf"));
   EXPECT_EQ(root.ReadValue("a"), "x\r\ny\r\nz\r\nw");
@@ -574,17 +568,7 @@ const std::vector<std::string> kFragments = {
     "日本",   "\xff", "\\",  "&",
 };
 
-std::string RandomTaggedText(std::mt19937& rng) {
-  std::string text;
-  const int pieces = std::uniform_int_distribution<int>(0, 40)(rng);
-  for (int i = 0; i < pieces; ++i) {
-    if (rng() % 8 == 0)
-      text += static_cast<char>(rng() % 256);
-    else
-      text += kFragments[rng() % kFragments.size()];
-  }
-  return text;
-}
+std::string RandomTaggedText(std::mt19937& rng) { return RandomPieces(rng, kFragments, 40); }
 
 std::string MutatedTaggedText(std::mt19937& rng) {
   static const std::string kRecord =

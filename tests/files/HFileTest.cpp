@@ -90,8 +90,6 @@ class HFileTest : public ::testing::Test {
     return path;
   }
 
-  static std::string Read(const std::string& path) { return ReadFileBytes(path); }
-
   static ino_t Inode(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0);
@@ -258,7 +256,7 @@ TEST_F(HFileTest, BadFilesFailWithTheirExceptionAndTryAgainAfterRelease) {
       file.ReleaseText();
       EXPECT_EQ(file.State(), THTextFileState::NotLoaded);
     }
-    EXPECT_EQ(Read(path), c.bytes);
+    EXPECT_EQ(ReadFileBytes(path), c.bytes);
   }
 }
 
@@ -335,7 +333,7 @@ TEST_F(HFileTest, EditorHoldsTheTextWhileOpenAndGivesItBack) {
 
   // The closed record saves, and its text stays in the editing form.
   file.Save();
-  EXPECT_EQ(Read(path), "\x93\xFA\x96\x7B\x8C\xEA\nline 2\n");
+  EXPECT_EQ(ReadFileBytes(path), "\x93\xFA\x96\x7B\x8C\xEA\nline 2\n");
   EXPECT_FALSE(file.IsModified());
   EXPECT_EQ(file.GetText(), "日本語\r\nline 2\r\n");
 
@@ -348,7 +346,7 @@ TEST_F(HFileTest, EditorHoldsTheTextWhileOpenAndGivesItBack) {
   file.Save();
   EXPECT_FALSE(third.Modified());
   EXPECT_FALSE(file.IsModified());
-  EXPECT_EQ(Read(path), "x");
+  EXPECT_EQ(ReadFileBytes(path), "x");
   file.CloseEditor();
   file.ReleaseText();
   EXPECT_EQ(file.State(), THTextFileState::NotLoaded);
@@ -365,7 +363,7 @@ TEST_F(HFileTest, UnmodifiedSaveWritesNothing) {
   file.CloseEditor();
   file.Save();
   EXPECT_EQ(Inode(path), before);  // a save replaces the file, so it would show
-  EXPECT_EQ(Read(path), "\x93\xFA\n");
+  EXPECT_EQ(ReadFileBytes(path), "\x93\xFA\n");
 }
 
 TEST_F(HFileTest, FailuresOnTheWayToAnEditorDropIt) {
@@ -460,7 +458,7 @@ TEST_F(HFileTest, SavingAnEditedLineChangesOnlyThatLine) {
       texts[1] = code.newText;
       TypeAndSave(file, JoinLines(texts, "\r\n"));
       lines[1] = code.newLine;
-      EXPECT_EQ(Escaped(Read(path)),
+      EXPECT_EQ(Escaped(ReadFileBytes(path)),
                 Escaped(std::string(code.start) + JoinLines(lines, lineBreak)));
       file.CloseEditor();
     }
@@ -486,7 +484,7 @@ TEST_F(HFileTest, SaveWritesTheFilesLineBreaksAndAnnouncements) {
     THTextFile file(path);
     file.Load();
     TypeAndSave(file, std::string(c.edited));
-    EXPECT_EQ(Escaped(Read(path)), Escaped(c.expected));
+    EXPECT_EQ(Escaped(ReadFileBytes(path)), Escaped(c.expected));
     EXPECT_FALSE(file.IsModified());
     file.CloseEditor();
   }
@@ -511,7 +509,7 @@ TEST_F(HFileTest, FailedSavesLeaveTheFileByteForByteAndKeepTheChanges) {
   }
   EXPECT_EQ(file.State(), THTextFileState::Failed);
   EXPECT_TRUE(file.IsModified());
-  EXPECT_EQ(Read(path), original);
+  EXPECT_EQ(ReadFileBytes(path), original);
   EXPECT_EQ(temp_.Entries(), entries);
   file.Save();         // does nothing while Failed
   file.ReleaseText();  // nor does this while the editor is open
@@ -522,13 +520,13 @@ TEST_F(HFileTest, FailedSavesLeaveTheFileByteForByteAndKeepTheChanges) {
   EXPECT_EQ(file.State(), THTextFileState::Loaded);
   EXPECT_EQ(file.GetText(), "日本語\r\nline 2\r\n語𠮷\r\n");
   TypeAndSave(file, "日本語\r\nline 2\r\n語\r\n");
-  EXPECT_EQ(Read(path), "\x93\xFA\x96\x7B\x8C\xEA\r\nline 2\r\n\x8C\xEA\r\n");
+  EXPECT_EQ(ReadFileBytes(path), "\x93\xFA\x96\x7B\x8C\xEA\r\nline 2\r\n\x8C\xEA\r\n");
   file.CloseEditor();
 
   // Permissions refuse the write, also to an administrator.
   const auto refusedSave = [&](const std::string& why) {
     SCOPED_TRACE(why);
-    const std::string before = Read(path);
+    const std::string before = ReadFileBytes(path);
     const std::vector<std::string> beforeEntries = temp_.Entries();
     THTextFile record(path);
     Edit(record).Type("changed\r\n");
@@ -542,7 +540,7 @@ TEST_F(HFileTest, FailedSavesLeaveTheFileByteForByteAndKeepTheChanges) {
     }
     EXPECT_EQ(record.State(), THTextFileState::Failed);
     EXPECT_TRUE(record.IsModified());
-    EXPECT_EQ(Read(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(temp_.Entries(), beforeEntries);
     record.CloseEditor();
   };
@@ -615,7 +613,7 @@ TEST_F(HFileTest, EveryJisX0208CharacterKeepsItsCodeThroughLoadAndSave) {
     EXPECT_TRUE(file.RoundTrip());
     TypeAndSave(file, file.GetText());
     file.CloseEditor();
-    const std::vector<std::string> saved = SplitLines(Read(path), "\n");
+    const std::vector<std::string> saved = SplitLines(ReadFileBytes(path), "\n");
     ASSERT_EQ(saved.size(), jisLines.size() + 1);
     for (size_t j = 0; j < jisLines.size(); ++j) ASSERT_EQ(Escaped(saved[j]), Escaped(jisLines[j]));
 
@@ -630,7 +628,7 @@ TEST_F(HFileTest, EveryJisX0208CharacterKeepsItsCodeThroughLoadAndSave) {
     EXPECT_FALSE(extensions.RoundTrip());
     TypeAndSave(extensions, extensions.GetText());
     extensions.CloseEditor();
-    const std::vector<std::string> back = SplitLines(Read(extensionPath), "\n");
+    const std::vector<std::string> back = SplitLines(ReadFileBytes(extensionPath), "\n");
     ASSERT_EQ(back.size(), extensionLines.size());
     std::set<int> changed;
     for (size_t j = 0; j < back.size(); ++j) {

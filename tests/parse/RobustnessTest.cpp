@@ -11,6 +11,8 @@
 #include "parse/HElement.h"
 #include "parse/TextUtils.h"
 
+#include "TestSupport.h"
+
 namespace tarvel {
 namespace {
 
@@ -21,17 +23,7 @@ const std::vector<std::string> kFragments = {
     "href", " ", "\t", "\r\n", std::string(1, '\0'), "日本", "\xff", "\xe6\x97", "&amp;", "@", "-",
 };
 
-std::string RandomInput(std::mt19937& rng) {
-  std::string text;
-  const int pieces = std::uniform_int_distribution<int>(0, 60)(rng);
-  for (int i = 0; i < pieces; ++i) {
-    if (rng() % 8 == 0)
-      text += static_cast<char>(rng() % 256);
-    else
-      text += kFragments[rng() % kFragments.size()];
-  }
-  return text;
-}
+std::string RandomInput(std::mt19937& rng) { return RandomPieces(rng, kFragments, 60); }
 
 // Runs the tokenizer to the end and checks that tokens move forward, stay
 // inside the text and that every message span does too.

@@ -206,15 +206,9 @@ class TextUtilsFile : public ::testing::Test {
  protected:
   TestFolder temp_;
 
-  void SetUp() override {
-    folder_ = temp_.Path();
-  }
+  void SetUp() override { folder_ = temp_.Path(); }
 
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
-  static void WriteDirectly(const std::string& path, std::string_view bytes) { WriteFileBytes(path, bytes); }
-
-  static std::string ReadDirectly(const std::string& path) { return ReadFileBytes(path); }
 
   static mode_t Mode(const std::string& path) {
     struct stat st {};
@@ -239,7 +233,7 @@ TEST_F(TextUtilsFile, LoadGivesBackEveryByte) {
     SCOPED_TRACE(::testing::Message() << "content " << i << " of " << contents[i].size()
                                       << " bytes");
     const std::string path = Path("page" + std::to_string(i) + ".html");
-    WriteDirectly(path, contents[i]);
+    WriteFileBytes(path, contents[i]);
     std::string text = "left over";
     ASSERT_TRUE(LoadFileText(path, text));
     EXPECT_EQ(text, contents[i]);
@@ -250,7 +244,7 @@ TEST_F(TextUtilsFile, LoadReportsMissingFilesAndFolders) {
   std::string text;
   EXPECT_FALSE(LoadFileText(Path("missing.html"), text));
   EXPECT_FALSE(LoadFileText(Path("missing/page.html"), text));
-  WriteDirectly(Path("file"), "x");
+  WriteFileBytes(Path("file"), "x");
   EXPECT_FALSE(LoadFileText(Path("file/page.html"), text));
 
   // A folder is no page; whether it reads as a failure or raises, it must not load.
@@ -262,7 +256,7 @@ TEST_F(TextUtilsFile, LoadReportsMissingFilesAndFolders) {
 
 TEST_F(TextUtilsFile, LoadsReadOnlyAndUnreadableFilesAsThePermissionsAllow) {
   const std::string readOnly = Path("read-only.html");
-  WriteDirectly(readOnly, "<p>x</p>");
+  WriteFileBytes(readOnly, "<p>x</p>");
   ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
   std::string text;
   EXPECT_TRUE(LoadFileText(readOnly, text));
@@ -270,7 +264,7 @@ TEST_F(TextUtilsFile, LoadsReadOnlyAndUnreadableFilesAsThePermissionsAllow) {
 
   // An administrator reads any file; anybody else is refused with an error.
   const std::string unreadable = Path("unreadable.html");
-  WriteDirectly(unreadable, "secret");
+  WriteFileBytes(unreadable, "secret");
   ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
   if (::access(unreadable.c_str(), R_OK) == 0) {
     EXPECT_TRUE(LoadFileText(unreadable, text));
@@ -291,7 +285,7 @@ TEST_F(TextUtilsFile, SaveWritesExactlyTheBytes) {
     SCOPED_TRACE(::testing::Message() << "content " << i);
     const std::string path = Path("page" + std::to_string(i) + ".html");
     SaveFileText(path, contents[i]);
-    EXPECT_EQ(ReadDirectly(path), contents[i]);
+    EXPECT_EQ(ReadFileBytes(path), contents[i]);
     std::string text;
     ASSERT_TRUE(LoadFileText(path, text));
     EXPECT_EQ(text, contents[i]);
@@ -303,10 +297,10 @@ TEST_F(TextUtilsFile, SaveReplacesAFileAndKeepsItsPermissions) {
   for (const mode_t mode : {0640, 0600, 0755, 0604}) {
     SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode);
     const std::string path = Path("page.html");
-    WriteDirectly(path, "a much longer old content than the new one");
+    WriteFileBytes(path, "a much longer old content than the new one");
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     SaveFileText(path, "new");
-    EXPECT_EQ(ReadDirectly(path), "new");
+    EXPECT_EQ(ReadFileBytes(path), "new");
     EXPECT_EQ(Mode(path), mode);
     EXPECT_EQ(temp_.Entries(), std::vector<std::string>{"page.html"});
   }
@@ -316,7 +310,7 @@ TEST_F(TextUtilsFile, SaveReplacesAFileAndKeepsItsPermissions) {
 // file or folder without any write permission bit.
 TEST_F(TextUtilsFile, SaveRefusesFilesAndFoldersThatNobodyMayWrite) {
   const std::string path = Path("page.html");
-  WriteDirectly(path, "old");
+  WriteFileBytes(path, "old");
   for (const mode_t mode : {0444, 0400, 0}) {
     SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode);
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
@@ -328,7 +322,7 @@ TEST_F(TextUtilsFile, SaveRefusesFilesAndFoldersThatNobodyMayWrite) {
     }
     EXPECT_EQ(Mode(path), mode);
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    EXPECT_EQ(ReadDirectly(path), "old");
+    EXPECT_EQ(ReadFileBytes(path), "old");
   }
 
   ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
@@ -342,15 +336,15 @@ TEST_F(TextUtilsFile, SaveRefusesFilesAndFoldersThatNobodyMayWrite) {
     }
   }
   ASSERT_EQ(::chmod(folder_.c_str(), 0700), 0);
-  EXPECT_EQ(ReadDirectly(path), "old");
+  EXPECT_EQ(ReadFileBytes(path), "old");
   EXPECT_EQ(temp_.Entries(), std::vector<std::string>{"page.html"});
   SaveFileText(path, "new");  // writable again
-  EXPECT_EQ(ReadDirectly(path), "new");
+  EXPECT_EQ(ReadFileBytes(path), "new");
 }
 
 TEST_F(TextUtilsFile, SaveThroughASymbolicLinkChangesItsTarget) {
   ASSERT_TRUE(std::filesystem::create_directory(Path("pages")));
-  WriteDirectly(Path("pages/real.html"), "old");
+  WriteFileBytes(Path("pages/real.html"), "old");
   ASSERT_EQ(::chmod(Path("pages/real.html").c_str(), 0640), 0);
   ASSERT_EQ(::symlink("pages/real.html", Path("link.html").c_str()), 0);
   ASSERT_EQ(::symlink("link.html", Path("link-to-link.html").c_str()), 0);
@@ -359,7 +353,7 @@ TEST_F(TextUtilsFile, SaveThroughASymbolicLinkChangesItsTarget) {
     SCOPED_TRACE(name);
     SaveFileText(Path(name), "new via " + name);
     EXPECT_TRUE(std::filesystem::is_symlink(Path(name)));
-    EXPECT_EQ(ReadDirectly(Path("pages/real.html")), "new via " + name);
+    EXPECT_EQ(ReadFileBytes(Path("pages/real.html")), "new via " + name);
     EXPECT_EQ(Mode(Path("pages/real.html")), 0640u);
   }
   EXPECT_EQ(std::filesystem::read_symlink(Path("link.html")), "pages/real.html");
@@ -373,7 +367,7 @@ TEST_F(TextUtilsFile, SaveThroughALinkToAFileNotMadeYetCreatesIt) {
   ASSERT_EQ(::symlink("new.html", Path("link.html").c_str()), 0);
   SaveFileText(Path("link.html"), "first");
   EXPECT_TRUE(std::filesystem::is_symlink(Path("link.html")));
-  EXPECT_EQ(ReadDirectly(Path("new.html")), "first");
+  EXPECT_EQ(ReadFileBytes(Path("new.html")), "first");
   EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"link.html", "new.html"}));
 }
 
