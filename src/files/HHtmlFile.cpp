@@ -1,10 +1,73 @@
 #include "files/HHtmlFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
+#include "files/FileList.h"
+#include "files/FilesMessages.h"
+#include "parse/HElement.h"
 #include "parse/TextUtils.h"
 
 namespace tarvel {
+namespace {
+
+// A link split at its first "#" into the link and the fragment, the link
+// then cut before its first "?".
+struct SplitLink {
+  std::string_view file;
+  std::string_view fragment;
+};
+
+SplitLink Split(std::string_view value) {
+  SplitLink split{value, {}};
+  if (const size_t hash = value.find('#'); hash != std::string_view::npos) {
+    split.file = value.substr(0, hash);
+    split.fragment = value.substr(hash + 1);
+  }
+  split.file = split.file.substr(0, split.file.find('?'));
+  return split;
+}
+
+bool FolderExists(const std::string& folder) {
+  struct stat info {};
+  return ::stat(folder.empty() ? "." : folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string FullLinkPath(std::string_view folder, std::string_view link) {
+  std::string joined;
+  if (!link.starts_with('/') && !link.starts_with('\\')) joined = folder;
+  if (!joined.empty() && joined.back() != '/') joined += '/';
+  joined += link;
+  std::replace(joined.begin(), joined.end(), '\\', '/');
+
+  std::vector<std::string_view> segments;
+  std::string_view rest = joined;
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    const std::string_view segment = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (segment.empty() || segment == ".") continue;
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+      continue;
+    }
+    segments.push_back(segment);
+  }
+  // A page added by a relative path resolves its links relative as well.
+  std::string path = joined.starts_with('/') ? "/" : "";
+  for (const std::string_view segment : segments) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += segment;
+  }
+  // "sub/", "sub/." and "sub/.." name folders: the path keeps its "/".
+  const std::string_view last = std::string_view(joined).substr(joined.rfind('/') + 1);
+  if ((last.empty() || last == "." || last == "..") && !path.empty() && path.back() != '/')
+    path += '/';
+  return path;
+}
 
 void THTMLFile::CloseEditor() {
   THTextFile::CloseEditor();
@@ -16,7 +79,10 @@ void THTMLFile::Check(const YieldHook& pump) {
   FreeTree();
   FreeErrors();
   Page.Results.Title.clear();
-  CheckPageText(std::make_shared<const std::string>(GetText()), Definitions, pump, Page);
+  SourceText text = std::make_shared<const std::string>(GetText());
+  anchorIndex_.clear();  // the check refills the anchors it views
+  CheckPageText(std::move(text), Definitions, pump, Page);
+  IndexAnchors();
   CollectLocalLinks();
   SyntaxLevel = Page.Errors->LowestLevel();
   Level = std::min(Level, SyntaxLevel);
@@ -26,12 +92,87 @@ void THTMLFile::Check(const YieldHook& pump) {
 void THTMLFile::CollectLocalLinks() {
   LocalLinks.clear();
   for (const THLink& link : Links()) {
-    std::string_view target = link.Value;
-    target = target.substr(0, target.find('#'));
-    target = target.substr(0, target.find('?'));
-    if (!target.starts_with('/') && !RegexMatches("^[A-Za-z0-9_]+:", false, target))
-      LocalLinks.push_back(link);
+    const std::string_view target = Split(link.Value).file;
+    if (target.starts_with('/') || RegexMatches("^[A-Za-z0-9_]+:", false, target)) continue;
+    THLocalLink& local = LocalLinks.emplace_back(THLocalLink{link.Value});
+    if (link.Attribute != nullptr) {
+      local.HasPosition = true;
+      local.ValuePos = link.Attribute->ValuePos;
+      local.ValueLen = link.Attribute->ValueLen;
+    }
   }
+}
+
+bool THTMLFile::CheckLinks(const TFileList& list, bool withPositions) {
+  bool result = true;
+  Level = SyntaxLevel;
+  THErrors& errors = *Page.Errors;
+  if (!Checked()) {
+    Report(errors, LinkMsg::CheckSkipped, {}, 0, 0);
+    return result;
+  }
+  const std::string folder = Folder();
+  bool folderChecked = false;
+  for (const THLocalLink& link : LocalLinks) {
+    const int32_t position = withPositions && link.HasPosition ? link.ValuePos : 0;
+    const int32_t length = withPositions && link.HasPosition ? link.ValueLen : 0;
+    if (!folderChecked) {
+      if (!FolderExists(folder)) throw E_THTMLFile_FolderNotFound();
+      folderChecked = true;
+    }
+    const SplitLink split = Split(link.Value);
+    bool broken = false;
+    if (!split.file.empty()) {
+      std::string path(split.file);
+      try {
+        path = URLUnescape(path);
+      } catch (const EURLUnescapeError&) {
+        // the link is looked up as written
+      }
+      const THFile* target = list.FindFile(FullLinkPath(folder, path));
+      if (target == nullptr) {
+        broken = Report(errors, LinkMsg::FileNotListed, {split.file}, position, length);
+      } else if (!split.fragment.empty()) {
+        const auto* page = dynamic_cast<const THTMLFile*>(target);
+        if (page == nullptr)
+          Report(errors, LinkMsg::AnchorOnNonHtml, {split.fragment}, 0, 0);
+        else if (!page->Checked())
+          Report(errors, LinkMsg::TargetNotAnalysed, {}, position, length);
+        else if (!page->HasAnchor(split.fragment))
+          broken = Report(errors, LinkMsg::AnchorNotInTarget, {split.fragment}, position, length);
+      }
+    } else if (!split.fragment.empty() && !HasAnchor(split.fragment)) {
+      broken = Report(errors, LinkMsg::AnchorNotInPage, {split.fragment}, position, length);
+    }
+    if (broken) result = false;
+  }
+  return result;
+}
+
+void THTMLFile::RestoreResults(std::string title, const std::vector<std::string>& anchors,
+                               const std::vector<std::string>& localLinks, int32_t syntaxLevel,
+                               int32_t checkedAge) {
+  Page.Results.Title = std::move(title);
+  Page.Results.Anchors.clear();
+  for (const std::string& anchor : anchors) Page.Results.Anchors.push_back({anchor, nullptr});
+  IndexAnchors();
+  LocalLinks.clear();
+  for (const std::string& link : localLinks) LocalLinks.push_back({link});
+  SyntaxLevel = syntaxLevel;
+  CheckedAge = checkedAge;
+  Page.Results.Checked = true;
+}
+
+void THTMLFile::ForgetResults() {
+  Page.Results.Anchors.clear();
+  IndexAnchors();
+  LocalLinks.clear();
+  ResetLevel();
+}
+
+void THTMLFile::IndexAnchors() {
+  anchorIndex_.clear();
+  for (const THNamedElement& anchor : Anchors()) anchorIndex_.insert(anchor.Value);
 }
 
 int32_t THTMLFile::UpdateLevel() {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "defs/DataNode.h"
@@ -12,6 +15,30 @@
 #include "files/PageCheck.h"
 
 namespace tarvel {
+
+class TFileList;
+
+// The folder of a page whose links are checked does not exist (any more).
+class E_THTMLFile_FolderNotFound : public std::runtime_error {
+ public:
+  E_THTMLFile_FolderNotFound() : std::runtime_error("ページのフォルダが見つかりません") {}
+};
+
+// A link that points into the local file set, as written in the page.
+struct THLocalLink {
+  std::string Value;
+  // Where the value is written in the page's editing form; a link restored
+  // from a check record has no position.
+  bool HasPosition = false;
+  int32_t ValuePos = 0;
+  int32_t ValueLen = 0;
+};
+
+// The full path a link names, lexically: `link` ("\" read as "/") taken
+// relative to `folder` (a page's Folder, ending in "/"), or from the root
+// when it begins with "/"; "." and ".." resolved (".." stops at the root),
+// empty segments dropped, a trailing "/" kept.
+std::string FullLinkPath(std::string_view folder, std::string_view link);
 
 class THTMLFile : public THTextFile {
  public:
@@ -30,6 +57,24 @@ class THTMLFile : public THTextFile {
   // LocalLinks anew from Links: the links without a scheme (or drive letter)
   // that do not begin with "/", as written.
   void CollectLocalLinks();
+  // Checks every local link against the list's rows and the anchors of its
+  // target, adding the messages to Errors (which must exist); Level starts
+  // again from SyntaxLevel. With `withPositions` the messages about a link
+  // carry the position of its value, otherwise position 0. False when a link
+  // is broken. Raises E_THTMLFile_FolderNotFound when the page has a link
+  // to resolve and its folder does not exist.
+  bool CheckLinks(const TFileList& list, bool withPositions);
+  // Whether `name` is one of the page's anchors (letter case counts).
+  bool HasAnchor(std::string_view name) const { return anchorIndex_.contains(name); }
+  // The results of a check record: anchors without elements, local links
+  // without positions; the page becomes Checked.
+  void RestoreResults(std::string title, const std::vector<std::string>& anchors,
+                      const std::vector<std::string>& localLinks, int32_t syntaxLevel,
+                      int32_t checkedAge);
+  // Forgets anchors and local links and resets Level: what a failed restore
+  // leaves.
+  void ForgetResults();
+  void SetChecked(bool checked) { Page.Results.Checked = checked; }
   // Lowers Level to the lowest level among the messages and returns it.
   int32_t UpdateLevel();
   void ResetLevel() { Level = 9; }
@@ -58,11 +103,15 @@ class THTMLFile : public THTextFile {
   // check. The tree builder refers to the tree and the messages, so it is
   // freed with either.
   THPageCheck Page;
-  // Entries restored from a check record have no attribute.
-  std::vector<THLink> LocalLinks;
+  std::vector<THLocalLink> LocalLinks;
   int32_t Level = 9;        // of the syntax check and the link check together
   int32_t SyntaxLevel = 9;  // of the syntax check alone
   int32_t CheckedAge = 0;   // CurrentAge when the page was analysed
+
+ private:
+  // Anchors by name, rebuilt whenever the anchors change.
+  void IndexAnchors();
+  std::unordered_set<std::string_view> anchorIndex_;
 };
 
 }  // namespace tarvel

@@ -32,9 +32,10 @@ class HHtmlFileTest : public ::testing::Test {
     return path;
   }
 
-  static std::vector<std::string> Values(const std::vector<THLink>& links) {
+  template <typename Link>
+  static std::vector<std::string> Values(const std::vector<Link>& links) {
     std::vector<std::string> values;
-    for (const THLink& link : links) values.push_back(link.Value);
+    for (const Link& link : links) values.push_back(link.Value);
     return values;
   }
 };
@@ -58,7 +59,10 @@ TEST_F(HHtmlFileTest, KeepsOnlyLinksIntoTheLocalFileSet) {
                                       "p.html?q=1#f", "#top", "?q", "", "a:b/c", "d?x:y"}));
   EXPECT_EQ(Values(file.LocalLinks),
             (std::vector<std::string>{"p.html?q=1#f", "#top", "?q", "", "d?x:y"}));
-  EXPECT_NE(file.LocalLinks[0].Attribute, nullptr);
+  ASSERT_TRUE(file.LocalLinks[0].HasPosition);
+  const std::string& text = *file.Page.Text;
+  EXPECT_EQ(text.substr(file.LocalLinks[0].ValuePos, file.LocalLinks[0].ValueLen),
+            "\"p.html?q=1#f\"");
   EXPECT_EQ(file.Title(), "Links");
 }
 

@@ -1,0 +1,63 @@
+// The check records: for every analysed HTML page, by full path, the file's
+// time stamp at the analysis, its anchors, local links, title and syntax
+// level, so that a later run restores unchanged pages instead of checking
+// them. Kept in a data tree ("Root" \ Files \ key \ Age, Anchors, Links,
+// Title, Err; the key is the URL-escaped full path) and in a record file of
+// its tagged text between runs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "defs/DataNode.h"
+
+namespace tarvel {
+
+class TFileList;
+struct TFileListRow;
+class THTMLFile;
+
+class TCheckRecords {
+ public:
+  // `fileName` is the record file; it need not exist.
+  explicit TCheckRecords(std::string fileName);
+
+  const std::string& FileName() const { return fileName_; }
+  TDataNode& RecordTree() { return *tree_; }
+  // Set until Load has run.
+  bool Pending() const { return pending_; }
+
+  // Reads the record file into the tree and clears Pending. A missing file
+  // leaves the tree empty; an unreadable one gives an empty tree.
+  void Load();
+  // When the tree holds a record for `file`'s path whose Age equals the
+  // file's CurrentAge (0 and -1 never match: they are no real stamp), gives
+  // `file` the recorded anchors, local links (without positions), title and
+  // syntax level, makes it Checked and shows the level icon, the title and
+  // the restored state icon on `row`. A record that cannot be read is
+  // ignored and leaves the file unrestored. True when restored.
+  bool Restore(THTMLFile& file, TFileListRow& row);
+  // Unless Pending: merges in the record of every Checked HTML row (Age 0
+  // for a page with unsaved changes), drops the records created first while
+  // there are more than `maxCount`, and writes the file; a failed write
+  // deletes the file, so no half-written one is left. Without a Files node
+  // nothing is written.
+  void Write(const TFileList& list, int32_t maxCount);
+  // Deletes the record file and empties the tree.
+  void Clear();
+
+ private:
+  std::string fileName_;
+  std::unique_ptr<TDataNode> tree_;
+  bool pending_ = true;
+};
+
+// The MaxRecCount setting as a number; 1000 when it is not a decimal number.
+int32_t MaxRecordCount(std::string_view setting);
+
+// tarvel.lst in the settings folder.
+std::string RecordFilePath();
+
+}  // namespace tarvel

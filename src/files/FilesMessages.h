@@ -1,0 +1,82 @@
+// The texts of the files subsystem: the messages of the link check, with
+// their codes, and the status and column texts of the file list and the
+// check run. The "%s" slots of a message are filled by FormatMessage.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <string_view>
+
+#include "parse/HErrors.h"
+
+namespace tarvel {
+
+enum class LinkMsg : int32_t {
+  CheckSkipped,       // the linking page has not been analysed
+  FileNotListed,      // broken
+  AnchorOnNonHtml,
+  AnchorNotInTarget,  // broken
+  TargetNotAnalysed,
+  AnchorNotInPage,    // broken
+  Count
+};
+
+struct LinkMessageDef {
+  LinkMsg id;
+  int32_t code;
+  bool broken;  // the link counts as broken
+  std::string_view text;
+};
+
+inline constexpr LinkMessageDef kLinkMessages[] = {
+    {LinkMsg::CheckSkipped, 3791, false, "リンクチェックはスキップされました"},
+    {LinkMsg::FileNotListed, 2701, true, "参照先のファイルがリストにありません - \"%s\""},
+    {LinkMsg::AnchorOnNonHtml, 2716, false,
+     "HTMLでないファイルに対してアンカーが指定されています - \"%s\""},
+    {LinkMsg::AnchorNotInTarget, 2711, true, "参照先のページ内にアンカーが見つかりません - \"%s\""},
+    {LinkMsg::TargetNotAnalysed, 3792, false,
+     "参照先ページが未解析のためアンカーチェックはスキップされました"},
+    {LinkMsg::AnchorNotInPage, 2711, true, "ページ内にアンカーが見つかりません - \"%s\""},
+};
+
+static_assert(std::size(kLinkMessages) == static_cast<size_t>(LinkMsg::Count),
+              "kLinkMessages needs one row per LinkMsg");
+
+constexpr const LinkMessageDef& LinkMessage(LinkMsg id) {
+  return kLinkMessages[static_cast<size_t>(id)];
+}
+
+// Adds the message `id`, its slots filled by `args`, over `length` bytes from
+// `position`, with no element. Returns whether the link counts as broken.
+bool Report(THErrors& errors, LinkMsg id, std::initializer_list<std::string_view> args,
+            int32_t position, int32_t length);
+
+// Texts of the file list and the check run.
+namespace FilesText {
+inline constexpr std::string_view KindHTML = "HTML";
+inline constexpr std::string_view KindText = "Text";
+inline constexpr std::string_view KindImage = "image";
+inline constexpr std::string_view BrokenLinks = "リンク切れあり";
+inline constexpr std::string_view LoadingRecords =
+    "前回チェックしたHTML文書のリンク情報を読み込み中";
+inline constexpr std::string_view AddingFiles = "ファイルを追加中 : %s / %s";
+inline constexpr std::string_view FilesAdded = "%s個のファイルを追加（合計%s個）。";
+inline constexpr std::string_view RemoveUnsaved = "未保存のファイルですが除外しますか？\r\n%s";
+inline constexpr std::string_view FolderOpenFailed = "フォルダを開けませんでした。";
+inline constexpr std::string_view WritingRecords =
+    "終了処理中 - 今回チェックしたHTML文書のリンク情報を記録しています";
+inline constexpr std::string_view StartingChecker = "構文チェッカ起動中";
+inline constexpr std::string_view SyntaxChecking = "構文チェック中";
+inline constexpr std::string_view SyntaxCheckingFile = "構文チェック中 : %s";
+inline constexpr std::string_view LinkChecking = "リンクチェック中";
+inline constexpr std::string_view LinkCheckingFile = "リンクチェック中 : %s";
+inline constexpr std::string_view UpdatingMessages = "エラー一覧を更新中 : %s";
+inline constexpr std::string_view SyntaxInterrupted = "構文チェックは中断されました";
+inline constexpr std::string_view LinkInterrupted = "リンクチェックは中断されました";
+inline constexpr std::string_view CheckFinished = "チェック終了";
+inline constexpr std::string_view ProgressTitle = "Tarvel";
+}  // namespace FilesText
+
+}  // namespace tarvel
