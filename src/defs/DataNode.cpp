@@ -274,6 +274,15 @@ void TDataNode::DeleteNode(std::string_view path) {
   node->SetParent(nullptr);  // the returned owner frees the subtree
 }
 
+void TDataNode::DeleteFirstChildren(size_t count) {
+  count = std::min(count, children_.size());
+  children_.erase(children_.begin(), children_.begin() + static_cast<std::ptrdiff_t>(count));
+  if (nameIndex_) {
+    nameIndex_->clear();
+    for (const auto& node : children_) nameIndex_->emplace(node->name_, node.get());
+  }
+}
+
 std::string TDataNode::GetPath() const {
   std::vector<const std::string*> names;
   for (const TDataNode* node = this; node->parent_ != nullptr; node = node->parent_)

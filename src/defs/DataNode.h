@@ -140,6 +140,9 @@ class TDataNode {
   // node found has no parent. The empty path on a node that has a parent
   // frees this very node.
   void DeleteNode(std::string_view path);
+  // Frees the first `count` children (all when there are fewer) in one
+  // step, so trimming a long list stays linear.
+  void DeleteFirstChildren(size_t count);
   // The names from below the root down to this node, joined by backslashes;
   // empty for a root.
   std::string GetPath() const;

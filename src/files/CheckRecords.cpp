@@ -1,0 +1,121 @@
+#include "files/CheckRecords.h"
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "defs/ProgramSettings.h"
+#include "files/FileList.h"
+#include "files/HHtmlFile.h"
+#include "parse/TextUtils.h"
+
+namespace tarvel {
+namespace {
+
+constexpr int32_t kDefaultMaxRecords = 1000;
+
+std::unique_ptr<TDataNode> EmptyTree() { return std::make_unique<TDataNode>("Root"); }
+
+std::string RecordKey(const std::string& fileName) { return "Files\\" + URLEscape(fileName); }
+
+// Each entry followed by CR LF.
+template <typename Entry>
+std::string LinesText(const std::vector<Entry>& entries) {
+  std::string text;
+  for (const Entry& entry : entries) (text += entry.Value) += "\r\n";
+  return text;
+}
+
+// The lines of a text ending at CR LF, CR or LF; a break at the very end
+// adds no empty line.
+std::vector<std::string> TextLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const size_t end = text.find_first_of("\r\n");
+    lines.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
+  }
+  return lines;
+}
+
+}  // namespace
+
+TCheckRecords::TCheckRecords(std::string fileName)
+    : fileName_(std::move(fileName)), tree_(EmptyTree()) {}
+
+void TCheckRecords::Load() {
+  pending_ = false;
+  std::error_code error;
+  if (!std::filesystem::exists(fileName_, error)) return;
+  try {
+    tree_->LoadFromFile(fileName_);
+  } catch (const std::exception&) {
+    tree_ = EmptyTree();
+  }
+}
+
+bool TCheckRecords::Restore(THTMLFile& file, TFileListRow& row) {
+  try {
+    const TDataNode* record = tree_->FindNode(RecordKey(file.FileName));
+    if (record == nullptr) return false;
+    // 0 marks a page recorded with unsaved changes, and CurrentAge gives 0
+    // for a time it cannot hold; -1 is a missing file.
+    const int32_t age = record->ReadInteger("Age");
+    if (age == 0 || age == -1 || age != file.CurrentAge()) return false;
+    const int32_t syntaxLevel = record->ReadInteger("Err");
+    file.RestoreResults(record->ReadValue("Title"), TextLines(record->ReadValue("Anchors")),
+                        TextLines(record->ReadValue("Links")), syntaxLevel, age);
+    row.Title = file.Title();
+    row.Icon = LevelIcon(syntaxLevel);
+    row.StateIcon = siRestored;
+    return true;
+  } catch (const std::exception&) {
+    file.ForgetResults();
+    return false;
+  }
+}
+
+void TCheckRecords::Write(const TFileList& list, int32_t maxCount) {
+  if (pending_) return;
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    THTMLFile* page = list.Rows(i).Html();
+    if (page == nullptr || !page->Checked()) continue;
+    TDataNode* record = tree_->WriteValue(RecordKey(page->FileName), "");
+    record->WriteInteger("Age", page->IsModified() ? 0 : page->CheckedAge);
+    record->WriteValue("Anchors", LinesText(page->Anchors()));
+    record->WriteValue("Links", LinesText(page->LocalLinks));
+    record->WriteValue("Title", page->Title());
+    record->WriteInteger("Err", page->SyntaxLevel);
+  }
+  TDataNode* files = tree_->FindNode("Files");
+  if (files == nullptr) return;
+  if (files->Count() > maxCount)
+    files->DeleteFirstChildren(static_cast<size_t>(files->Count() - std::max(maxCount, 0)));
+  try {
+    tree_->SaveToFile(fileName_);
+  } catch (const std::exception&) {
+    std::error_code ignored;
+    std::filesystem::remove(fileName_, ignored);
+  }
+}
+
+void TCheckRecords::Clear() {
+  std::error_code ignored;
+  std::filesystem::remove(fileName_, ignored);
+  tree_ = EmptyTree();
+}
+
+int32_t MaxRecordCount(std::string_view setting) {
+  int32_t count = 0;
+  const char* end = setting.data() + setting.size();
+  const auto [stop, error] = std::from_chars(setting.data(), end, count);
+  return setting.empty() || error != std::errc() || stop != end ? kDefaultMaxRecords : count;
+}
+
+std::string RecordFilePath() {
+  return (std::filesystem::path(SettingsFolder()) / "tarvel.lst").string();
+}
+
+}  // namespace tarvel

@@ -1,0 +1,154 @@
+#include "files/ListFilesUp.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace tarvel {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+class ListFilesTest : public ::testing::Test {
+ protected:
+  TestFolder temp_;
+
+  std::string Path(const std::string& name) const { return temp_.Path() + "/" + name; }
+  void Folder(const std::string& name) const { ASSERT_EQ(::mkdir(Path(name).c_str(), 0700), 0); }
+  void File(const std::string& name) const { WriteFileBytes(Path(name), "x"); }
+  void Link(const std::string& target, const std::string& name) const {
+    ASSERT_EQ(::symlink(target.c_str(), Path(name).c_str()), 0);
+  }
+
+  Paths List(bool recurse, bool markFolders) const {
+    Paths list;
+    ListFiles(temp_.Path(), list, recurse, markFolders, true);
+    return list;
+  }
+
+  // The listing with the temporary folder's path left off.
+  Paths Relative(const Paths& list) const {
+    Paths names;
+    for (const std::string& path : list) names.push_back(path.substr(temp_.Path().size() + 1));
+    return names;
+  }
+};
+
+// Whether the contents of every folder entry follow it in one run: true for
+// a pre-order listing.
+bool IsPreOrder(const Paths& list) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!list[i].ends_with('/')) continue;
+    size_t end = i + 1;
+    while (end < list.size() && list[end].starts_with(list[i])) ++end;
+    for (size_t j = 0; j < list.size(); ++j) {
+      if ((j <= i || j >= end) && list[j].starts_with(list[i])) return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(ListFilesTest, ListsNestedFoldersInPreOrder) {
+  Folder("a");
+  Folder("a/b");
+  File("a/b/deep.html");
+  File("a/mid.txt");
+  Folder("c");
+  File("top.html");
+  File(".hidden");
+
+  const Paths marked = List(true, true);
+  EXPECT_TRUE(IsPreOrder(marked));
+  Paths sorted = Relative(marked);
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (Paths{".hidden", "a/", "a/b/", "a/b/deep.html", "a/mid.txt", "c/",
+                           "top.html"}));
+
+  // Without marks the entries are the same, the folders without "/".
+  Paths unmarked = Relative(List(true, false));
+  std::sort(unmarked.begin(), unmarked.end());
+  EXPECT_EQ(unmarked,
+            (Paths{".hidden", "a", "a/b", "a/b/deep.html", "a/mid.txt", "c", "top.html"}));
+
+  Paths flat = Relative(List(false, true));
+  std::sort(flat.begin(), flat.end());
+  EXPECT_EQ(flat, (Paths{".hidden", "a/", "c/", "top.html"}));
+}
+
+TEST_F(ListFilesTest, AddsTheSlashToTheFolderAndAppendsUnlessAskedToClear) {
+  File("f");
+  Paths list{"kept"};
+  ListFiles(temp_.Path() + "/", list, true, true, false);
+  EXPECT_EQ(list, (Paths{"kept", Path("f")}));
+  ListFiles(temp_.Path(), list, true, true, true);
+  EXPECT_EQ(list, (Paths{Path("f")}));
+}
+
+TEST_F(ListFilesTest, MissingFolderOrFileGivesNothing) {
+  File("f");
+  Paths list{"kept"};
+  ListFiles(Path("missing"), list, true, true, false);
+  ListFiles(Path("f"), list, true, true, false);
+  EXPECT_EQ(list, (Paths{"kept"}));
+}
+
+TEST_F(ListFilesTest, UnreadableFolderIsListedButContributesNothing) {
+  Folder("locked");
+  File("locked/secret.html");
+  File("open.html");
+  ASSERT_EQ(::chmod(Path("locked").c_str(), 0), 0);
+  Paths names = Relative(List(true, true));
+  std::sort(names.begin(), names.end());
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  EXPECT_EQ(names, (Paths{"locked/", "open.html"}));
+}
+
+TEST_F(ListFilesTest, SymbolicLinksToFoldersCountAsFoldersAndLoopsEndOnce) {
+  Folder("sub");
+  File("sub/page.html");
+  Link(temp_.Path(), "sub/loop");
+  Folder("other");
+  File("other/o.txt");
+  Link(Path("other"), "alias");
+  Link(Path("nowhere"), "broken");
+
+  Paths names = Relative(List(true, true));
+  std::sort(names.begin(), names.end());
+  // "alias" is no loop: it is entered like the folder it names.
+  EXPECT_EQ(names, (Paths{"alias/", "alias/o.txt", "broken", "other/", "other/o.txt", "sub/",
+                          "sub/loop/", "sub/page.html"}));
+}
+
+TEST_F(ListFilesTest, KeepsNameBytesAsTheyAre) {
+  const std::string names[] = {"with space.html", "latin\xE9\xFF.htm", "\xE6\x97\xA5.txt"};
+  for (const std::string& name : names) File(name);
+  Paths listed = Relative(List(true, true));
+  std::sort(listed.begin(), listed.end());
+  Paths expected(std::begin(names), std::end(names));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+}
+
+// Deeper than the handles a process may hold open at once: each level must
+// be closed before the next is entered.
+TEST_F(ListFilesTest, DeepTreeIsListedCompletely) {
+  constexpr int kDepth = 1500;
+  std::string name;
+  for (int level = 0; level < kDepth; ++level) {
+    name += level == 0 ? "d" : "/d";
+    Folder(name);
+  }
+  File(name + "/leaf");
+  const Paths list = List(true, true);
+  ASSERT_EQ(list.size(), static_cast<size_t>(kDepth + 1));
+  EXPECT_EQ(list.back(), Path(name + "/leaf"));
+}
+
+}  // namespace
+}  // namespace tarvel
