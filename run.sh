@@ -12,6 +12,6 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEL_BUILD_T
 cmake --build build/release
 
 if [ $# -eq 0 ]; then
-  set -- samples/site/*.html
+  set -- samples/site
 fi
 exec build/release/src/tarvel-check "$@"

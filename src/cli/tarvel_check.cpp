@@ -1,146 +1,220 @@
-// tarvel-check: checks HTML files from the command line, for scripts and CI.
+// tarvel-check: checks the HTML files of a site and the local links and
+// anchors between them, as the desktop program's check run does, for
+// scripts and CI.
 //
-//   tarvel-check [--format=text|json] FILE...
+//   tarvel-check [OPTIONS] PATH...
 //
-// Exit status: 0 when no message of level 0, 1 or 2 was found, 1 when one
-// was, 2 for a usage error or a file that could not be read.
+// Exit status: 0 when every HTML file ends without a message of level 0, 1
+// or 2, 1 when one does, 2 for a usage error or a path or file that could
+// not be read.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
-#include "cli/CheckReport.h"
+#include "cli/SiteReport.h"
+#include "defs/ProgramSettings.h"
 #include "defs/TextResources.h"
-#include "files/HFile.h"
-#include "files/PageCheck.h"
+#include "files/CheckRecords.h"
+#include "files/CheckRun.h"
+#include "files/FileList.h"
+#include "files/ListFilesUp.h"
 
 namespace tarvel {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tarvel-check [--format=text|json] FILE...\n"
-    "Checks each HTML file (ISO-2022-JP, EUC-JP, Shift_JIS, UTF-8 or 7-bit text) and prints\n"
-    "its messages.\n"
-    "  --format=text  one line per message: FILE:LINE:COLUMN: CODE MESSAGE (default)\n"
-    "  --format=json  one JSON document with every file's results\n"
-    "Exit status: 0 no errors, 1 errors found (message level 0 to 2), 2 usage or read error.\n";
+    "usage: tarvel-check [OPTIONS] PATH...\n"
+    "Checks the HTML files among the PATHs (files, or folders taken with all their\n"
+    "sub-folders) and the local links and #anchors between the files. Pages may be\n"
+    "ISO-2022-JP, EUC-JP, Shift_JIS, UTF-8 or 7-bit text.\n"
+    "  --format=text|json      text: one line per message, FILE:LINE:COLUMN: CODE MESSAGE\n"
+    "                          (default); json: every file of the list with its results\n"
+    "  --no-links              skip the check of local links and anchors\n"
+    "  --records FILE          restore unchanged pages from the check records in FILE\n"
+    "                          and write the records of this run back to it\n"
+    "  --report-omitted=NAMES  report omitted end tags of these elements (p,li,...)\n"
+    "  --settings FILE         extension lists and check options from this INI file\n"
+    "  --jobs N                check pages on N threads (default: the number of cores)\n"
+    "Exit status: 0 no errors, 1 errors found (level 0 to 2), 2 usage or read error.\n";
 
 enum class Format { Text, Json };
 
 struct Options {
   Format format = Format::Text;
-  std::vector<std::string> files;
+  bool links = true;
+  std::string records;
+  bool reportOmittedSet = false;
+  std::string reportOmitted;
+  std::string settings;
+  int32_t jobs = std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+  std::vector<std::string> paths;
 };
+
+bool ParseJobs(std::string_view text, int32_t& jobs) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, jobs);
+  return !text.empty() && error == std::errc() && stop == end && jobs >= 1;
+}
 
 // False, with the reason on standard error, when the arguments are wrong.
 bool ParseArguments(int argc, char** argv, Options& options, bool& help) {
-  bool filesOnly = false;
+  bool pathsOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (filesOnly || arg.empty() || arg[0] != '-' || arg == "-") {
-      options.files.push_back(arg);
+    // "--name=value" or "--name value".
+    const auto value = [&](std::string_view name, std::string& out) {
+      if (arg.starts_with(std::string(name) + "=")) {
+        out = arg.substr(name.size() + 1);
+        return true;
+      }
+      if (arg != name) return false;
+      if (i + 1 >= argc) throw std::invalid_argument(std::string(name) + " needs a value");
+      out = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (pathsOnly || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.paths.push_back(arg);
     } else if (arg == "--") {
-      filesOnly = true;
+      pathsOnly = true;
     } else if (arg == "--help" || arg == "-h") {
       help = true;
-    } else if (arg == "--format=text") {
-      options.format = Format::Text;
-    } else if (arg == "--format=json") {
-      options.format = Format::Json;
+    } else if (arg == "--no-links") {
+      options.links = false;
+    } else if (value("--format", text)) {
+      if (text != "text" && text != "json")
+        throw std::invalid_argument("unknown format: " + text);
+      options.format = text == "json" ? Format::Json : Format::Text;
+    } else if (value("--records", options.records) || value("--settings", options.settings)) {
+    } else if (value("--report-omitted", options.reportOmitted)) {
+      options.reportOmittedSet = true;
+    } else if (value("--jobs", text)) {
+      if (!ParseJobs(text, options.jobs))
+        throw std::invalid_argument("--jobs needs a whole number of at least 1");
     } else {
-      std::cerr << "tarvel-check: unknown option: " << arg << "\n";
-      return false;
+      throw std::invalid_argument("unknown option: " + arg);
     }
   }
-  if (!help && options.files.empty()) {
-    std::cerr << "tarvel-check: no file given\n";
-    return false;
-  }
+  if (!help && options.paths.empty()) throw std::invalid_argument("no path given");
   return true;
 }
 
-// The page in its editing form, read through the file record so that every
-// supported character code is read; nothing when the file cannot be loaded,
-// with the reason in `error`.
-std::optional<std::string> ReadPage(THTextFile& file, std::string& error) {
-  try {
-    return file.GetText();
-  } catch (const std::exception& failure) {
-    error = failure.what();
-    return std::nullopt;
+// The switches of the check run and the record store.
+struct CheckOptions {
+  bool chkLinks = true;
+  bool chkSkip = true;
+  bool chkRec = true;
+  std::string maxRecCount = "1000";
+};
+
+// Takes the INI file's extension lists, end-tag report and check options.
+// False when it cannot be read.
+bool LoadSettingsFile(const std::string& fileName, TDataNode& dataTree, CheckOptions& check) {
+  if (::access(fileName.c_str(), R_OK) != 0) {
+    std::cerr << "tarvel-check: " << fileName << ": " << std::strerror(errno) << "\n";
+    return false;
   }
+  const auto manager = CreateRegManager(
+      [](const std::string& message) { std::cerr << "tarvel-check: " << message << "\n"; },
+      fileName);
+  LoadSettingsTree(*manager, dataTree);
+  check.chkLinks = manager->Filer("ChkLinks").ReadBool();
+  check.chkSkip = manager->Filer("ChkSkip").ReadBool();
+  check.chkRec = manager->Filer("ChkRec").ReadBool();
+  check.maxRecCount = manager->Filer("MaxRecCount").ReadString();
+  return true;
 }
 
-std::string_view CharsetName(TCharCode code) {
-  switch (code) {
-    case ccJIS:
-    case ccJISOld: return "ISO-2022-JP";
-    case ccEUC: return "EUC-JP";
-    case ccSJIS: return "Shift_JIS";
-    case ccUTF8: return "UTF-8";
-    default: return "ASCII";
+// "p,li" becomes the names one per line, and the report is switched on.
+void SetReportOmitted(std::string_view names, TDataNode& dataTree) {
+  std::string report;
+  while (!names.empty()) {
+    const size_t comma = names.find(',');
+    if (const std::string_view name = names.substr(0, comma); !name.empty())
+      (report += name) += "\r\n";
+    if (comma == std::string_view::npos) break;
+    names.remove_prefix(comma + 1);
   }
+  dataTree.WriteBool("Settings\\current\\H4EndTag\\Sw", true);
+  dataTree.WriteValue("Settings\\current\\H4EndTag\\Report", report);
 }
 
-std::string_view LineBreakName(TLineBreakKind kind) {
-  switch (kind) {
-    case lbCRLF: return "CRLF";
-    case lbCR: return "CR";
-    case lbLF: return "LF";
-    default: return "none";
+// The files named by the arguments, as full paths (folders listed with all
+// their sub-folders), and how to show each. False when a path cannot be read.
+bool ExpandPaths(const std::vector<std::string>& arguments, std::vector<std::string>& paths,
+                 std::unordered_map<std::string, std::string>& displayNames) {
+  bool allRead = true;
+  for (const std::string& argument : arguments) {
+    std::string full = std::filesystem::absolute(argument).lexically_normal().string();
+    while (full.size() > 1 && full.back() == '/') full.pop_back();
+    struct stat info {};
+    if (::stat(full.c_str(), &info) != 0) {
+      std::cerr << "tarvel-check: " << argument << ": " << std::strerror(errno) << "\n";
+      allRead = false;
+      continue;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      paths.push_back(full);
+      displayNames.try_emplace(full, argument);
+      continue;
+    }
+    std::vector<std::string> listed;
+    ListFiles(full, listed, true, true, true);
+    std::string shown = argument;
+    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    for (std::string& path : listed) {
+      if (path.ends_with('/')) continue;
+      displayNames.try_emplace(path, shown + path.substr(full == "/" ? 0 : full.size()));
+      paths.push_back(std::move(path));
+    }
   }
+  return allRead;
 }
 
-void PrintText(const std::string& path, const THPageCheck& check) {
-  LineCounter lines(*check.Text);
-  const THErrors& errors = *check.Errors;
-  for (int32_t i = 0; i < errors.Count(); ++i) {
-    const LineCounter::Position at = lines.At(errors.Positions(i));
-    std::cout << path << ':' << at.line << ':' << at.column << ": " << errors.Codes(i) << ' '
-              << errors.Messages(i) << '\n';
+// A progress line on standard error, redrawn at most ten times a second.
+class TerminalProgress : public TProgress {
+ public:
+  explicit TerminalProgress(bool enabled) : enabled_(enabled) {}
+  void Begin(std::string_view what, std::string_view, int32_t first, int32_t last) override {
+    what_ = what;
+    total_ = last - first + 1;
+    shown_ = {};
   }
-}
-
-template <typename Entry>
-void PrintValues(const std::vector<Entry>& entries) {
-  std::cout << '[';
-  for (size_t i = 0; i < entries.size(); ++i)
-    std::cout << (i ? "," : "") << JsonString(entries[i].Value);
-  std::cout << ']';
-}
-
-void PrintJson(const THTextFile& file, const THPageCheck& check) {
-  const THErrors& errors = *check.Errors;
-  std::cout << "{\"path\":" << JsonString(file.FileName) << ",\"charset\":\""
-            << CharsetName(file.CharCode()) << "\",\"lineBreak\":\""
-            << LineBreakName(file.LineBreak())
-            << "\",\"roundTrip\":" << (file.RoundTrip() ? "true" : "false")
-            << ",\"doctype\":" << JsonString(check.Parser->DocTypeLabel)
-            << ",\"xhtml\":" << (check.Parser->XhtmlMode() ? "true" : "false")
-            << ",\"title\":" << JsonString(check.Results.Title)
-            << ",\"level\":" << errors.LowestLevel() << ",\"anchors\":";
-  PrintValues(check.Results.Anchors);
-  std::cout << ",\"links\":";
-  PrintValues(check.Results.Links);
-  std::cout << ",\"messages\":[";
-  LineCounter lines(*check.Text);
-  for (int32_t i = 0; i < errors.Count(); ++i) {
-    const LineCounter::Position at = lines.At(errors.Positions(i));
-    std::cout << (i ? "," : "") << "{\"code\":" << errors.Codes(i)
-              << ",\"level\":" << MessageLevel(errors.Codes(i))
-              << ",\"offset\":" << errors.Positions(i) << ",\"length\":" << errors.Lengths(i)
-              << ",\"line\":" << at.line << ",\"column\":" << at.column
-              << ",\"text\":" << JsonString(errors.Messages(i)) << '}';
+  void Step(int32_t, int32_t done) override {
+    const auto now = std::chrono::steady_clock::now();
+    if (!enabled_ || now - shown_ < std::chrono::milliseconds(100)) return;
+    shown_ = now;
+    std::cerr << '\r' << what_ << ' ' << done << '/' << total_ << "\033[K" << std::flush;
   }
-  std::cout << "]}";
-}
+  bool CancelRequested() override { return false; }
+  void End() override {
+    if (enabled_) std::cerr << "\r\033[K" << std::flush;
+  }
+
+ private:
+  const bool enabled_;
+  std::string what_;
+  int32_t total_ = 0;
+  std::chrono::steady_clock::time_point shown_;
+};
 
 int Run(int argc, char** argv) {
   Options options;
   bool help = false;
-  if (!ParseArguments(argc, argv, options, help)) {
-    std::cerr << kUsage;
+  try {
+    ParseArguments(argc, argv, options, help);
+  } catch (const std::invalid_argument& wrong) {
+    std::cerr << "tarvel-check: " << wrong.what() << "\n" << kUsage;
     return 2;
   }
   if (help) {
@@ -149,33 +223,54 @@ int Run(int argc, char** argv) {
   }
 
   std::unique_ptr<TDataNode> dataTree = InitSettingsTree();
+  CheckOptions check;
+  if (!options.settings.empty() && !LoadSettingsFile(options.settings, *dataTree, check)) return 2;
+  if (options.reportOmittedSet) SetReportOmitted(options.reportOmitted, *dataTree);
   dataTree->SetText(TextResourceCheckers());
 
-  bool readFailed = false, errorsFound = false, firstJson = true;
-  if (options.format == Format::Json) std::cout << "{\"files\":[";
-  for (const std::string& path : options.files) {
-    THTextFile file(path);
-    std::string error;
-    std::optional<std::string> text = ReadPage(file, error);
-    if (options.format == Format::Json && !firstJson) std::cout << ',';
-    firstJson = false;
-    if (!text) {
-      std::cerr << "tarvel-check: " << path << ": " << error << "\n";
-      if (options.format == Format::Json)
-        std::cout << "{\"path\":" << JsonString(path) << ",\"error\":" << JsonString(error) << '}';
-      readFailed = true;
-      continue;
-    }
-    const THPageCheck check =
-        CheckPageText(std::make_shared<const std::string>(std::move(*text)), *dataTree);
-    errorsFound = errorsFound || check.Errors->LowestLevel() <= 2;
-    if (options.format == Format::Json)
-      PrintJson(file, check);
-    else
-      PrintText(path, check);
-  }
-  if (options.format == Format::Json) std::cout << "]}\n";
+  std::vector<std::string> paths;
+  std::unordered_map<std::string, std::string> displayNames;
+  bool readFailed = !ExpandPaths(options.paths, paths, displayNames);
+
+  // Without --records nothing is read or written: the store has no file.
+  TCheckRecords records(options.records);
+  TFileList list(*dataTree, records);
+  list.AddFileList(paths);
+
+  TerminalProgress progress(::isatty(STDERR_FILENO) == 1);
+  TCheckRun run(list, progress);
+  run.ChkLinks = check.chkLinks && options.links;
+  run.ChkSkip = check.chkSkip;
+  run.LinkPositions = true;
+  std::vector<TPageReport> pages(static_cast<size_t>(list.Count()));
+  run.OnPageChecked = [&pages](int32_t row, THTMLFile& page) {
+    pages[row] = TPageReport::Capture(page);
+  };
+  run.OnPageFailed = [&pages](int32_t row, THTMLFile&, const std::exception& failure) {
+    pages[row].error = failure.what();
+  };
+  run.Execute(options.jobs);
+  if (!options.records.empty() && check.chkRec)
+    records.Write(list, MaxRecordCount(check.maxRecCount));
+
+  const TSiteReport report(list, pages, displayNames);
+  if (options.format == Format::Json)
+    report.PrintJson(std::cout);
+  else
+    report.PrintText(std::cout);
   std::cout.flush();
+
+  bool errorsFound = false;
+  for (int32_t row = 0; row < list.Count(); ++row) {
+    const TFileListRow& item = list.Rows(row);
+    if (item.Html() == nullptr) continue;
+    if (!pages[row].error.empty()) {
+      std::cerr << "tarvel-check: " << displayNames[item.Record->FileName] << ": "
+                << pages[row].error << "\n";
+      readFailed = true;
+    }
+    errorsFound = errorsFound || TSiteReport::RowLevel(item) <= 2;
+  }
   return readFailed ? 2 : errorsFound ? 1 : 0;
 }
 

@@ -77,14 +77,28 @@ std::string IniFilePath() {
   return (std::filesystem::path(SettingsFolder()) / "tarvel.ini").string();
 }
 
-std::unique_ptr<TRegManager> CreateRegManager(TRegErrorHandler onError) {
+std::unique_ptr<TRegManager> CreateRegManager(TRegErrorHandler onError,
+                                              std::string iniFileName) {
   auto manager = std::make_unique<TRegManager>();
   manager->RegType = rtIni;
-  manager->IniFileName = IniFilePath();
+  manager->IniFileName = std::move(iniFileName);
   manager->OnError = std::move(onError);
   for (const TSettingItem& item : kItems)
     manager->RegItems.Add({item.Name, item.Section, item.Ident, item.DefaultValue});
   return manager;
+}
+
+void LoadSettingsTree(TRegManager& manager, TDataNode& dataTree) {
+  constexpr std::pair<const char*, const char*> kExtensions[] = {
+      {"ExtHTML", "HTML"}, {"ExtText", "Text"}, {"ExtImage", "Image"}, {"ExtExclude", "Exclude"}};
+  for (const auto& [item, name] : kExtensions)
+    dataTree.WriteValue(std::string("Settings\\current\\Ext\\") + name,
+                        manager.Filer(item).ReadString());
+  dataTree.WriteBool("Settings\\current\\H4EndTag\\Sw", manager.Filer("H4EndTag").ReadBool());
+  std::string report;
+  for (const char c : manager.Filer("H4EndTagRep").ReadString())
+    report += c == ';' ? std::string_view("\r\n") : std::string_view(&c, 1);
+  dataTree.WriteValue("Settings\\current\\H4EndTag\\Report", report);
 }
 
 }  // namespace tarvel

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "defs/DataNode.h"
 #include "defs/RegMng.h"
 
 namespace tarvel {
@@ -37,8 +38,14 @@ std::string SettingsFolder();
 // tarvel.ini in the settings folder.
 std::string IniFilePath();
 
-// A manager of INI type on IniFilePath() holding the program's items, which
+// A manager of INI type on `iniFileName` holding the program's items, which
 // reports misuse through `onError`.
-std::unique_ptr<TRegManager> CreateRegManager(TRegErrorHandler onError);
+std::unique_ptr<TRegManager> CreateRegManager(TRegErrorHandler onError,
+                                              std::string iniFileName = IniFilePath());
+
+// Takes the INI values that the checks read into Settings\current of the
+// settings tree: the four extension lists, the end-tag report switch and
+// the reported names (stored "p;dt;", kept one per line).
+void LoadSettingsTree(TRegManager& manager, TDataNode& dataTree);
 
 }  // namespace tarvel

@@ -1,6 +1,9 @@
 #include "files/FileList.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "files/CheckRecords.h"
 #include "files/FilesMessages.h"
@@ -25,6 +28,62 @@ std::vector<std::string> SplitExtensions(std::string_view value) {
     value.remove_prefix(semicolon + 1);
   }
   return list;
+}
+
+// The part of the file name after its last "."; empty without one.
+std::string_view Extension(std::string_view path) {
+  const std::string_view name = path.substr(path.rfind('/') + 1);
+  const size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch; };
+  return std::ranges::equal(a, b, {}, lower, lower);
+}
+
+bool InList(const std::vector<std::string>& list, std::string_view extension) {
+  return std::ranges::any_of(
+      list, [extension](const std::string& entry) { return SameIgnoringCase(entry, extension); });
+}
+
+// The record for `path` by its extension; nullptr when it is excluded.
+std::unique_ptr<THFile> NewRecord(const std::string& path, const TExtensionLists& exts,
+                                  const TDataNode& dataTree) {
+  const std::string_view extension = Extension(path);
+  if (InList(exts.HTML, extension)) return std::make_unique<THTMLFile>(path, dataTree);
+  if (InList(exts.Text, extension)) return std::make_unique<THTextFile>(path);
+  if (InList(exts.Image, extension)) return std::make_unique<THImageFile>(path);
+  if (InList(exts.Exclude, extension)) return nullptr;
+  return std::make_unique<THFile>(path);
+}
+
+// `selected` without duplicates and rows that do not exist, the last first.
+std::vector<int32_t> RowsFromLast(std::vector<int32_t> selected, int32_t count) {
+  std::erase_if(selected, [count](int32_t row) { return row < 0 || row >= count; });
+  std::ranges::sort(selected, std::greater<>());
+  selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+  return selected;
+}
+
+enum class TRemoveStep { Remove, Keep, Stop };
+
+// Whether the row of `record` goes: a record open in an editor stays, one
+// with unsaved changes goes as the user answers. An answer of All sets
+// `askNoMore`.
+TRemoveStep RemoveStep(THFile& record, const TRemoveQuestion& ask, bool& askNoMore) {
+  auto* text = dynamic_cast<THTextFile*>(&record);
+  if (text == nullptr) return TRemoveStep::Remove;
+  if (text->State() == THTextFileState::Editing) return TRemoveStep::Keep;
+  if (askNoMore || !text->IsModified()) return TRemoveStep::Remove;
+  if (!ask) return TRemoveStep::Keep;  // nobody to confirm: unsaved work stays
+  switch (ask(FormatMessage(FilesText::RemoveUnsaved, {text->FileName}))) {
+    case TRemoveAnswer::Cancel: return TRemoveStep::Stop;
+    case TRemoveAnswer::No: return TRemoveStep::Keep;
+    case TRemoveAnswer::All: askNoMore = true; return TRemoveStep::Remove;
+    case TRemoveAnswer::Yes: return TRemoveStep::Remove;
+  }
+  return TRemoveStep::Remove;
 }
 
 }  // namespace
@@ -113,6 +172,69 @@ void TFileList::ShowItemLevel(int32_t row) {
   TFileListRow& item = Rows(row);
   if (THTMLFile* page = item.Html()) item.Icon = LevelIcon(page->UpdateLevel());
   RowChanged(row);
+}
+
+void TFileList::AddFileList(const std::vector<std::string>& paths) {
+  if (Records.Pending()) {
+    ShowStatus(std::string(FilesText::LoadingRecords));
+    Records.Load();
+    ShowStatus("");
+  }
+  const std::string total = std::to_string(paths.size());
+  int32_t added = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    ShowStatus(FormatMessage(FilesText::AddingFiles, {std::to_string(i + 1), total}));
+    if (AddOneFile(paths[i])) ++added;
+  }
+  Sort();
+  ShowStatus(
+      FormatMessage(FilesText::FilesAdded, {std::to_string(added), std::to_string(Count())}));
+  ListWasEmpty = false;
+}
+
+bool TFileList::AddOneFile(const std::string& path) {
+  if (path.ends_with('/') || !ListedPaths.insert(path).second) return false;
+  std::unique_ptr<THFile> record = NewRecord(path, Exts, DataTree);
+  if (!record) return false;
+  TFileListRow& row = Rows(AddRow(std::move(record)));
+  if (THTMLFile* page = row.Html()) Records.Restore(*page, row);
+  return true;
+}
+
+void TFileList::RemoveFiles(const std::vector<int32_t>& selected, const TRemoveQuestion& ask) {
+  // Rows are only marked here and dropped together at the end, so removing
+  // many stays linear and the view finds every row intact while `ask` waits.
+  std::vector<bool> removed(rows_.size());
+  bool anyRemoved = false;
+  bool askNoMore = false;
+  for (const int32_t row : RowsFromLast(selected, Count())) {
+    THFile& record = *Rows(row).Record;
+    const TRemoveStep step = RemoveStep(record, ask, askNoMore);
+    if (step == TRemoveStep::Stop) break;
+    if (step == TRemoveStep::Keep) continue;
+    Unlist(record);
+    removed[static_cast<size_t>(row)] = true;
+    anyRemoved = true;
+  }
+  if (!anyRemoved) return;
+  DropRows(removed);
+  if (OnRowsReset) OnRowsReset();
+}
+
+void TFileList::Unlist(const THFile& record) {
+  ListedPaths.erase(record.FileName);
+  const auto found = index_.find(record.FileName);
+  if (found != index_.end() && found->second == &record) index_.erase(found);
+}
+
+void TFileList::DropRows(const std::vector<bool>& removed) {
+  size_t kept = 0;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (removed[i]) continue;
+    if (kept != i) rows_[kept] = std::move(rows_[i]);
+    ++kept;
+  }
+  rows_.resize(kept);
 }
 
 }  // namespace tarvel

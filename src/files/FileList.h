@@ -118,7 +118,7 @@ class TFileList {
   // Removes the rows at `selected` (any order), keeping rows open in an
   // editor; a row with unsaved changes is removed only as `ask` answers:
   // No keeps it, Cancel ends the removal, All removes it and every further
-  // one without asking.
+  // one without asking. Without `ask` such rows stay.
   void RemoveFiles(const std::vector<int32_t>& selected, const TRemoveQuestion& ask);
 
   // UpdateLevel of the row's HTML record, then the row's icon by its Level.
@@ -145,6 +145,12 @@ class TFileList {
   std::function<void()> OnRowsReset;
 
  private:
+  // Takes `record`'s path out of ListedPaths and out of the index.
+  void Unlist(const THFile& record);
+  // Drops the rows marked in `removed` (one flag per row), freeing their
+  // records, in one pass.
+  void DropRows(const std::vector<bool>& removed);
+
   std::vector<TFileListRow> rows_;
   // FileName of every row's record -> the record; keys view the records'
   // own names, which never change.

@@ -139,6 +139,14 @@ class THTextFile : public THFile {
   // or Failed. Raises E_THFile_SaveFailed, after making the record Failed.
   void Save();
 
+  // Makes the record Failed after a failure outside loading (a check that
+  // ran out of memory), so that it is left alone until released. A record
+  // with an editor or unsaved changes keeps its state and text: they are
+  // the user's work.
+  void MarkFailed() {
+    if (!editor_ && !modified_) Fail();
+  }
+
   THTextFileState State() const { return state_; }
   // The code and line-break kind found by the last load; the targets of a
   // save. Never ccJISOld, ccBinary or ccAmbiguous after a successful load.

@@ -81,7 +81,12 @@ void THTMLFile::Check(const YieldHook& pump) {
   Page.Results.Title.clear();
   SourceText text = std::make_shared<const std::string>(GetText());
   anchorIndex_.clear();  // the check refills the anchors it views
-  CheckPageText(std::move(text), Definitions, pump, Page);
+  try {
+    CheckPageText(std::move(text), Definitions, pump, Page);
+  } catch (...) {
+    IndexAnchors();  // whatever the anchors hold now
+    throw;
+  }
   IndexAnchors();
   CollectLocalLinks();
   SyntaxLevel = Page.Errors->LowestLevel();

@@ -78,9 +78,12 @@ class THTMLFile : public THTextFile {
   // Lowers Level to the lowest level among the messages and returns it.
   int32_t UpdateLevel();
   void ResetLevel() { Level = 9; }
+  // The page text goes with the tree: the tree and the tree builder view
+  // it, nothing else does.
   void FreeTree() {
     Page.Parser.reset();
     Page.Root.reset();
+    Page.Text.reset();
   }
   void FreeParser() { Page.Parser.reset(); }
   void FreeErrors() {

@@ -1,9 +1,17 @@
-# Runs tarvel-check on the sample site from the source folder and compares its
-# standard output and exit status with the expected ones:
-#   cmake -DCHECKER=... -DSOURCE_DIR=... -DFORMAT=text|json -DEXPECTED=... -DSTATUS=1 -P CompareOutput.cmake
-file(GLOB pages RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/samples/site/*.html)
-list(SORT pages)
-execute_process(COMMAND ${CHECKER} --format=${FORMAT} ${pages}
+# Runs tarvel-check on the sample site folder from the source folder and
+# compares its standard output and exit status with the expected ones:
+#   cmake -DCHECKER=... -DSOURCE_DIR=... -DFORMAT=text|json -DEXPECTED=... -DSTATUS=1
+#         [-DRECORDS=FILE] -P CompareOutput.cmake
+# With RECORDS, a first run writes the check records to FILE and the second
+# run, whose output is compared, restores the unchanged pages from them.
+set(arguments --format=${FORMAT} --jobs 2)
+if(DEFINED RECORDS)
+  file(REMOVE ${RECORDS})
+  list(APPEND arguments --records ${RECORDS})
+  execute_process(COMMAND ${CHECKER} ${arguments} samples/site
+                  WORKING_DIRECTORY ${SOURCE_DIR} OUTPUT_QUIET)
+endif()
+execute_process(COMMAND ${CHECKER} ${arguments} samples/site
                 WORKING_DIRECTORY ${SOURCE_DIR}
                 OUTPUT_VARIABLE output RESULT_VARIABLE status)
 file(READ ${EXPECTED} expected)

@@ -1,6 +1,7 @@
 #include "files/ListFilesUp.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,7 +49,7 @@ bool IsPreOrder(const Paths& list) {
     size_t end = i + 1;
     while (end < list.size() && list[end].starts_with(list[i])) ++end;
     for (size_t j = 0; j < list.size(); ++j) {
-      if ((j <= i || j >= end) && list[j].starts_with(list[i])) return false;
+      if ((j < i || j >= end) && list[j].starts_with(list[i])) return false;
     }
   }
   return true;
@@ -67,8 +68,8 @@ TEST_F(ListFilesTest, ListsNestedFoldersInPreOrder) {
   EXPECT_TRUE(IsPreOrder(marked));
   Paths sorted = Relative(marked);
   std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(sorted, (Paths{".hidden", "a/", "a/b/", "a/b/deep.html", "a/mid.txt", "c/",
-                           "top.html"}));
+  EXPECT_EQ(sorted,
+            (Paths{".hidden", "a/", "a/b/", "a/b/deep.html", "a/mid.txt", "c/", "top.html"}));
 
   // Without marks the entries are the same, the folders without "/".
   Paths unmarked = Relative(List(true, false));
@@ -135,17 +136,25 @@ TEST_F(ListFilesTest, KeepsNameBytesAsTheyAre) {
   EXPECT_EQ(listed, expected);
 }
 
-// Deeper than the handles a process may hold open at once: each level must
-// be closed before the next is entered.
+// Deeper than the handles the process may hold open: each level must be
+// closed before the next is entered.
 TEST_F(ListFilesTest, DeepTreeIsListedCompletely) {
-  constexpr int kDepth = 1500;
+  constexpr int kDepth = 200;
   std::string name;
   for (int level = 0; level < kDepth; ++level) {
     name += level == 0 ? "d" : "/d";
     Folder(name);
   }
   File(name + "/leaf");
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
   const Paths list = List(true, true);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+
   ASSERT_EQ(list.size(), static_cast<size_t>(kDepth + 1));
   EXPECT_EQ(list.back(), Path(name + "/leaf"));
 }

@@ -1,0 +1,210 @@
+#include "files/CheckRun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "files/FilesMessages.h"
+#include "files/HHtmlFile.h"
+
+namespace tarvel {
+
+int32_t ShowProgress(TProgress& progress, std::string_view what, std::string_view title,
+                     int32_t last, int32_t first, const TProgressStep& step) {
+  progress.Begin(what, title, first, last);
+  int32_t processed = first - 1;
+  for (int32_t i = first; i <= last; ++i) {
+    processed = i;
+    progress.Step(i, i - first);
+    step(i);
+    progress.Pump();
+    if (progress.CancelRequested()) break;
+  }
+  progress.End();
+  return processed;
+}
+
+int32_t ShowProgressParallel(TProgress& progress, std::string_view what, std::string_view title,
+                             int32_t last, int32_t first, const TProgressStep& step,
+                             int32_t jobs) {
+  if (jobs <= 1 || last <= first) return ShowProgress(progress, what, title, last, first, step);
+  progress.Begin(what, title, first, last);
+  std::mutex mutex;  // guards the progress, `next`, `done`, `cancelled` and `failure`
+  int32_t next = first;
+  int32_t done = 0;
+  bool cancelled = false;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    for (;;) {
+      int32_t index;
+      {
+        const std::lock_guard lock(mutex);
+        if (cancelled || failure || next > last) return;
+        index = next++;
+        progress.Step(index, done);
+      }
+      try {
+        step(index);
+      } catch (...) {
+        const std::lock_guard lock(mutex);
+        failure = std::current_exception();
+        return;
+      }
+      const std::lock_guard lock(mutex);
+      ++done;
+      if (progress.CancelRequested()) cancelled = true;
+    }
+  };
+  std::vector<std::thread> workers;
+  const int32_t count = std::min(jobs, last - first + 1);
+  for (int32_t i = 0; i < count; ++i) workers.emplace_back(work);
+  for (std::thread& worker : workers) worker.join();
+  progress.End();
+  if (failure) std::rethrow_exception(failure);
+  return first - 1 + done;
+}
+
+bool TCheckRun::Execute(int32_t jobs) {
+  Interrupted = false;
+  Show(std::string(FilesText::StartingChecker));
+  const int32_t last = CountHtmlRows() - 1;
+  if (last >= 0) {
+    const auto syntaxStep = [this, jobs](int32_t row) {
+      CheckOneFile(row, jobs > 1 ? YieldHook() : [this] { progress_.Pump(); });
+    };
+    if (ShowProgressParallel(progress_, FilesText::SyntaxChecking, FilesText::ProgressTitle, last,
+                             0, syntaxStep, jobs) < last) {
+      Show(std::string(FilesText::SyntaxInterrupted));
+      Interrupted = true;
+    }
+    if (!Interrupted && ChkLinks &&
+        ShowProgress(progress_, FilesText::LinkChecking, FilesText::ProgressTitle, last, 0,
+                     [this](int32_t row) { CheckOneFileLinks(row); }) < last) {
+      Show(std::string(FilesText::LinkInterrupted));
+      Interrupted = true;
+    }
+  }
+  if (!Interrupted) Show(std::string(FilesText::CheckFinished));
+  return !Interrupted;
+}
+
+void TCheckRun::ExecuteOnPage(int32_t row) {
+  Show(std::string(FilesText::StartingChecker));
+  TFileListRow& item = list_.Rows(row);
+  THTMLFile* page = item.Html();
+  if (page != nullptr) {
+    page->ResetLevel();
+    Show(FormatMessage(FilesText::SyntaxCheckingFile, {page->FileName}));
+    try {
+      page->Check();
+      item.Title = page->Title();
+    } catch (const std::exception&) {
+      // the shown results stay as they were
+    }
+    if (ChkLinks) {
+      Show(FormatMessage(FilesText::LinkCheckingFile, {page->FileName}));
+      try {
+        if (page->Errors() == nullptr) page->NewErrors();
+        item.Info = page->CheckLinks(list_, true) ? "" : std::string(FilesText::BrokenLinks);
+      } catch (const std::exception&) {
+        // as above
+      }
+    }
+    Show(FormatMessage(FilesText::UpdatingMessages, {page->FileName}));
+    ShowItemLevel(row);
+  }
+  Show(std::string(FilesText::CheckFinished));
+}
+
+void TCheckRun::CheckOneFile(int32_t row, const YieldHook& pump) {
+  TFileListRow& item = list_.Rows(row);
+  THTMLFile* page = item.Html();
+  if (page == nullptr || page->State() == THTextFileState::Failed ||
+      (ChkSkip && page->Checked()))
+    return;
+  page->ResetLevel();
+  Show(FormatMessage(FilesText::SyntaxCheckingFile, {page->FileName}));
+  item.Icon = riChecking;
+  Changed(row);
+  try {
+    page->Check(pump);
+    ShowItemLevel(row);
+    item.Title = page->Title();
+    if (OnPageChecked) OnPageChecked(row, *page);
+  } catch (const std::exception& failure) {
+    item.Icon = riLevel0;
+    page->MarkFailed();
+    if (OnPageFailed) OnPageFailed(row, *page, failure);
+  }
+  // A long list must not keep every page in memory: only the results stay.
+  page->FreeTree();
+  page->FreeParser();
+  page->FreeErrors();
+  page->ReleaseText();
+  Changed(row);
+}
+
+void TCheckRun::CheckOneFileLinks(int32_t row) {
+  TFileListRow& item = list_.Rows(row);
+  THTMLFile* page = item.Html();
+  if (page == nullptr || item.Icon == riLevel0) return;
+  Show(FormatMessage(FilesText::LinkCheckingFile, {page->FileName}));
+  if (page->State() == THTextFileState::Failed) {
+    item.Icon = riLevel0;
+    Changed(row);
+    return;
+  }
+  item.Icon = riChecking;
+  Changed(row);
+  try {
+    page->NewErrors();
+    item.Info = page->CheckLinks(list_, LinkPositions) ? "" : std::string(FilesText::BrokenLinks);
+    ShowItemLevel(row);
+  } catch (const std::exception& failure) {
+    item.Icon = riLevel0;
+    page->MarkFailed();
+    if (OnPageFailed) OnPageFailed(row, *page, failure);
+  }
+  Changed(row);
+}
+
+void TCheckRun::ClearChk() {
+  for (int32_t row = 0; row < list_.Count(); ++row) {
+    TFileListRow& item = list_.Rows(row);
+    item.Icon = KindIcon(item.Record->Kind());
+    if (THTMLFile* page = item.Html()) {
+      if (item.StateIcon == siRestored) item.StateIcon = siNone;
+      page->ResetLevel();
+      page->SetChecked(false);
+    }
+    item.Title.clear();
+    item.Info.clear();
+    Changed(row);
+  }
+}
+
+void TCheckRun::Show(const std::string& text) {
+  const std::lock_guard lock(viewMutex_);
+  list_.ShowStatus(text);
+}
+
+void TCheckRun::Changed(int32_t row) {
+  const std::lock_guard lock(viewMutex_);
+  list_.RowChanged(row);
+}
+
+void TCheckRun::ShowItemLevel(int32_t row) {
+  const std::lock_guard lock(viewMutex_);
+  list_.ShowItemLevel(row);
+}
+
+int32_t TCheckRun::CountHtmlRows() const {
+  int32_t count = 0;
+  for (int32_t row = 0; row < list_.Count(); ++row)
+    if (list_.Rows(row).Record->Kind() == fkHTML) ++count;
+  return count;
+}
+
+}  // namespace tarvel

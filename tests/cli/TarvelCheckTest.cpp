@@ -1,0 +1,82 @@
+// Runs the built tarvel-check on small sites in a temporary folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "TestSupport.h"
+
+namespace tarvel {
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+// Runs the checker in `folder` with `arguments` (a shell word list);
+// standard error is dropped.
+Result RunChecker(const std::string& folder, const std::string& arguments) {
+  const std::string command =
+      "cd '" + folder + "' && '" TARVEL_CHECK_PATH "' " + arguments + " 2>/dev/null";
+  Result result{-1, ""};
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+const std::string kStrict =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+    "\"http://www.w3.org/TR/html4/strict.dtd\">\n";
+
+class TarvelCheckTest : public ::testing::Test {
+ protected:
+  void Write(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = temp_.Path() + "/" + name;
+    std::filesystem::create_directories(path.parent_path());
+    WriteFileBytes(path.string(), bytes);
+  }
+  TestFolder temp_;
+};
+
+TEST_F(TarvelCheckTest, OptionsAndExitStatus) {
+  Write("site/index.html", kStrict + "<title>i</title><p><a href=\"sub/a%20b.html#s\">a</a></p>\n");
+  Write("site/sub/a b.html", kStrict + "<title>a</title><p id=\"s\"><a href=\"x.html\">x</a></p>\n");
+  Write("site/sub/x.html", kStrict + "<title>x</title><ul><li>one</ul>\n");
+  Write("site/old.bak", "ignored");
+  Write("only-htm.ini", "[Exts]\nHTML=htm\n");
+  const struct {
+    const char* arguments;
+    int status;
+    const char* output;  // how standard output begins
+  } cases[] = {
+      {"site/index.html 'site/sub/a b.html'", 1,
+       "site/sub/a b.html:2:35: 2701 参照先のファイルがリストにありません - \"x.html\"\n"},
+      {"--jobs 3 site", 0, ""},
+      {"--no-links site/index.html", 0, ""},
+      {"--report-omitted=li,p site/sub/x.html", 0, "site/sub/x.html:2:"},
+      {"--settings only-htm.ini --format=json site/sub/x.html", 0,
+       "{\"files\":[{\"path\":\"site/sub/x.html\",\"kind\":4,\"icon\":3,"},
+      {"--format=xml site", 2, ""},
+      {"--jobs 0 site", 2, ""},
+      {"--records", 2, ""},
+      {"", 2, ""},
+      {"site/missing.html site", 2, ""},
+      {"--settings nowhere.ini site", 2, ""},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunChecker(temp_.Path(), c.arguments);
+    EXPECT_EQ(result.status, c.status) << c.arguments;
+    EXPECT_TRUE(result.out.starts_with(c.output)) << c.arguments << "\n" << result.out;
+  }
+}
+
+}  // namespace
+}  // namespace tarvel

@@ -1,0 +1,410 @@
+#include "files/CheckRecords.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "defs/TextResources.h"
+#include "files/FileList.h"
+#include "files/HHtmlFile.h"
+#include "parse/TextUtils.h"
+
+#include "TestSupport.h"
+
+namespace tarvel {
+namespace {
+
+const TDataNode& DataTree() {
+  static const TDataNode* tree = [] {
+    TDataNode* root = InitSettingsTree().release();
+    root->SetText(TextResourceCheckers());
+    return root;
+  }();
+  return *tree;
+}
+
+const std::string kStrict =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+    "\"http://www.w3.org/TR/html4/strict.dtd\">\n";
+
+// Title "My page", anchors top and sec1, local links sub/page.html and #top,
+// no message.
+const std::string kPage = kStrict +
+                          "<title>My page</title>\n"
+                          "<h1><a name=\"top\" href=\"sub/page.html\">x</a></h1>\n"
+                          "<p><a name=\"sec1\" href=\"#top\">y</a> "
+                          "<a href=\"http://example.org/\">z</a></p>\n";
+
+// One node of a record as the record file holds it.
+std::string Leaf(const std::string& name, const std::string& value) {
+  return "<" + name + ">" + (value.empty() ? "\r\n" : value) + "</" + name + ">\r\n";
+}
+
+std::string RecordText(const std::string& path, const std::string& age, const std::string& anchors,
+                       const std::string& links, const std::string& title, const std::string& err) {
+  const std::string key = URLEscape(path);
+  return "<" + key + ">\r\n" + Leaf("Age", age) + Leaf("Anchors", anchors) + Leaf("Links", links) +
+         Leaf("Title", title) + Leaf("Err", err) + "</" + key + ">\r\n";
+}
+
+std::string FilesText(const std::string& records) {
+  return "<Files>\r\n" + records + "</Files>\r\n";
+}
+
+// Sets a file's access and modification time, in seconds since 1970.
+void SetFileTime(const std::string& path, time_t seconds) {
+  const timeval times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::utimes(path.c_str(), times), 0) << path;
+}
+
+time_t FileTime(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mtime;
+}
+
+class FlagEditor : public TTextEditor {
+ public:
+  void SetText(std::string_view text) override { text_ = text; }
+  std::string GetText() const override { return text_; }
+  bool Modified() const override { return modified_; }
+  void SetModified(bool modified) override { modified_ = modified; }
+
+ private:
+  std::string text_;
+  bool modified_ = false;
+};
+
+template <typename Entry>
+std::vector<std::string> Values(const std::vector<Entry>& entries) {
+  std::vector<std::string> values;
+  for (const Entry& entry : entries) values.push_back(entry.Value);
+  return values;
+}
+
+// The names of the records in a record file, in their order.
+std::vector<std::string> RecordKeys(const std::string& recordFile) {
+  TDataNode tree("Root");
+  tree.LoadFromFile(recordFile);
+  std::vector<std::string> keys;
+  if (const TDataNode* files = tree.FindNode("Files"))
+    for (int32_t i = 0; i < files->Count(); ++i) keys.push_back(files->Items(i)->Name());
+  return keys;
+}
+
+// A record file and a list in a temporary folder; a test that needs a
+// second run makes its own records and list.
+class CheckRecordsTest : public ::testing::Test {
+ protected:
+  TestFolder temp_;
+  const std::string recordFile_ = temp_.Path() + "/records.lst";
+  TCheckRecords records_{recordFile_};
+  TFileList list_{DataTree(), records_};
+
+  std::string PathOf(const std::string& name) const { return temp_.Path() + "/" + name; }
+
+  // Writes the page and adds its row to `list`.
+  static int32_t AddPage(TFileList& list, const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFileBytes(path, bytes);
+    return list.AddRow(std::make_unique<THTMLFile>(path, DataTree()));
+  }
+
+  THTMLFile& CheckedPage(const std::string& name, const std::string& bytes = kPage) {
+    THTMLFile& page = *list_.Rows(AddPage(list_, PathOf(name), bytes)).Html();
+    page.Check();
+    EXPECT_TRUE(page.Checked()) << name;
+    return page;
+  }
+};
+
+TEST_F(CheckRecordsTest, WritesTheRecordOfEveryCheckedPage) {
+  const THTMLFile& page = CheckedPage("index.html");
+  ASSERT_EQ(page.SyntaxLevel, 9);
+  const THTMLFile& bare = CheckedPage("bare.html", kStrict + "<title></title><p>x</p>\n");
+  AddPage(list_, PathOf("unchecked.html"), kPage);
+  list_.AddRow(std::make_unique<THImageFile>(PathOf("image.gif")));
+
+  records_.Load();
+  records_.Write(list_, 1000);
+  EXPECT_EQ(
+      ReadFileBytes(recordFile_),
+      FilesText(RecordText(page.FileName, std::to_string(page.CurrentAge()), "top%0D%0Asec1%0D%0A",
+                           "sub/page.html%0D%0A#top%0D%0A", "My%20page", "9") +
+                RecordText(bare.FileName, std::to_string(bare.CurrentAge()), "", "", "",
+                           std::to_string(bare.SyntaxLevel))));
+}
+
+TEST_F(CheckRecordsTest, RestoresAnUnchangedPage) {
+  const std::vector<std::pair<int32_t, int32_t>> levelIcons = {
+      {0, riLevel0},    {1, riLevel1},    {2, riLevel2},    {3, riLevel3},
+      {9, riNoMessage}, {4, riNoMessage}, {-1, riNoMessage}};
+  std::string records;
+  for (const auto& [level, icon] : levelIcons) {
+    const std::string path = PathOf("err" + std::to_string(level) + ".html");
+    AddPage(list_, path, kPage);
+    const THTMLFile probe(path, DataTree());
+    records +=
+        RecordText(path, std::to_string(probe.CurrentAge()), "top%0D%0Asec%201%0D%0A",
+                   "sub/page.html%0D%0A#top%0D%0A%0D%0A", "My%20page", std::to_string(level));
+  }
+  WriteFileBytes(recordFile_, FilesText(records));
+
+  records_.Load();
+  EXPECT_FALSE(records_.Pending());
+  for (size_t i = 0; i < levelIcons.size(); ++i) {
+    SCOPED_TRACE("level " + std::to_string(levelIcons[i].first));
+    TFileListRow& row = list_.Rows(static_cast<int32_t>(i));
+    THTMLFile& page = *row.Html();
+    ASSERT_TRUE(records_.Restore(page, row));
+    EXPECT_TRUE(page.Checked());
+    EXPECT_EQ(page.State(), THTextFileState::NotLoaded);  // the page is never read
+    EXPECT_EQ(Values(page.Anchors()), (std::vector<std::string>{"top", "sec 1"}));
+    EXPECT_TRUE(page.HasAnchor("sec 1"));
+    EXPECT_EQ(Values(page.LocalLinks), (std::vector<std::string>{"sub/page.html", "#top", ""}));
+    for (const THLocalLink& link : page.LocalLinks) EXPECT_FALSE(link.HasPosition);
+    EXPECT_EQ(page.Title(), "My page");
+    EXPECT_EQ(page.SyntaxLevel, levelIcons[i].first);
+    EXPECT_EQ(page.CheckedAge, page.CurrentAge());
+    EXPECT_EQ(row.Icon, levelIcons[i].second);
+    EXPECT_EQ(row.Title, "My page");
+    EXPECT_EQ(row.StateIcon, siRestored);
+    EXPECT_EQ(page.Level, 9);  // the link pass starts it from SyntaxLevel
+  }
+}
+
+TEST_F(CheckRecordsTest, RestoresOnlyWhenTheStampStillMatches) {
+  const std::string touched = PathOf("touched.html");
+  const std::string old = PathOf("old.html");
+  const std::string garbled = PathOf("garbled.html");
+  const std::string otherCase = PathOf("Case.html");
+  const std::string missing = PathOf("missing.html");
+  for (const std::string& path : {touched, old, garbled, otherCase}) AddPage(list_, path, kPage);
+  list_.AddRow(std::make_unique<THTMLFile>(missing, DataTree()));
+  SetFileTime(old, 100000000);  // 1973: before any DOS time
+  const THTMLFile probe(touched, DataTree());
+  ASSERT_EQ(THTMLFile(old, DataTree()).CurrentAge(), 0);
+  ASSERT_EQ(THTMLFile(missing, DataTree()).CurrentAge(), -1);
+  const std::string age = std::to_string(probe.CurrentAge());
+  WriteFileBytes(recordFile_, FilesText(RecordText(touched, age, "a", "b", "t", "1") +
+                                        RecordText(old, "0", "a", "b", "t", "1") +
+                                        RecordText(garbled, age + "x", "a", "b", "t", "1") +
+                                        RecordText(PathOf("case.html"), age, "a", "b", "t", "1") +
+                                        RecordText(missing, "-1", "a", "b", "t", "1")));
+  SetFileTime(touched, FileTime(touched) + 24 * 60 * 60);
+
+  records_.Load();
+  for (int32_t i = 0; i < list_.Count(); ++i) {
+    TFileListRow& row = list_.Rows(i);
+    THTMLFile& page = *row.Html();
+    SCOPED_TRACE(page.FileName);
+    EXPECT_FALSE(records_.Restore(page, row));
+    EXPECT_FALSE(page.Checked());
+    EXPECT_TRUE(page.Anchors().empty());
+    EXPECT_TRUE(page.LocalLinks.empty());
+    EXPECT_EQ(row.Icon, riHTML);
+    EXPECT_EQ(row.Title, "");
+    EXPECT_EQ(row.StateIcon, siNone);
+  }
+}
+
+TEST_F(CheckRecordsTest, PageWithUnsavedChangesIsNeverRestored) {
+  THTMLFile& page = CheckedPage("index.html");
+  page.OpenEditor([] { return std::make_unique<FlagEditor>(); }).SetModified(true);
+  records_.Load();
+  records_.Write(list_, 1000);
+  TDataNode written("Root");
+  written.LoadFromFile(recordFile_);
+  EXPECT_EQ(written.ReadValue("Files\\" + URLEscape(page.FileName) + "\\Age"), "0");
+
+  TCheckRecords next(recordFile_);
+  TFileList nextList(DataTree(), next);
+  TFileListRow& row =
+      nextList.Rows(nextList.AddRow(std::make_unique<THTMLFile>(page.FileName, DataTree())));
+  next.Load();
+  EXPECT_FALSE(next.Restore(*row.Html(), row));
+}
+
+TEST_F(CheckRecordsTest, TrimmingDropsTheRecordsCreatedFirst) {
+  const std::string a = PathOf("a.html"), b = PathOf("b.html");
+  WriteFileBytes(recordFile_, FilesText(RecordText(a, "1", "", "", "", "9") +
+                                        RecordText(b, "1", "", "", "", "9")));
+  const THTMLFile& c = CheckedPage("c.html");
+  records_.Load();
+  records_.Write(list_, 2);
+  EXPECT_EQ(RecordKeys(recordFile_),
+            (std::vector<std::string>{URLEscape(b), URLEscape(c.FileName)}));
+
+  records_.Write(list_, 0);
+  EXPECT_EQ(ReadFileBytes(recordFile_), "<Files>\r\n</Files>\r\n");
+}
+
+TEST_F(CheckRecordsTest, TrimmingManyRecordsKeepsTheRestFindable) {
+  // Enough records for the tree to look them up by an index.
+  std::string records;
+  std::vector<std::string> keys;
+  for (int i = 0; i < 40; ++i) {
+    const std::string path = PathOf("p" + std::to_string(i) + ".html");
+    records += RecordText(path, std::to_string(i + 1), "", "", "", "9");
+    keys.push_back(URLEscape(path));
+  }
+  WriteFileBytes(recordFile_, FilesText(records));
+  keys.push_back(URLEscape(CheckedPage("new.html").FileName));
+  records_.Load();
+  records_.Write(list_, 35);
+  EXPECT_EQ(RecordKeys(recordFile_), std::vector<std::string>(keys.begin() + 6, keys.end()));
+  for (size_t i = 0; i < keys.size(); ++i)
+    EXPECT_EQ(records_.RecordTree().Exists("Files\\" + keys[i]), i >= 6) << keys[i];
+}
+
+TEST_F(CheckRecordsTest, WriteBeforeLoadLeavesTheFileAlone) {
+  WriteFileBytes(recordFile_, "earlier");
+  CheckedPage("index.html");
+  EXPECT_TRUE(records_.Pending());
+  records_.Write(list_, 1000);
+  EXPECT_EQ(ReadFileBytes(recordFile_), "earlier");
+}
+
+TEST_F(CheckRecordsTest, FailedWriteLeavesNoFile) {
+  const std::string readOnly = PathOf("ro");
+  std::filesystem::create_directory(readOnly);
+  std::filesystem::permissions(
+      readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  WriteFileBytes(PathOf("plain"), "x");
+  CheckedPage("index.html");
+  for (const std::string& file : {readOnly + "/records.lst", PathOf("plain") + "/records.lst"}) {
+    SCOPED_TRACE(file);
+    TCheckRecords records(file);
+    records.Load();
+    EXPECT_NO_THROW(records.Write(list_, 1000));
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(readOnly));
+  EXPECT_EQ(ReadFileBytes(PathOf("plain")), "x");
+}
+
+TEST_F(CheckRecordsTest, DamagedRecordFileRestoresNothing) {
+  const std::string path = PathOf("index.html");
+  const int32_t row = AddPage(list_, path, kPage);
+  const std::string age = std::to_string(THTMLFile(path, DataTree()).CurrentAge());
+  const std::string key = URLEscape(path);
+  const std::vector<std::string> damaged = {
+      std::string("\xFF\xFE\0<\x01>>%%<", 11),
+      "<Files>\r\n<" + key + ">\r\n<Anchors>a</Anchors>",
+      "<Files>\r\n<" + key + ">\r\n<Age>" + age.substr(0, 3),
+      "<Files>\r\n<" + key + ">\r\n" + std::string(1, '\0') + "<Age>" + age + "</Age>",
+      "</Files></Files><Files><" + key + "<Age>" + age + "</Age>",
+  };
+  for (const std::string& bytes : damaged) {
+    SCOPED_TRACE(Escaped(bytes));
+    WriteFileBytes(recordFile_, bytes);
+    TCheckRecords records(recordFile_);
+    records.Load();
+    EXPECT_FALSE(records.Restore(*list_.Rows(row).Html(), list_.Rows(row)));
+    EXPECT_FALSE(list_.Rows(row).Html()->Checked());
+  }
+
+  std::filesystem::remove(recordFile_);
+  std::filesystem::create_directory(recordFile_);  // exists, but cannot be read
+  TCheckRecords records(recordFile_);
+  EXPECT_NO_THROW(records.Load());
+  EXPECT_EQ(records.RecordTree().Count(), 0);
+  EXPECT_FALSE(records.Restore(*list_.Rows(row).Html(), list_.Rows(row)));
+}
+
+TEST_F(CheckRecordsTest, LetterCaseSeparatesRecords) {
+  CheckedPage("page.html", kStrict + "<title>lower</title><p>x</p>\n");
+  CheckedPage("Page.html", kStrict + "<title>upper</title><p>x</p>\n");
+  records_.Load();
+  records_.Write(list_, 1000);
+
+  TCheckRecords next(recordFile_);
+  TFileList nextList(DataTree(), next);
+  next.Load();
+  for (const auto& [name, title] : {std::pair{"Page.html", "upper"}, {"page.html", "lower"}}) {
+    TFileListRow& row =
+        nextList.Rows(nextList.AddRow(std::make_unique<THTMLFile>(PathOf(name), DataTree())));
+    ASSERT_TRUE(next.Restore(*row.Html(), row)) << name;
+    EXPECT_EQ(row.Html()->Title(), title);
+  }
+}
+
+TEST_F(CheckRecordsTest, ClearDeletesTheFileAndTheRecords) {
+  CheckedPage("index.html");
+  records_.Load();
+  records_.Write(list_, 1000);
+  ASSERT_TRUE(std::filesystem::exists(recordFile_));
+  records_.Clear();
+  EXPECT_FALSE(std::filesystem::exists(recordFile_));
+  EXPECT_EQ(records_.RecordTree().Count(), 0);
+}
+
+TEST(MaxRecordCountTest, ReadsTheSetting) {
+  const std::vector<std::pair<std::string, int32_t>> cases = {
+      {"2", 2},      {"0", 0},      {"-1", -1},   {"", 1000},
+      {"abc", 1000}, {"12a", 1000}, {" 5", 1000}, {"99999999999", 1000}};
+  for (const auto& [setting, count] : cases) EXPECT_EQ(MaxRecordCount(setting), count) << setting;
+}
+
+// A site checked, recorded, and restored by a second run: the restored pages
+// give the link check what the checked ones gave, without positions.
+TEST_F(CheckRecordsTest, RoundTripThroughTheRecordFile) {
+  const std::string indexBytes =
+      kStrict +
+      "<title>Index</title>\n<p><a name=\"top\" href=\"sub/page.html#sec\">1</a> "
+      "<a href=\"sub/page.html#gone\">2</a> <a href=\"missing.html\">3</a> "
+      "<a href=\"#top\">4</a></p>\n";
+  const std::string subBytes = kStrict +
+                               "<title>Sub</title>\n<p><a name=\"sec\" href=\"../index.html\">"
+                               "back</a><font>old</font></p>\n";
+  const std::vector<std::pair<std::string, std::string>> site = {
+      {PathOf("index.html"), indexBytes}, {PathOf("sub/page.html"), subBytes}};
+  for (const auto& [path, bytes] : site) AddPage(list_, path, bytes);
+  for (int32_t i = 0; i < list_.Count(); ++i) list_.Rows(i).Html()->Check();
+  records_.Load();
+  records_.Write(list_, 1000);
+
+  TCheckRecords next(recordFile_);
+  TFileList nextList(DataTree(), next);
+  next.Load();
+  for (const auto& [path, bytes] : site) {
+    TFileListRow& row =
+        nextList.Rows(nextList.AddRow(std::make_unique<THTMLFile>(path, DataTree())));
+    EXPECT_TRUE(next.Restore(*row.Html(), row)) << path;
+  }
+  ASSERT_EQ(nextList.Count(), list_.Count());
+  for (int32_t i = 0; i < list_.Count(); ++i) {
+    THTMLFile& checked = *list_.Rows(i).Html();
+    THTMLFile& restored = *nextList.Rows(i).Html();
+    SCOPED_TRACE(checked.FileName);
+    EXPECT_EQ(Values(restored.Anchors()), Values(checked.Anchors()));
+    EXPECT_EQ(Values(restored.LocalLinks), Values(checked.LocalLinks));
+    EXPECT_EQ(restored.Title(), checked.Title());
+    EXPECT_EQ(restored.SyntaxLevel, checked.SyntaxLevel);
+    EXPECT_EQ(restored.CheckedAge, checked.CheckedAge);
+
+    checked.NewErrors();
+    restored.NewErrors();
+    EXPECT_EQ(restored.CheckLinks(nextList, true), checked.CheckLinks(list_, true));
+    EXPECT_EQ(restored.Level, checked.Level);
+    const THErrors& want = *checked.Errors();
+    const THErrors& got = *restored.Errors();
+    ASSERT_EQ(got.Count(), want.Count());
+    for (int32_t m = 0; m < got.Count(); ++m) {
+      EXPECT_EQ(got.Codes(m), want.Codes(m));
+      EXPECT_EQ(got.Messages(m), want.Messages(m));
+      EXPECT_EQ(got.Positions(m), 0);
+      EXPECT_EQ(got.Lengths(m), 0);
+    }
+  }
+  EXPECT_EQ(list_.Rows(0).Html()->Errors()->Count(), 2);  // #gone and missing.html
+  EXPECT_EQ(list_.Rows(1).Html()->SyntaxLevel, 2);
+}
+
+}  // namespace
+}  // namespace tarvel

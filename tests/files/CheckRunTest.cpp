@@ -1,0 +1,257 @@
+#include "files/CheckRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "defs/TextResources.h"
+#include "files/CheckRecords.h"
+#include "files/FilesMessages.h"
+#include "files/HHtmlFile.h"
+
+#include "TestSupport.h"
+
+namespace tarvel {
+namespace {
+
+const TDataNode& DataTree() {
+  static const TDataNode* tree = [] {
+    TDataNode* root = InitSettingsTree().release();
+    root->SetText(TextResourceCheckers());
+    return root;
+  }();
+  return *tree;
+}
+
+// Records what a pass shows and cancels once `cancelAfter` steps have been
+// taken (never when negative).
+class RecordingProgress : public TProgress {
+ public:
+  void Begin(std::string_view what, std::string_view, int32_t first, int32_t last) override {
+    passes.push_back(std::string(what) + " " + std::to_string(first) + ".." +
+                     std::to_string(last));
+  }
+  void Step(int32_t index, int32_t) override {
+    steps.push_back(index);
+    ++taken;
+  }
+  bool CancelRequested() override { return cancelAfter >= 0 && taken >= cancelAfter; }
+  void End() override {}
+
+  std::vector<std::string> passes;
+  std::vector<int32_t> steps;
+  int32_t taken = 0;
+  int32_t cancelAfter = -1;
+};
+
+const std::string kStrict =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+    "\"http://www.w3.org/TR/html4/strict.dtd\">\n";
+
+std::string PageText(const std::string& title, const std::string& body) {
+  return kStrict + "<title>" + title + "</title>\n" + body + "</p>\n";
+}
+
+class CheckRunTest : public ::testing::Test {
+ protected:
+  CheckRunTest() : records_(temp_.Path() + "/records.lst"), list_(DataTree(), records_) {
+    list_.OnStatus = [this](const std::string& text) { statuses_.push_back(text); };
+  }
+
+  // Writes a page (or any file) and adds it as a row; sort with Sort().
+  void Add(const std::string& name, const std::string& bytes) {
+    const std::string path = temp_.Path() + "/" + name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFileBytes(path, bytes);
+    if (name.ends_with(".html"))
+      list_.AddRow(std::make_unique<THTMLFile>(path, DataTree()));
+    else
+      list_.AddRow(std::make_unique<THImageFile>(path));
+  }
+
+  const TFileListRow& Row(const std::string& name) const {
+    for (int32_t i = 0; i < list_.Count(); ++i)
+      if (list_.Rows(i).Record->FileName == temp_.Path() + "/" + name) return list_.Rows(i);
+    throw std::out_of_range(name);
+  }
+
+  TestFolder temp_;
+  TCheckRecords records_;
+  TFileList list_;
+  RecordingProgress progress_;
+  std::vector<std::string> statuses_;
+};
+
+TEST_F(CheckRunTest, SyntaxPassThenLinkPassShowLevelsTitlesAndBrokenLinks) {
+  Add("index.html", PageText("Top", "<p id=\"top\"><a href=\"sub/page.html#s\">a</a>"
+                                    "<a href=\"missing.html\">b</a><img src=\"logo.gif\" alt=\"\">"));
+  Add("sub/page.html", PageText("Sub", "<p id=\"s\"><a href=\"../index.html#top\">up</a>"));
+  Add("plain.html", "just words, no markup at all\n");
+  Add("logo.gif", "GIF89a");
+  list_.Sort();
+  TCheckRun run(list_, progress_);
+  EXPECT_TRUE(run.Execute());
+
+  EXPECT_EQ(progress_.passes,
+            (std::vector<std::string>{"構文チェック中 0..2", "リンクチェック中 0..2"}));
+  EXPECT_EQ(statuses_.front(), "構文チェッカ起動中");
+  EXPECT_EQ(statuses_.back(), "チェック終了");
+
+  EXPECT_EQ(Row("index.html").Icon, riLevel2);  // 2701 for missing.html
+  EXPECT_EQ(Row("index.html").Title, "Top");
+  EXPECT_EQ(Row("index.html").Info, "リンク切れあり");
+  EXPECT_EQ(Row("sub/page.html").Icon, riNoMessage);
+  EXPECT_EQ(Row("sub/page.html").Info, "");
+  EXPECT_EQ(Row("plain.html").Icon, riLevel0);  // not an HTML document: no link step
+  EXPECT_EQ(Row("logo.gif").Icon, riImage);
+
+  // Only the results stay: tree, tree builder and text are gone; the link
+  // messages of the last pass are kept.
+  const THTMLFile& index = *Row("index.html").Html();
+  EXPECT_EQ(index.Root(), nullptr);
+  EXPECT_EQ(index.Parser(), nullptr);
+  EXPECT_EQ(index.State(), THTextFileState::NotLoaded);
+  ASSERT_NE(index.Errors(), nullptr);
+  ASSERT_EQ(index.Errors()->Count(), 1);
+  EXPECT_EQ(index.Errors()->Codes(0), 2701);
+  EXPECT_EQ(index.Errors()->Positions(0), 0);  // the list check gives no positions
+}
+
+TEST_F(CheckRunTest, AListWithoutPagesShowsOnlyTheStartAndTheEnd) {
+  Add("logo.gif", "GIF89a");
+  TCheckRun run(list_, progress_);
+  EXPECT_TRUE(run.Execute());
+  EXPECT_TRUE(progress_.passes.empty());
+  EXPECT_EQ(statuses_, (std::vector<std::string>{"構文チェッカ起動中", "チェック終了"}));
+}
+
+TEST_F(CheckRunTest, CancellingFinishesTheStepAndSkipsTheRest) {
+  for (int i = 0; i < 10; ++i)
+    Add("p" + std::to_string(i) + ".html", PageText("P", "<p>x"));
+  list_.Sort();
+  progress_.cancelAfter = 3;
+  TCheckRun run(list_, progress_);
+  EXPECT_FALSE(run.Execute());
+  EXPECT_TRUE(run.Interrupted);
+  EXPECT_EQ(progress_.passes.size(), 1u);  // no link pass
+  EXPECT_EQ(statuses_.back(), "構文チェックは中断されました");
+  for (int32_t i = 0; i < 10; ++i)
+    EXPECT_EQ(list_.Rows(i).Icon, i < 3 ? riNoMessage : riHTML) << i;
+}
+
+TEST_F(CheckRunTest, ASinglePageCannotBeInterrupted) {
+  Add("only.html", PageText("Only", "<p>x"));
+  progress_.cancelAfter = 1;
+  TCheckRun run(list_, progress_);
+  EXPECT_TRUE(run.Execute());
+  EXPECT_EQ(progress_.passes.size(), 2u);
+  EXPECT_EQ(statuses_.back(), "チェック終了");
+}
+
+TEST_F(CheckRunTest, SkipLeavesCheckedPagesButLinkChecksThem) {
+  Add("a.html", PageText("A", "<p><a href=\"b.html#gone\">b</a>"));
+  Add("b.html", PageText("B", "<p id=\"here\">x"));
+  list_.Sort();
+  TCheckRun run(list_, progress_);
+  run.Execute();
+  EXPECT_EQ(Row("a.html").Icon, riLevel2);
+
+  // A changed file is not looked at again while its result counts as valid.
+  WriteFileBytes(temp_.Path() + "/b.html", PageText("B", "<p id=\"gone\">x"));
+  progress_ = RecordingProgress();
+  run.Execute();
+  EXPECT_EQ(progress_.steps, (std::vector<int32_t>{0, 1, 0, 1}));
+  EXPECT_EQ(Row("a.html").Icon, riLevel2);
+
+  run.ClearChk();
+  EXPECT_EQ(Row("a.html").Icon, riHTML);
+  EXPECT_EQ(Row("a.html").Title, "");
+  EXPECT_EQ(Row("a.html").Info, "");
+  EXPECT_FALSE(Row("a.html").Html()->Checked());
+  run.Execute();
+  EXPECT_EQ(Row("a.html").Icon, riNoMessage);
+  EXPECT_EQ(Row("a.html").Info, "");
+}
+
+TEST_F(CheckRunTest, WithoutTheLinkPassTheInformationColumnStays) {
+  Add("a.html", PageText("A", "<p><a href=\"nowhere.html\">b</a>"));
+  TCheckRun run(list_, progress_);
+  run.Execute();
+  EXPECT_EQ(Row("a.html").Info, "リンク切れあり");
+  run.ChkLinks = false;
+  run.ChkSkip = false;
+  run.Execute();
+  EXPECT_EQ(Row("a.html").Info, "リンク切れあり");
+  EXPECT_EQ(Row("a.html").Icon, riNoMessage);
+}
+
+TEST_F(CheckRunTest, AVanishedPageFailsAndIsTriedAgainNextRun) {
+  Add("gone.html", PageText("Gone", "<p>x"));
+  Add("here.html", PageText("Here", "<p><a href=\"gone.html\">g</a>"));
+  list_.Sort();
+  std::filesystem::remove(temp_.Path() + "/gone.html");
+  TCheckRun run(list_, progress_);
+  std::vector<std::string> failures;
+  run.OnPageFailed = [&failures](int32_t, THTMLFile&, const std::exception& failure) {
+    failures.push_back(failure.what());
+  };
+  run.Execute();
+  EXPECT_EQ(failures, (std::vector<std::string>{"ファイルが存在しません"}));
+  EXPECT_EQ(Row("gone.html").Icon, riLevel0);
+  EXPECT_EQ(Row("here.html").Icon, riNoMessage);  // still listed, so not broken
+  EXPECT_EQ(Row("gone.html").Html()->State(), THTextFileState::NotLoaded);
+
+  WriteFileBytes(temp_.Path() + "/gone.html", PageText("Back", "<p>x"));
+  run.Execute();
+  EXPECT_EQ(Row("gone.html").Icon, riNoMessage);
+  EXPECT_EQ(Row("gone.html").Title, "Back");
+}
+
+TEST_F(CheckRunTest, ParallelSyntaxPassGivesTheSameResults) {
+  for (int i = 0; i < 40; ++i) {
+    const std::string next = "p" + std::to_string((i + 1) % 40) + ".html";
+    const std::string body = i % 3 == 0   ? "<p><a href=\"" + next + "#a\">n</a><font>x</font>"
+                             : i % 3 == 1 ? "<p id=\"a\"><a href=\"" + next + "\">n</a>"
+                                          : "<p><b>unclosed <a href=\"nowhere.html\">x</a>";
+    Add("p" + std::to_string(i) + ".html", PageText("P" + std::to_string(i), body));
+  }
+  list_.Sort();
+  const auto snapshot = [this] {
+    std::vector<std::string> rows;
+    for (int32_t i = 0; i < list_.Count(); ++i) {
+      const TFileListRow& row = list_.Rows(i);
+      rows.push_back(std::to_string(row.Icon) + row.Title + row.Info + "|" +
+                     std::to_string(row.Html()->SyntaxLevel) + "|" +
+                     std::to_string(row.Html()->Errors()->Count()));
+    }
+    return rows;
+  };
+  TCheckRun run(list_, progress_);
+  run.ChkSkip = false;
+  run.Execute(1);
+  const std::vector<std::string> serial = snapshot();
+  run.Execute(4);
+  EXPECT_EQ(snapshot(), serial);
+}
+
+TEST_F(CheckRunTest, TheOpenPageKeepsItsTreeAndLinkMessagesWithPositions) {
+  Add("open.html", PageText("Open", "<p><a href=\"missing.html\">m</a>"));
+  TCheckRun run(list_, progress_);
+  run.ExecuteOnPage(0);
+  const THTMLFile& page = *list_.Rows(0).Html();
+  EXPECT_NE(page.Root(), nullptr);
+  ASSERT_NE(page.Errors(), nullptr);
+  ASSERT_EQ(page.Errors()->Count(), 1);
+  EXPECT_EQ(page.Page.Text->substr(page.Errors()->Positions(0), page.Errors()->Lengths(0)),
+            "\"missing.html\"");
+  EXPECT_EQ(list_.Rows(0).Icon, riLevel2);
+  EXPECT_EQ(list_.Rows(0).Info, "リンク切れあり");
+  EXPECT_TRUE(progress_.passes.empty());
+  EXPECT_EQ(statuses_.back(), "チェック終了");
+}
+
+}  // namespace
+}  // namespace tarvel

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "defs/TextResources.h"
+#include "files/CheckRecords.h"
+#include "files/FileList.h"
+#include "files/HHtmlFile.h"
+
+#include "TestSupport.h"
+
+namespace tarvel {
+namespace {
+
+const TDataNode& DataTree() {
+  static const TDataNode* tree = [] {
+    TDataNode* root = InitSettingsTree().release();
+    root->SetText(TextResourceCheckers());
+    return root;
+  }();
+  return *tree;
+}
+
+const std::string kStrict =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+    "\"http://www.w3.org/TR/html4/strict.dtd\">\n";
+
+struct Message {
+  int32_t code;
+  std::string text;
+  int32_t position;
+  int32_t length;
+  bool operator==(const Message&) const = default;
+};
+
+void PrintTo(const Message& m, std::ostream* os) {
+  *os << "{" << m.code << ", \"" << m.text << "\", " << m.position << ", " << m.length << "}";
+}
+
+std::vector<Message> Messages(const THTMLFile& page) {
+  std::vector<Message> messages;
+  const THErrors& errors = *page.Errors();
+  for (int32_t i = 0; i < errors.Count(); ++i)
+    messages.push_back(
+        {errors.Codes(i), errors.Messages(i), errors.Positions(i), errors.Lengths(i)});
+  return messages;
+}
+
+// A site in a temporary folder whose files are rows of one list; HTML rows
+// are checked when added unless told otherwise.
+class LinkCheckTest : public ::testing::Test {
+ protected:
+  TestFolder temp_;
+  TCheckRecords records_{temp_.Path() + "/records.lst"};
+  TFileList list_{DataTree(), records_};
+
+  std::string PathOf(const std::string& name) const { return temp_.Path() + "/" + name; }
+
+  THTMLFile& AddPage(const std::string& name, const std::string& body, bool check = true) {
+    const std::string path = PathOf(name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFileBytes(path, kStrict + "<title>t</title>\n" + body);
+    THTMLFile& page =
+        *list_.Rows(list_.AddRow(std::make_unique<THTMLFile>(path, DataTree()))).Html();
+    if (check) page.Check();
+    return page;
+  }
+
+  void AddOther(std::unique_ptr<THFile> record) { list_.AddRow(std::move(record)); }
+
+  int32_t RowOf(const THTMLFile& page) const {
+    for (int32_t i = 0; i < list_.Count(); ++i)
+      if (list_.Rows(i).Record.get() == &page) return i;
+    return -1;
+  }
+};
+
+struct LinkCase {
+  std::string link;
+  std::vector<Message> expected;  // the messages at position 0
+};
+
+TEST_F(LinkCheckTest, ResolvesEachLinkAgainstTheListAndTheAnchors) {
+  const std::string base = std::filesystem::path(temp_.Path()).filename().string();
+  THTMLFile& index = AddPage("index.html", "<p><a name=\"top\">x</a></p>\n");
+  ASSERT_TRUE(index.HasAnchor("top"));
+  AddPage("sub/page.html", "<p><a name=\"sec\">x</a></p>\n");
+  AddPage("other.html", "<p>x</p>\n", /*check=*/false);
+  AddOther(std::make_unique<THFile>(PathOf("a b.html")));
+  AddOther(std::make_unique<THImageFile>(PathOf("image.gif")));
+
+  const auto notListed = [](const std::string& link) {
+    return Message{2701, "参照先のファイルがリストにありません - \"" + link + "\"", 0, 0};
+  };
+  const auto notInTarget = [](const std::string& fragment) {
+    return Message{2711, "参照先のページ内にアンカーが見つかりません - \"" + fragment + "\"", 0, 0};
+  };
+  const auto notInPage = [](const std::string& fragment) {
+    return Message{2711, "ページ内にアンカーが見つかりません - \"" + fragment + "\"", 0, 0};
+  };
+  const auto onNonHtml = [](const std::string& fragment) {
+    return Message{
+        2716, "HTMLでないファイルに対してアンカーが指定されています - \"" + fragment + "\"", 0, 0};
+  };
+  const Message notAnalysed{3792, "参照先ページが未解析のためアンカーチェックはスキップされました",
+                            0, 0};
+
+  const std::vector<LinkCase> cases = {
+      {"sub/page.html", {}},
+      {"sub/Page.html", {notListed("sub/Page.html")}},
+      {"sub/", {notListed("sub/")}},
+      {"sub", {notListed("sub")}},
+      {"sub\\page.html", {}},
+      {"./sub/../sub//page.html", {}},
+      {"../" + base + "/sub/page.html", {}},
+      {"../page.html", {notListed("../page.html")}},
+      {"sub/page.html?q=1", {}},
+      {"index.html", {}},
+      {"a%20b.html", {}},
+      {"a+b.html", {}},
+      {"a b.html", {}},
+      {"a%2", {notListed("a%2")}},
+      {"a%zzb.html", {notListed("a%zzb.html")}},
+      {"sub%2Fpage.html", {}},
+      {"sub/page.html#sec", {}},
+      {"sub/page.html?x#sec", {}},
+      {"sub/page.html#", {}},
+      {"sub/page.html#Sec", {notInTarget("Sec")}},
+      {"sub/page.html?q#no#pe", {notInTarget("no#pe")}},
+      {"sub/PAGE.html?q#sec", {notListed("sub/PAGE.html")}},
+      {"missing.html#sec", {notListed("missing.html")}},
+      {"other.html", {}},
+      {"other.html#sec", {notAnalysed}},
+      {"image.gif#x", {onNonHtml("x")}},
+      {"a%20b.html#a%20b", {onNonHtml("a%20b")}},
+      {"index.html#top", {}},
+      {"index.html#nope", {notInTarget("nope")}},
+      {"#top", {}},
+      {"?q#top", {}},
+      {"#Top", {notInPage("Top")}},
+      {"#nope", {notInPage("nope")}},
+      {"", {}},
+      {"#", {}},
+      {"?q", {}},
+  };
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE("link \"" + c.link + "\"");
+    index.LocalLinks = {{c.link}};
+    index.NewErrors();
+    index.Level = 0;  // the link check starts again from the syntax level
+    const bool broken =
+        !c.expected.empty() && (c.expected[0].code == 2701 || c.expected[0].code == 2711);
+    EXPECT_EQ(index.CheckLinks(list_, true), !broken);
+    EXPECT_EQ(Messages(index), c.expected);
+    EXPECT_EQ(index.Level, index.SyntaxLevel);
+  }
+}
+
+TEST_F(LinkCheckTest, MessagesAboutALinkCarryItsPositionWhenAsked) {
+  AddPage("other.html", "<p>x</p>\n", /*check=*/false);
+  AddOther(std::make_unique<THImageFile>(PathOf("image.gif")));
+  THTMLFile& page = AddPage("index.html",
+                            "<p><a href=\"nofile.html\">1</a> <a href=\"#nope\">2</a> "
+                            "<a href=\"other.html#x\">3</a> <a href=\"image.gif#x\">4</a></p>\n");
+  ASSERT_EQ(page.LocalLinks.size(), 4u);
+  const std::string& text = *page.Page.Text;
+
+  page.NewErrors();
+  EXPECT_FALSE(page.CheckLinks(list_, true));
+  std::vector<Message> messages = Messages(page);
+  ASSERT_EQ(messages.size(), 4u);
+  // The list is kept in position order, so the message without position
+  // comes first.
+  EXPECT_EQ(messages[0].code, 2716);
+  EXPECT_EQ(messages[0].position, 0);
+  EXPECT_EQ(messages[0].length, 0);
+  const std::vector<std::pair<int32_t, std::string>> placed = {
+      {2701, "\"nofile.html\""}, {2711, "\"#nope\""}, {3792, "\"other.html#x\""}};
+  for (size_t i = 0; i < placed.size(); ++i) {
+    EXPECT_EQ(messages[i + 1].code, placed[i].first);
+    EXPECT_EQ(text.substr(messages[i + 1].position, messages[i + 1].length), placed[i].second);
+  }
+
+  page.NewErrors();
+  EXPECT_FALSE(page.CheckLinks(list_, false));
+  messages = Messages(page);
+  ASSERT_EQ(messages.size(), 4u);
+  for (const Message& m : messages) EXPECT_EQ(m.position + m.length, 0) << m.code;
+
+  // A link as a check record gives it has no position to carry.
+  for (THLocalLink& link : page.LocalLinks) link.HasPosition = false;
+  page.NewErrors();
+  page.CheckLinks(list_, true);
+  for (const Message& m : Messages(page)) EXPECT_EQ(m.position + m.length, 0) << m.code;
+}
+
+TEST_F(LinkCheckTest, BrokenLinkLowersTheRowLevel) {
+  THTMLFile& page = AddPage("index.html", "<p><a href=\"nofile.html\">1</a></p>\n");
+  ASSERT_EQ(page.SyntaxLevel, 9);
+  const int32_t row = RowOf(page);
+  page.NewErrors();
+  page.ResetLevel();
+  EXPECT_FALSE(page.CheckLinks(list_, false));
+  list_.ShowItemLevel(row);
+  EXPECT_EQ(page.Level, 2);
+  EXPECT_EQ(list_.Rows(row).Icon, riLevel2);
+}
+
+TEST_F(LinkCheckTest, UncheckedPageOnlyReportsTheSkip) {
+  THTMLFile& page = AddPage("index.html", "<p>x</p>\n", /*check=*/false);
+  page.LocalLinks = {{"nofile.html"}, {"#nope"}};
+  page.NewErrors();
+  EXPECT_TRUE(page.CheckLinks(list_, true));
+  EXPECT_EQ(Messages(page),
+            (std::vector<Message>{{3791, "リンクチェックはスキップされました", 0, 0}}));
+}
+
+TEST_F(LinkCheckTest, MissingFolderRaisesOnlyWithALinkToCheck) {
+  THTMLFile& page = AddPage("gone/index.html", "<p><a href=\"x.html\">x</a></p>\n");
+  std::filesystem::remove_all(PathOf("gone"));
+  page.NewErrors();
+  EXPECT_THROW(page.CheckLinks(list_, false), E_THTMLFile_FolderNotFound);
+
+  page.LocalLinks.clear();
+  page.NewErrors();
+  EXPECT_TRUE(page.CheckLinks(list_, false));
+  EXPECT_EQ(page.Errors()->Count(), 0);
+}
+
+TEST(FullLinkPathTest, ResolvesLexically) {
+  struct Case {
+    std::string folder, link, expected;
+  };
+  const std::vector<Case> cases = {
+      {"/s/d/", "a.html", "/s/d/a.html"},
+      {"/s/d/", "./a.html", "/s/d/a.html"},
+      {"/s/d/", ".", "/s/d/"},
+      {"/s/d/", "..", "/s/"},
+      {"/s/d/", "../a.html", "/s/a.html"},
+      {"/s/d/", "../../../../a.html", "/a.html"},
+      {"/s/d/", "x/../../..", "/"},
+      {"/s/d/", "x//y.html", "/s/d/x/y.html"},
+      {"/s/d/", "x\\y\\..\\z.html", "/s/d/x/z.html"},
+      {"/s/d/", "sub/", "/s/d/sub/"},
+      {"/s/d/", "sub/.", "/s/d/sub/"},
+      {"/s/d/", "/x.html", "/x.html"},
+      {"/s/d/", "\\x.html", "/x.html"},
+      {"/s/d", "a.html", "/s/d/a.html"},
+      {"site/", "a.html", "site/a.html"},
+      {"site/", "../a.html", "a.html"},
+      {"", "a.html", "a.html"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FullLinkPath(c.folder, c.link), c.expected) << c.folder << " + " << c.link;
+}
+
+}  // namespace
+}  // namespace tarvel
