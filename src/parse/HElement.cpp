@@ -10,6 +10,22 @@ bool NameSetContains(std::string_view set, std::string_view name) {
   return false;
 }
 
+TNameSet::TNameSet(std::string_view set) : text_(set) {
+  size_t start = set.find('|');
+  if (start == std::string_view::npos) return;
+  for (size_t bar; (bar = set.find('|', ++start)) != std::string_view::npos; start = bar) {
+    if (bar > start) names_.emplace(set.substr(start, bar - start));
+  }
+}
+
+bool TNameSet::Contains(std::string_view name) const {
+  // Only whole names between two bars are in the hash set; the empty name
+  // and names holding a bar are answered from the text.
+  if (name.empty() || name.find('|') != std::string_view::npos)
+    return NameSetContains(text_, name);
+  return names_.find(name) != names_.end();
+}
+
 std::string_view SourceSlice(std::string_view text, int32_t pos, int32_t len) {
   if (pos < 0 || len <= 0 || static_cast<size_t>(pos) >= text.size()) return {};
   return text.substr(static_cast<size_t>(pos), static_cast<size_t>(len));

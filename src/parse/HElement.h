@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tarvel {
@@ -35,6 +36,22 @@ enum THNodeKind : int32_t {
 // A name set is one string such as "|TR|INS|DEL|"; `name` belongs to it when
 // "|" + name + "|" occurs in it (so the empty name belongs when "||" does).
 bool NameSetContains(std::string_view set, std::string_view name);
+
+// A name set read once into a hash set, for sets that are asked very often;
+// Contains answers exactly as NameSetContains on the same text.
+class TNameSet {
+ public:
+  explicit TNameSet(std::string_view set);
+  bool Contains(std::string_view name) const;
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
+  std::string text_;
+  std::unordered_set<std::string, Hash, std::equal_to<>> names_;
+};
 
 // `len` bytes of `text` from `pos`; empty when the span is negative or lies
 // outside the text, clipped when it runs past the end.

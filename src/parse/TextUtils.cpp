@@ -18,6 +18,8 @@ namespace {
 
 bool IsBlank(unsigned char c) { return c <= 0x20; }
 
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
 bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 std::string ErrnoText(const std::string& what, const std::string& fileName, int error) {
@@ -100,13 +102,27 @@ int CreateTemporaryBeside(const std::string& target, std::string& tempName) {
 }  // namespace
 
 std::string StripQuotes(std::string text) {
-  RegexReplaceFirst("^[\\x22\\x27]", false, "", text);
-  RegexReplaceFirst("[\\x22\\x27]$", false, "", text);
+  // Nearly every value is one line, where the line rules come down to the
+  // two ends; the matcher is needed only for values with line breaks.
+  if (text.find_first_of("\r\n") != std::string::npos) {
+    RegexReplaceFirst("^[\\x22\\x27]", false, "", text);
+    RegexReplaceFirst("[\\x22\\x27]$", false, "", text);
+    return text;
+  }
+  if (!text.empty() && IsQuote(text.front())) text.erase(0, 1);
+  if (!text.empty() && IsQuote(text.back())) text.pop_back();
   return text;
 }
 
 std::string CollapseBlanks(std::string text) {
-  RegexReplaceAll("[\\x00-\\x20]+", false, " ", text);
+  size_t out = 0;
+  bool inRun = false;
+  for (const char c : text) {  // in place: `out` never passes the byte read
+    const bool blank = IsBlank(static_cast<unsigned char>(c));
+    if (!blank || !inRun) text[out++] = blank ? ' ' : c;
+    inRun = blank;
+  }
+  text.resize(out);
   return text;
 }
 

@@ -123,11 +123,13 @@ TEST(HElementTest, NameSetMembership) {
       {"|TR|INS|DEL|", "tr", false}, {"|TR|INS|DEL|", "T", false},
       {"|TR|INS|DEL|", "NS", false}, {"|TR|INS|DEL|", "", false},
       {"|a||b|", "", true},          {"|TD|TD2|", "TD2", true},
-      {"", "a", false},
+      {"", "a", false},              {"a|b|", "a", false},
+      {"|a|b|", "a|b", true},        {"|a|b", "b", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.set) + " " + c.name);
     EXPECT_EQ(NameSetContains(c.set, c.name), c.member);
+    EXPECT_EQ(TNameSet(c.set).Contains(c.name), c.member);
   }
 }
 

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "parse/RegExp.h"
+
 #include "TestSupport.h"
 
 namespace tarvel {
@@ -63,6 +65,22 @@ TEST(TextUtilsBlanks, CollapseBlanksMakesEveryRunOfControlsAndSpacesOneSpace) {
   for (const TextCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "input \"" << c.input << "\"");
     EXPECT_EQ(CollapseBlanks(std::string(c.input)), c.expected);
+  }
+}
+
+// The direct forms must give exactly what the line-based patterns give.
+TEST(TextUtilsBlanks, DirectFormsAgreeWithThePatterns) {
+  std::mt19937 rng(7);
+  const std::vector<std::string> pieces = {"\"", "'", "a", " ", "\t", "\r\n", "\n", "\r",
+                                           std::string(1, '\0'), "\xe3\x81\x82"};
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = RandomPieces(rng, pieces, 8);
+    std::string quotes = text, blanks = text;
+    RegexReplaceFirst("^[\\x22\\x27]", false, "", quotes);
+    RegexReplaceFirst("[\\x22\\x27]$", false, "", quotes);
+    RegexReplaceAll("[\\x00-\\x20]+", false, " ", blanks);
+    ASSERT_EQ(StripQuotes(text), quotes) << Escaped(text);
+    ASSERT_EQ(CollapseBlanks(text), blanks) << Escaped(text);
   }
 }
 
