@@ -202,13 +202,14 @@ std::shared_ptr<const CompiledPattern> Compile(std::string_view pattern, bool ig
   return compiled;
 }
 
+constexpr size_t kMaxCached = 10000;
+
 // Every distinct (pattern, flag) is compiled once per process. The patterns
 // come from the built-in definitions, so the set stays small; a runaway set
 // is dropped wholesale rather than grown without bound.
-std::shared_ptr<const CompiledPattern> Lookup(std::string_view pattern, bool ignoreCase) {
+std::shared_ptr<const CompiledPattern> SharedLookup(std::string_view pattern, bool ignoreCase) {
   static std::shared_mutex mutex;
   static std::unordered_map<std::string, std::shared_ptr<const CompiledPattern>> cache;
-  constexpr size_t kMaxCached = 10000;
 
   std::string key(1, ignoreCase ? 'i' : 'c');
   key.append(pattern);
@@ -222,10 +223,31 @@ std::shared_ptr<const CompiledPattern> Lookup(std::string_view pattern, bool ign
   return cache.emplace(std::move(key), std::move(compiled)).first->second;
 }
 
-// The compiled pattern, kept alive by the caller while it matches.
-std::shared_ptr<const CompiledPattern> Require(std::string_view pattern, bool ignoreCase) {
-  std::shared_ptr<const CompiledPattern> compiled = Lookup(pattern, ignoreCase);
-  if (!compiled->code) throw ERegexError(compiled->error);
+struct PatternHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view pattern) const {
+    return std::hash<std::string_view>()(pattern);
+  }
+};
+
+// Each thread also keeps the patterns it has used: a check asks for one per
+// attribute value, and this way a lookup takes no lock, copies nothing and
+// touches no shared counter. The pattern stays alive until this thread's
+// next lookup.
+const CompiledPattern& Lookup(std::string_view pattern, bool ignoreCase) {
+  using LocalCache = std::unordered_map<std::string, std::shared_ptr<const CompiledPattern>,
+                                        PatternHash, std::equal_to<>>;
+  thread_local LocalCache local[2];
+  LocalCache& mine = local[ignoreCase ? 1 : 0];
+  if (auto found = mine.find(pattern); found != mine.end()) return *found->second;
+  auto compiled = SharedLookup(pattern, ignoreCase);
+  if (mine.size() >= kMaxCached) mine.clear();
+  return *mine.emplace(std::string(pattern), std::move(compiled)).first->second;
+}
+
+const CompiledPattern& Require(std::string_view pattern, bool ignoreCase) {
+  const CompiledPattern& compiled = Lookup(pattern, ignoreCase);
+  if (!compiled.code) throw ERegexError(compiled.error);
   return compiled;
 }
 
@@ -263,8 +285,8 @@ std::optional<Span> Match(const CompiledPattern& compiled, std::string_view text
 
 int32_t RegexReplaceFirst(std::string_view pattern, bool ignoreCase, std::string_view replacement,
                           std::string& text) {
-  const auto compiled = Require(pattern, ignoreCase);
-  const std::optional<Span> hit = Match(*compiled, text, 0);
+  const CompiledPattern& compiled = Require(pattern, ignoreCase);
+  const std::optional<Span> hit = Match(compiled, text, 0);
   if (!hit) return 0;
   text.replace(hit->start, hit->end - hit->start, replacement);
   return 1;
@@ -272,13 +294,13 @@ int32_t RegexReplaceFirst(std::string_view pattern, bool ignoreCase, std::string
 
 int32_t RegexReplaceAll(std::string_view pattern, bool ignoreCase, std::string_view replacement,
                         std::string& text) {
-  const auto compiled = Require(pattern, ignoreCase);
+  const CompiledPattern& compiled = Require(pattern, ignoreCase);
   std::string out;
   int32_t count = 0;
   size_t copied = 0;  // text before this offset is already in `out`
   size_t from = 0;
   while (from <= text.size()) {
-    const std::optional<Span> hit = Match(*compiled, text, from);
+    const std::optional<Span> hit = Match(compiled, text, from);
     if (!hit) break;
     out.append(text, copied, hit->start - copied);
     out.append(replacement);
@@ -298,8 +320,8 @@ int32_t RegexReplaceAll(std::string_view pattern, bool ignoreCase, std::string_v
 }
 
 RegexHit RegexFindFirst(std::string_view pattern, bool ignoreCase, std::string_view text) {
-  const auto compiled = Require(pattern, ignoreCase);
-  const std::optional<Span> hit = Match(*compiled, text, 0);
+  const CompiledPattern& compiled = Require(pattern, ignoreCase);
+  const std::optional<Span> hit = Match(compiled, text, 0);
   if (!hit) return {};
   return {static_cast<int32_t>(hit->start + 1), static_cast<int32_t>(hit->end - hit->start)};
 }

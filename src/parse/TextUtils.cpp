@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -104,7 +105,7 @@ int CreateTemporaryBeside(const std::string& target, std::string& tempName) {
 std::string StripQuotes(std::string text) {
   // Nearly every value is one line, where the line rules come down to the
   // two ends; the matcher is needed only for values with line breaks.
-  if (text.find_first_of("\r\n") != std::string::npos) {
+  if (std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; })) {
     RegexReplaceFirst("^[\\x22\\x27]", false, "", text);
     RegexReplaceFirst("[\\x22\\x27]$", false, "", text);
     return text;
@@ -131,7 +132,9 @@ std::string NormalizeBlanks(std::string text) {
   size_t begin = 0, end = text.size();
   while (begin < end && IsBlank(static_cast<unsigned char>(text[begin]))) ++begin;
   while (end > begin && IsBlank(static_cast<unsigned char>(text[end - 1]))) --end;
-  return text.substr(begin, end - begin);
+  text.resize(end);
+  text.erase(0, begin);
+  return text;
 }
 
 bool RegexFind(std::string_view pattern, bool ignoreCase, std::string_view text, int32_t& position,
