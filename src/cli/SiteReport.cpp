@@ -50,8 +50,9 @@ TPageReport TPageReport::Capture(const THTMLFile& page) {
   std::vector<int32_t> offsets;
   const THErrors& errors = *page.Errors();
   for (int32_t i = 0; i < errors.Count(); ++i) {
-    report.messages.push_back(
-        {errors.Codes(i), errors.Messages(i), errors.Positions(i), errors.Lengths(i)});
+    report.texts += errors.Messages(i);
+    report.messages.push_back({errors.Codes(i), errors.Positions(i), errors.Lengths(i),
+                               static_cast<uint32_t>(report.texts.size())});
     offsets.push_back(errors.Positions(i));
   }
   for (const THLocalLink& link : page.LocalLinks)
@@ -77,10 +78,15 @@ int32_t TSiteReport::RowLevel(const TFileListRow& row) {
 
 THErrors TSiteReport::Messages(int32_t row) const {
   THErrors merged;
-  for (const TPageReport::Message& message : pages_[row].messages)
-    merged.Add(message.text, message.code, message.position, message.length, nullptr);
-  if (const THTMLFile* page = list_.Rows(row).Html(); page && page->Errors()) {
-    const THErrors& links = *page->Errors();
+  const TPageReport& page = pages_[row];
+  uint32_t textStart = 0;
+  for (const TPageReport::Message& message : page.messages) {
+    const std::string_view text(page.texts.data() + textStart, message.textEnd - textStart);
+    merged.Add(text, message.code, message.position, message.length, nullptr);
+    textStart = message.textEnd;
+  }
+  if (const THTMLFile* html = list_.Rows(row).Html(); html && html->Errors()) {
+    const THErrors& links = *html->Errors();
     for (int32_t i = 0; i < links.Count(); ++i)
       merged.Add(links.Messages(i), links.Codes(i), links.Positions(i), links.Lengths(i), nullptr);
   }
@@ -92,26 +98,32 @@ const std::string& TSiteReport::DisplayName(const std::string& path) const {
   return found == displayNames_.end() ? path : found->second;
 }
 
-void TSiteReport::PrintText(std::ostream& out) const {
-  for (int32_t row = 0; row < list_.Count(); ++row) {
-    if (list_.Rows(row).Html() == nullptr) continue;
-    const std::string& path = DisplayName(list_.Rows(row).Record->FileName);
-    const THErrors messages = Messages(row);
-    for (int32_t i = 0; i < messages.Count(); ++i) {
-      const LineCounter::Position at = pages_[row].At(messages.Positions(i));
-      out << path << ':' << at.line << ':' << at.column << ": " << messages.Codes(i) << ' '
-          << messages.Messages(i) << '\n';
-    }
-  }
+void TSiteReport::Begin(std::ostream& out) const {
+  if (json_) out << "{\"files\":[";
 }
 
-void TSiteReport::PrintJson(std::ostream& out) const {
-  out << "{\"files\":[";
-  for (int32_t row = 0; row < list_.Count(); ++row) {
-    if (row) out << ',';
-    PrintRowJson(out, row);
+void TSiteReport::PrintRow(std::ostream& out, int32_t row) const {
+  if (!json_) {
+    PrintRowText(out, row);
+    return;
   }
-  out << "]}\n";
+  if (row) out << ',';
+  PrintRowJson(out, row);
+}
+
+void TSiteReport::End(std::ostream& out) const {
+  if (json_) out << "]}\n";
+}
+
+void TSiteReport::PrintRowText(std::ostream& out, int32_t row) const {
+  if (list_.Rows(row).Html() == nullptr) return;
+  const std::string& path = DisplayName(list_.Rows(row).Record->FileName);
+  const THErrors messages = Messages(row);
+  for (int32_t i = 0; i < messages.Count(); ++i) {
+    const LineCounter::Position at = pages_[row].At(messages.Positions(i));
+    out << path << ':' << at.line << ':' << at.column << ": " << messages.Codes(i) << ' '
+        << messages.Messages(i) << '\n';
+  }
 }
 
 void TSiteReport::PrintRowJson(std::ostream& out, int32_t row) const {

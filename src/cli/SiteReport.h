@@ -16,11 +16,13 @@
 namespace tarvel {
 
 struct TPageReport {
+  // A page's texts are kept in one string: a site's worth of reports waits
+  // in memory for the link pass.
   struct Message {
     int32_t code;
-    std::string text;
     int32_t position;
     int32_t length;
+    uint32_t textEnd;  // in texts; the text starts where the previous one ends
   };
 
   // Captures the page right after its check, before its tree, messages and
@@ -37,6 +39,7 @@ struct TPageReport {
   bool xhtml = false;
   std::vector<std::string> links;
   std::vector<Message> messages;
+  std::string texts;
   std::vector<std::pair<int32_t, LineCounter::Position>> positions;  // sorted
 };
 
@@ -45,13 +48,16 @@ class TSiteReport {
   // `displayNames` maps a row's full path to the path shown for it; paths
   // without an entry are shown as they are.
   TSiteReport(const TFileList& list, const std::vector<TPageReport>& pages,
-              const std::unordered_map<std::string, std::string>& displayNames)
-      : list_(list), pages_(pages), displayNames_(displayNames) {}
+              const std::unordered_map<std::string, std::string>& displayNames, bool json)
+      : list_(list), pages_(pages), displayNames_(displayNames), json_(json) {}
 
-  // One line per message: PATH:LINE:COLUMN: CODE TEXT.
-  void PrintText(std::ostream& out) const;
-  // {"files":[...]} with every row.
-  void PrintJson(std::ostream& out) const;
+  // The report is printed row by row, in list order, each row once its
+  // results are final; its page report may be dropped then.
+  void Begin(std::ostream& out) const;
+  // Text: one line per message, PATH:LINE:COLUMN: CODE TEXT. JSON: the row
+  // as an element of {"files":[...]}.
+  void PrintRow(std::ostream& out, int32_t row) const;
+  void End(std::ostream& out) const;
   // The level the row's icon shows: 0 to 3, or 9 for none.
   static int32_t RowLevel(const TFileListRow& row);
 
@@ -60,11 +66,13 @@ class TSiteReport {
   // order one message list holds them.
   THErrors Messages(int32_t row) const;
   const std::string& DisplayName(const std::string& path) const;
+  void PrintRowText(std::ostream& out, int32_t row) const;
   void PrintRowJson(std::ostream& out, int32_t row) const;
 
   const TFileList& list_;
   const std::vector<TPageReport>& pages_;
   const std::unordered_map<std::string, std::string>& displayNames_;
+  const bool json_;
 };
 
 }  // namespace tarvel

@@ -249,28 +249,34 @@ int Run(int argc, char** argv) {
   run.OnPageFailed = [&pages](int32_t row, THTMLFile&, const std::exception& failure) {
     pages[row].error = failure.what();
   };
-  run.Execute(options.jobs);
-  if (!options.records.empty() && check.chkRec)
-    records.Write(list, MaxRecordCount(check.maxRecCount));
 
-  const TSiteReport report(list, pages, displayNames);
-  if (options.format == Format::Json)
-    report.PrintJson(std::cout);
-  else
-    report.PrintText(std::cout);
+  // Rows are printed as soon as their results are final, in list order, and
+  // their reports dropped, so a large site is never held in memory twice.
+  const TSiteReport report(list, pages, displayNames, options.format == Format::Json);
+  int32_t printed = 0;
+  bool errorsFound = false;
+  const auto printThrough = [&](int32_t last) {
+    for (; printed <= last; ++printed) {
+      const TFileListRow& item = list.Rows(printed);
+      report.PrintRow(std::cout, printed);
+      if (!pages[printed].error.empty()) {
+        std::cerr << "tarvel-check: " << displayNames[item.Record->FileName] << ": "
+                  << pages[printed].error << "\n";
+        readFailed = true;
+      }
+      errorsFound = errorsFound || (item.Html() && TSiteReport::RowLevel(item) <= 2);
+      pages[printed] = TPageReport();
+    }
+  };
+  report.Begin(std::cout);
+  run.OnLinkStepDone = printThrough;
+  run.Execute(options.jobs);
+  printThrough(list.Count() - 1);
+  report.End(std::cout);
   std::cout.flush();
 
-  bool errorsFound = false;
-  for (int32_t row = 0; row < list.Count(); ++row) {
-    const TFileListRow& item = list.Rows(row);
-    if (item.Html() == nullptr) continue;
-    if (!pages[row].error.empty()) {
-      std::cerr << "tarvel-check: " << displayNames[item.Record->FileName] << ": "
-                << pages[row].error << "\n";
-      readFailed = true;
-    }
-    errorsFound = errorsFound || TSiteReport::RowLevel(item) <= 2;
-  }
+  if (!options.records.empty() && check.chkRec)
+    records.Write(list, MaxRecordCount(check.maxRecCount));
   return readFailed ? 2 : errorsFound ? 1 : 0;
 }
 

@@ -81,7 +81,10 @@ bool TCheckRun::Execute(int32_t jobs) {
     }
     if (!Interrupted && ChkLinks &&
         ShowProgress(progress_, FilesText::LinkChecking, FilesText::ProgressTitle, last, 0,
-                     [this](int32_t row) { CheckOneFileLinks(row); }) < last) {
+                     [this](int32_t row) {
+                       CheckOneFileLinks(row);
+                       if (OnLinkStepDone) OnLinkStepDone(row);
+                     }) < last) {
       Show(std::string(FilesText::LinkInterrupted));
       Interrupted = true;
     }
@@ -142,6 +145,7 @@ void TCheckRun::CheckOneFile(int32_t row, const YieldHook& pump) {
   page->FreeTree();
   page->FreeParser();
   page->FreeErrors();
+  page->FreeCheckLists();
   page->ReleaseText();
   Changed(row);
 }

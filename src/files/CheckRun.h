@@ -66,7 +66,8 @@ class TCheckRun {
 
   // One step of the syntax pass: checks the row's page unless it is not
   // HTML, Failed or (with ChkSkip) Checked already; frees its tree,
-  // messages and text afterwards. A failure shows icon 4.
+  // messages, text and the lists only the check reads afterwards. A failure
+  // shows icon 4.
   void CheckOneFile(int32_t row, const YieldHook& pump);
   // One step of the link pass: a fresh message list with the link messages;
   // rows with icon 4 are left alone.
@@ -85,6 +86,9 @@ class TCheckRun {
   // Called after a page's syntax check, before its tree, messages and text
   // are freed; from a worker thread in a parallel pass.
   std::function<void(int32_t row, THTMLFile& page)> OnPageChecked;
+  // Called after each step of the link pass of Execute, also for rows it
+  // left alone: the row's results are final then.
+  std::function<void(int32_t row)> OnLinkStepDone;
   // Called when a step of either pass fails, with what went wrong.
   std::function<void(int32_t row, THTMLFile& page, const std::exception& failure)> OnPageFailed;
 

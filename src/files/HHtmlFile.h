@@ -86,6 +86,12 @@ class THTMLFile : public THTextFile {
     Page.Text.reset();
   }
   void FreeParser() { Page.Parser.reset(); }
+  // Frees the lists that only the check itself reads: every link and every
+  // id and name value. The link check needs LocalLinks and Anchors alone.
+  void FreeCheckLists() {
+    std::vector<THLink>().swap(Page.Results.Links);
+    std::vector<THNamedElement>().swap(Page.Results.IdNames);
+  }
   void FreeErrors() {
     Page.Parser.reset();
     Page.Errors.reset();

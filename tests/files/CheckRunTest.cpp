@@ -114,6 +114,10 @@ TEST_F(CheckRunTest, SyntaxPassThenLinkPassShowLevelsTitlesAndBrokenLinks) {
   EXPECT_EQ(index.Root(), nullptr);
   EXPECT_EQ(index.Parser(), nullptr);
   EXPECT_EQ(index.State(), THTextFileState::NotLoaded);
+  EXPECT_TRUE(index.Links().empty());
+  EXPECT_TRUE(index.IdNames().empty());
+  EXPECT_EQ(index.LocalLinks.size(), 3u);
+  EXPECT_TRUE(index.HasAnchor("top"));
   ASSERT_NE(index.Errors(), nullptr);
   ASSERT_EQ(index.Errors()->Count(), 1);
   EXPECT_EQ(index.Errors()->Codes(0), 2701);
