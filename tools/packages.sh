@@ -1,5 +1,6 @@
-# The Debian packages Tarvel needs to build and test: the one list that both
-# ./test.sh and ./run.sh install from. Sourced, not run.
+# The Debian packages Tarvel needs to build and test: the one list that
+# ./test.sh, ./run.sh, tools/sanitize.sh and fuzz/run.sh install from.
+# Sourced, not run.
 TARVEL_PACKAGES=(
   cmake
   ninja-build
@@ -8,15 +9,18 @@ TARVEL_PACKAGES=(
   libgtest-dev
   libbenchmark-dev
   libpcre2-dev
-  python3       # runs the generator of the checker definitions
-  w3c-sgml-lib  # the HTML 4.01 DTDs the definitions are generated from
+  python3             # runs the generator of the checker definitions
+  w3c-sgml-lib        # the HTML 4.01 DTDs the definitions are generated from
+  clang               # builds the fuzz targets (fuzz/run.sh)
+  libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes for clang
 )
 
-# Installs the packages of the list that are missing; apt-get update runs only
-# when something is missing.
+# Installs the packages named (by default those of the list) that are
+# missing; apt-get update runs only when something is missing.
 install_missing_packages() {
-  local missing=() pkg
-  for pkg in "${TARVEL_PACKAGES[@]}"; do
+  local wanted=("$@") missing=() pkg
+  [ ${#wanted[@]} -gt 0 ] || wanted=("${TARVEL_PACKAGES[@]}")
+  for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
       missing+=("$pkg")
   done

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "parse/HErrors.h"
 #include "parse/Utf8.h"
@@ -178,14 +180,41 @@ std::string EncodeUtf8(std::string_view text) {
 // --- iconv -------------------------------------------------------------------
 
 // One glibc iconv conversion and the output it grows.
+// glibc loads and unloads a converter module at every iconv_open and
+// iconv_close, under one lock that threads checking pages in parallel would
+// queue on: each thread keeps the descriptors it has opened, reset to the
+// initial state before each use. Conversions never nest, so one descriptor
+// per pair serves.
+iconv_t OpenConverter(const char* to, const char* from) {
+  struct Entry {
+    std::string to, from;
+    iconv_t cd;
+  };
+  struct Cache {
+    std::vector<Entry> entries;
+    ~Cache() {
+      for (const Entry& entry : entries) ::iconv_close(entry.cd);
+    }
+  };
+  thread_local Cache cache;
+  for (const Entry& entry : cache.entries) {
+    if (entry.to == to && entry.from == from) {
+      ::iconv(entry.cd, nullptr, nullptr, nullptr, nullptr);
+      return entry.cd;
+    }
+  }
+  const iconv_t cd = ::iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+  cache.entries.push_back({to, from, cd});
+  return cd;
+}
+
 class Converter {
  public:
-  Converter(const char* to, const char* from, size_t sizeHint) : cd_(::iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1))
-      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+  Converter(const char* to, const char* from, size_t sizeHint) : cd_(OpenConverter(to, from)) {
     out_.resize(sizeHint + 16);
   }
-  ~Converter() { ::iconv_close(cd_); }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
@@ -262,11 +291,26 @@ std::string DecodeWithIconv(std::string_view bytes, TCharCode code) {
   }
 }
 
-// UTF-8 to the iconv code `iconvName`; a save error names `code`.
+// ¥ and ‾, which glibc writes as 0x5C and 0x7E in EUC-JP and CP932 alike
+// without reporting it: every reader takes those bytes for "\" and "~".
+constexpr std::string_view kReadBackAsAscii[] = {"\u00A5", "\u203E"};
+
+size_t FirstReadBackAsAscii(std::string_view text) {
+  size_t first = std::string_view::npos;
+  for (const std::string_view character : kReadBackAsAscii)
+    first = std::min(first, text.find(character));
+  return first;
+}
+
+// UTF-8 to the iconv code `iconvName`; a save error names `code`. The text is
+// converted up to the first character that would come back as ASCII, so that
+// the error names whichever comes first.
 std::string EncodeWithIconv(std::string_view text, const char* iconvName, TCharCode code) {
+  const size_t ascii = FirstReadBackAsAscii(text);
   Converter converter(iconvName, "UTF-8", text.size());
   size_t at = 0;
-  if (converter.Run(text, at) != 0) ThrowUnholdable(text, at, code);
+  if (converter.Run(text.substr(0, ascii), at) != 0) ThrowUnholdable(text, at, code);
+  if (ascii != std::string_view::npos) ThrowUnholdable(text, ascii, code);
   return converter.Take();
 }
 
@@ -275,17 +319,16 @@ std::string EncodeWithIconv(std::string_view text, const char* iconvName, TCharC
 // Reads the three-byte escape sequence at `at` and returns the position
 // after it: ESC "$" and any byte starts a double-byte run, ESC "(" and any
 // byte ends it; any other escape leaves the mode as it is and stays in the
-// text.
+// text. A CR or LF as the third byte of a switch is left to the text, so that
+// no line break loses half of its CR LF.
 size_t ReadEscape(std::string_view bytes, size_t at, bool& doubleByte, std::string& euc) {
   if (at + 2 >= bytes.size()) throw ETextDecodeError(kCutEscape);
-  if (bytes[at + 1] == '$') {
-    doubleByte = true;
-  } else if (bytes[at + 1] == '(') {
-    doubleByte = false;
-  } else {
+  if (bytes[at + 1] != '$' && bytes[at + 1] != '(') {
     for (size_t i = at; i < at + 3; ++i) euc += Byte(bytes, i) < 0x80 ? bytes[i] : kInvalidEuc;
+    return at + 3;
   }
-  return at + 3;
+  doubleByte = bytes[at + 1] == '$';
+  return bytes[at + 2] == '\r' || bytes[at + 2] == '\n' ? at + 2 : at + 3;
 }
 
 // ISO-2022-JP as EUC-JP, which iconv then maps: a JIS X 0208 pair gets 0x80
@@ -399,6 +442,15 @@ size_t CharacterOfUnit(std::string_view text, std::string_view euc, size_t unitA
   return at;
 }
 
+// How many bytes from the ESC at `at` of the 7-bit text are written as they
+// stand: the three that ReadEscape keeps as text, or 0 when it would read
+// them as a switch of mode or as cut off, so that the text would not come
+// back.
+size_t TextEscapeLength(std::string_view euc, size_t at) {
+  if (at + 2 >= euc.size() || euc[at + 1] == '$' || euc[at + 1] == '(') return 0;
+  return Byte(euc, at + 1) < 0x80 && Byte(euc, at + 2) < 0x80 ? 3 : 0;
+}
+
 // ISO-2022-JP holds 7-bit bytes and JIS X 0208; EUC-JP's half-width katakana
 // are widened before, and its JIS X 0212 characters cannot be held.
 std::string EncodeJis(std::string_view text) {
@@ -412,8 +464,10 @@ std::string EncodeJis(std::string_view text) {
     if (c < 0x80) {
       if (doubleByte) out += kEndRun;
       doubleByte = false;
-      out += static_cast<char>(c);
-      ++at;
+      const size_t length = c == 0x1B ? TextEscapeLength(euc, at) : 1;
+      if (length == 0) ThrowUnholdable(full, CharacterOfUnit(full, euc, at), ccJIS);
+      out.append(euc, at, length);
+      at += length;
     } else if (InRange(c, 0xA1, 0xFE)) {
       if (!doubleByte) out += kStartRun;
       doubleByte = true;

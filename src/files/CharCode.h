@@ -75,8 +75,12 @@ std::string DecodeText(std::string_view bytes, TCharCode code);
 // The editing form's text in `code`. ISO-2022-JP announces each double-byte
 // run with ESC $ B and ends it with ESC ( J before a CR, an LF, any 7-bit
 // byte and the end of the text; half-width katakana are written full-width
-// there. ccNone, ccBinary, ccAmbiguous and ccUTF8 write UTF-8. Raises
-// ETextEncodeError for the first character the code cannot hold.
+// there, and an ESC is held only where DecodeText keeps it as text: before
+// two 7-bit bytes, the first neither "$" nor "(". No Japanese code holds ¥
+// and ‾ (they would come back as "\" and "~"); Shift_JIS writes 〜 — ‖ − ¢ £ ¬,
+// other tables' characters for some JIS X 0208 cells, into those cells, which
+// read back as ～ ― ∥ － ￠ ￡ ￢. ccNone, ccBinary, ccAmbiguous and ccUTF8 write
+// UTF-8. Raises ETextEncodeError for the first character the code cannot hold.
 std::string EncodeText(std::string_view text, TCharCode code);
 
 }  // namespace tarvel

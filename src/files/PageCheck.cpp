@@ -1,6 +1,16 @@
 #include "files/PageCheck.h"
 
 namespace tarvel {
+namespace {
+
+// Results kept from an earlier check outlive the tree they were found in.
+void DetachFromTree(THCheckResults& results) {
+  for (THLink& link : results.Links) link.Attribute = nullptr;
+  for (THNamedElement& entry : results.IdNames) entry.Element = nullptr;
+  for (THNamedElement& entry : results.Anchors) entry.Element = nullptr;
+}
+
+}  // namespace
 
 THPageCheck CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield) {
   THPageCheck check;
@@ -11,6 +21,7 @@ THPageCheck CheckPageText(SourceText text, const TDataNode& dataTree, const Yiel
 void CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield,
                    THPageCheck& check) {
   check.Parser.reset();  // it refers to the tree and the messages below
+  DetachFromTree(check.Results);
   check.Text = std::move(text);
   check.Root = std::make_unique<THElement>(check.Text, nkRoot);
   check.Errors = std::make_unique<THErrors>();

@@ -27,7 +27,9 @@ struct THPageCheck {
 // node checked.
 THPageCheck CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield = {});
 // The same into `check`, whose Results are kept as they were when the page
-// never reaches content (the validation then only adds its message).
+// never reaches content (the validation then only adds its message), but
+// without their element and attribute pointers: the tree they point into is
+// replaced.
 void CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield,
                    THPageCheck& check);
 

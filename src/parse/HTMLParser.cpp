@@ -1,5 +1,6 @@
 #include "parse/HTMLParser.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "parse/TextUtils.h"
@@ -51,6 +52,26 @@ const KeepOpenSet* FindKeepOpenSet(std::string_view name) {
 }
 
 bool IsOptionalEnd(std::string_view name) { return FindKeepOpenSet(name) != nullptr; }
+
+// The constant sets are asked for every tag: hashed once.
+bool IsEmptyElement(std::string_view name) {
+  static const TNameSet set(kEmptyElements);
+  return set.Contains(name);
+}
+
+bool IsRawTextElement(std::string_view name) {
+  static const TNameSet set(kRawTextElements);
+  return set.Contains(name);
+}
+
+bool KeepsOpenFor(const KeepOpenSet& set, std::string_view name) {
+  static const std::vector<TNameSet> sets = [] {
+    std::vector<TNameSet> hashed;
+    for (const KeepOpenSet& entry : kKeepOpenSets) hashed.emplace_back(entry.keepsOpenFor);
+    return hashed;
+  }();
+  return sets[static_cast<size_t>(&set - kKeepOpenSets)].Contains(name);
+}
 
 std::string LowerAscii(std::string_view text) {
   std::string lower(text);
@@ -307,7 +328,7 @@ std::string THParser::FoldName(ParseMsg caseMessage, const THElement* element) {
 
 bool THParser::CanStayOpen(std::string_view openName, std::string_view newName) const {
   const KeepOpenSet* set = FindKeepOpenSet(openName);
-  return set != nullptr && NameSetContains(set->keepsOpenFor, newName);
+  return set != nullptr && KeepsOpenFor(*set, newName);
 }
 
 bool THParser::ShouldReportOmission(std::string_view name) const {
@@ -317,7 +338,7 @@ bool THParser::ShouldReportOmission(std::string_view name) const {
 void THParser::OnTagName() {
   auto element = std::make_unique<THElement>(text_, nkElement);
   element->Name = FoldName(ParseMsg::XhtmlElementNameCase, element.get());
-  if (options_.RawScriptStyle && NameSetContains(kRawTextElements, element->Name))
+  if (options_.RawScriptStyle && IsRawTextElement(element->Name))
     tokenizer_.SetRawTextPending();
   if (options_.InferEndTags) {
     // The new tag ends the optional-end elements it may not stand in.
@@ -325,7 +346,7 @@ void THParser::OnTagName() {
            !CanStayOpen(Top()->Name, element->Name))
       CloseInferred(tokenPos_ - 1);  // at the "<" of the new tag
   }
-  element->IsEmpty = NameSetContains(kEmptyElements, element->Name);
+  element->IsEmpty = IsEmptyElement(element->Name);
   element->StartTagPos = tagStart_;
   element->Depth = static_cast<int32_t>(stack_.size());
   current_ = THElement::SetParent(std::move(element), Top());
@@ -389,7 +410,7 @@ bool THParser::AddCurrentAttribute() {
 // "/>". In HTML mode an empty element ends here.
 void THParser::CloseStartTag(int32_t closePos) {
   current_->StartTagLen = closePos - tagStart_ + 1;
-  if (!options_.XhtmlMode && NameSetContains(kEmptyElements, current_->Name) && Top() == current_) {
+  if (!options_.XhtmlMode && IsEmptyElement(current_->Name) && Top() == current_) {
     current_->IsEmpty = true;
     current_->ClosedAtStartTag = true;
     current_->EndTagPos = closePos + 1;
@@ -433,9 +454,11 @@ void THParser::OnEndTagOpen() {
 void THParser::OnEndTagName() {
   const std::string name = FoldName(ParseMsg::XhtmlElementNameCase, nullptr);
   const int32_t endPos = tokenPos_ - 2;  // the "<" of "</"
+  // "</", the name and ">", but not past the end of a text that stops in the tag.
+  const int32_t tagLen = std::min(tokenLen_ + 3, static_cast<int32_t>(text_->size()) - endPos);
   if (stack_.size() == 1) {
     endTagUnmatched_ = true;
-    Report(errors_, ParseMsg::StartTagMissing, endPos, tokenLen_ + 3, nullptr, {name});
+    Report(errors_, ParseMsg::StartTagMissing, endPos, tagLen, nullptr, {name});
     return;
   }
   endTagUnmatched_ = false;
@@ -450,7 +473,7 @@ void THParser::OnEndTagName() {
     }
   }
   endTagUnmatched_ = true;
-  Report(errors_, ParseMsg::StartTagMissing, endPos, tokenLen_ + 3, nullptr, {name});
+  Report(errors_, ParseMsg::StartTagMissing, endPos, tagLen, nullptr, {name});
   if (const size_t at = TopmostOpen(name); at > 0)
     while (stack_.size() > at) CloseMisplaced(endPos);
 }

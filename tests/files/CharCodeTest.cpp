@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -157,6 +159,7 @@ TEST(CharCodeDecode, ReadsEachCodeAndTurnsInvalidBytesIntoReplacements) {
       {"\x1B[1m", ccJIS, "\x1B[1m"},  // other escapes stay in the text
       {"\x1B$B\x1BNa$\"\x1B(J", ccJIS, "\x1BNaあ"},
       {"\x1B(I12", ccJIS, "12"},
+      {"\x1B$BF|\x1B(\r\nx\x1B$\r\n", ccJIS, "日\r\nx\r\n"},  // a switch cut by a line break
       {"日本", ccUTF8, "日本"},
       {"a\x80z", ccNone, "a\uFFFDz"},
       {"\xE6\x97z", ccUTF8, "\uFFFDz"},
@@ -200,6 +203,11 @@ TEST(CharCodeEncode, WritesEachCodeByItsRules) {
       {"\xC6\xFC\xCB\xDC\x8E\xB1\x8E\xDE", ccEUC, "日本ｱﾞ"},
       {"\x93\xFA\x96\x7B\xB1\\~", ccSJIS, "日本ｱ\\~"},
       {"\x81\x60\x81\x60", ccSJIS, "〜～"},  // a wave dash typed on Linux saves too
+      {"\x81\x5C\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA", ccSJIS, "—‖−¢£¬"},  // and these
+      // Escape sequences that the reader keeps as text are written as they stand,
+      // taken three bytes at a time as the reader takes them.
+      {"\x1B$BF|\x1B(J\x1BNx", ccJIS, "日\x1BNx"},
+      {"\x1BN\x1B$B", ccJIS, "\x1BN\x1B$B"},
       {"日本", ccUTF8, "日本"},
       {"日本", ccNone, "日本"},
   };
@@ -217,11 +225,27 @@ TEST(CharCodeEncode, NamesTheFirstCharacterTheCodeCannotHoldAndItsLine) {
     int32_t line;
   };
   const Case cases[] = {
-      {"a\r\nb\r\n𠮷x𠮷", ccSJIS, "𠮷", 3},  {"x\r\n\uFFFD", ccEUC, "\uFFFD", 2},
+      {"a\r\nb\r\n𠮷x𠮷", ccSJIS, "𠮷", 3},
+      {"x\r\n\uFFFD", ccEUC, "\uFFFD", 2},
       {"a\n\r丂", ccJIS, "丂", 3},  // JIS X 0212 is EUC-JP's, not ISO-2022-JP's
-      {"ｱｶﾞ\r\n丂", ccJIS, "丂", 2},         {"日本語😀", ccJIS, "😀", 1},
-      {"ok\r\n\xE6\x97", ccUTF8, "\xE6", 2}, {"\xFF", ccNone, "\xFF", 1},
-      {"ｶﾞ\r\n\xFF", ccJIS, "\xFF", 2},      {"①\r\n", ccEUC, "①", 1},
+      {"ｱｶﾞ\r\n丂", ccJIS, "丂", 2},
+      {"日本語😀", ccJIS, "😀", 1},
+      {"ok\r\n\xE6\x97", ccUTF8, "\xE6", 2},
+      {"\xFF", ccNone, "\xFF", 1},
+      {"ｶﾞ\r\n\xFF", ccJIS, "\xFF", 2},
+      {"①\r\n", ccEUC, "①", 1},
+      // ¥ and ‾ would be written as "\" and "~"; the first of either kind of
+      // failure is named.
+      {"a\r\n¥", ccSJIS, "¥", 2},
+      {"‾", ccEUC, "‾", 1},
+      {"日¥", ccJIS, "¥", 1},
+      {"𠮷¥", ccSJIS, "𠮷", 1},
+      {"¥𠮷", ccEUC, "¥", 1},
+      // An ESC that would be read as a switch of mode, or as cut off.
+      {"a\x1B$Bb", ccJIS, "\x1B", 1},
+      {"x\r\n\x1B(Jy", ccJIS, "\x1B", 2},
+      {"\x1BN", ccJIS, "\x1B", 1},
+      {"\x1BN日", ccJIS, "\x1B", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Escaped(c.text) + " as " + std::to_string(c.code));
@@ -242,6 +266,49 @@ TEST(CharCodeEncode, NamesTheFirstCharacterTheCodeCannotHoldAndItsLine) {
     EncodeText("\xE6", ccUTF8);
   } catch (const ETextEncodeError& e) {
     EXPECT_STREQ(e.what(), "1 行目のバイト 0xE6 は UTF-8 の文字ではありません");
+  }
+}
+
+// A character of the Basic Multilingual Plane in UTF-8.
+std::string Utf8(char16_t c) {
+  std::string out;
+  if (c < 0x80) return out += static_cast<char>(c);
+  if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  }
+  return out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+// glibc writes a few characters as the bytes of others without reporting it:
+// every character a code takes must read back as itself, but for the JIS X
+// 0208 cells that Shift_JIS writes on purpose. The ranges are those outside
+// the ideographs, which the tables map one to one.
+TEST(CharCodeEncode, EveryCharacterACodeTakesReadsBack) {
+  const std::map<std::string, std::string> sjisCells = {
+      {"〜", "～"}, {"—", "―"}, {"‖", "∥"}, {"−", "－"}, {"¢", "￠"}, {"£", "￡"}, {"¬", "￢"}};
+  const std::pair<char16_t, char16_t> ranges[] = {{1, 0x33FF}, {0xF900, 0xFAFF}, {0xFE30, 0xFFFD}};
+  for (const TCharCode code : {ccSJIS, ccEUC, ccJIS}) {
+    int taken = 0;
+    for (const auto& [first, last] : ranges) {
+      for (char16_t c = first; c <= last; ++c) {
+        if (code == ccJIS && c >= 0xFF61 && c <= 0xFF9F) continue;  // ISO-2022-JP widens them
+        const std::string character = Utf8(c);
+        std::string bytes;
+        try {
+          bytes = EncodeText(character, code);
+        } catch (const ETextEncodeError&) {
+          continue;
+        }
+        ++taken;
+        const auto cell = code == ccSJIS ? sjisCells.find(character) : sjisCells.end();
+        EXPECT_EQ(DecodeText(bytes, code), cell == sjisCells.end() ? character : cell->second)
+            << "U+" << std::hex << static_cast<int>(c) << " as " << std::dec << code;
+      }
+    }
+    EXPECT_GT(taken, 500) << code;  // ASCII and the kana and symbols of JIS X 0208
   }
 }
 

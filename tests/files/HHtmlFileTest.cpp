@@ -98,6 +98,10 @@ TEST_F(HHtmlFileTest, NotAnHtmlDocumentAndUnsupportedTypes) {
   EXPECT_EQ(file.SyntaxLevel, 0);
   EXPECT_TRUE(file.Checked());
   EXPECT_EQ(Values(file.Links()), std::vector<std::string>{"x.html"});
+  // Without the attribute, which went with the earlier tree.
+  EXPECT_EQ(file.Links()[0].Attribute, nullptr);
+  ASSERT_EQ(file.LocalLinks.size(), 1u);
+  EXPECT_FALSE(file.LocalLinks[0].HasPosition);
   EXPECT_EQ(file.Title(), "");
 
   THTMLFile xhtml11(Page("x11.html",

@@ -187,6 +187,15 @@ const Case kCases[] = {
      psContent, false, "script(~) script", {{3129, 0, 0, kNoDocType}}},
     {"EndTagWithNothingOpen", "</p>", "", psContent, false, "",
      {{1302, 0, 4, "対応する開始タグを正しい位置に確認できません : </p>"}}},
+    // An end tag cut off by the end of the text: its span stops there too.
+    {"EndTagAtEndOfTextWithNothingOpen", "</p", "", psContent, false, "",
+     {{1302, 0, 3, "対応する開始タグを正しい位置に確認できません : </p>"},
+      {1301, 0, 3, "終了タグが閉じられていません"}}},
+    {"UnmatchedEndTagAtEndOfText", "<b>x</i", "Nothing", psContent, false, "b(#)",
+     {{3129, 0, 0, kNoDocType},
+      {1212, 0, 3, "対応する終了タグを正しい位置に確認できません : <b>"},
+      {1302, 4, 3, "対応する開始タグを正しい位置に確認できません : </i>"},
+      {1301, 4, 3, "終了タグが閉じられていません"}}},
 };
 
 class HTMLParserTest : public testing::TestWithParam<Case> {};

@@ -1,0 +1,88 @@
+// How fast pages are cut into tokens, and parsed and validated as the check
+// run does it, per document type; with everyday pages of about 5 KB.
+#include <benchmark/benchmark.h>
+
+#include <cctype>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "files/PageCheck.h"
+#include "parse/HBaseParser.h"
+
+namespace tarvel::bench {
+namespace {
+
+constexpr int32_t kPagesPerSet = 32;
+constexpr size_t kPageSize = 5000;
+
+// `kPagesPerSet` pages of one document type, or of all types in turn.
+std::vector<SourceText> PageSet(std::optional<DocKind> kind) {
+  std::vector<SourceText> pages;
+  for (int32_t i = 0; i < kPagesPerSet; ++i) {
+    const DocKind pageKind = kind.value_or(static_cast<DocKind>(i % kDocKindCount));
+    pages.push_back(std::make_shared<const std::string>(BuildPage(pageKind, i + 1, kPageSize)));
+  }
+  return pages;
+}
+
+int64_t TotalBytes(const std::vector<SourceText>& pages) {
+  int64_t bytes = 0;
+  for (const SourceText& page : pages) bytes += static_cast<int64_t>(page->size());
+  return bytes;
+}
+
+// Whether the tree builder has the tokenizer read the element's content as
+// raw text.
+bool IsRawTextElement(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return NameSetContains("|script|style|", lower);
+}
+
+// The tokenizer alone, told about raw-text elements as the tree builder
+// tells it.
+int64_t CountTokens(const SourceText& text) {
+  THErrors errors;
+  THBaseParser parser(text, errors);
+  int64_t tokens = 0;
+  for (THTokenKind kind = parser.Next(); kind != mtEnd; kind = parser.Next()) {
+    ++tokens;
+    if (kind == mtTagName && IsRawTextElement(parser.TokenView())) parser.SetRawTextPending();
+  }
+  return tokens;
+}
+
+void BM_Tokenize(benchmark::State& state) {
+  const std::vector<SourceText> pages = PageSet(std::nullopt);
+  int64_t tokens = 0;
+  for (auto _ : state)
+    for (const SourceText& page : pages) tokens += CountTokens(page);
+  state.SetBytesProcessed(state.iterations() * TotalBytes(pages));
+  state.SetItemsProcessed(tokens);
+  state.SetLabel("tokens/s");
+}
+BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
+
+void BM_CheckPage(benchmark::State& state) {
+  const auto kind = static_cast<DocKind>(state.range(0));
+  const std::vector<SourceText> pages = PageSet(kind);
+  const TDataNode& tree = DataTree();
+  int64_t messages = 0;
+  for (auto _ : state) {
+    messages = 0;
+    for (const SourceText& page : pages) messages += CheckPageText(page, tree).Errors->Count();
+  }
+  state.SetBytesProcessed(state.iterations() * TotalBytes(pages));
+  state.SetItemsProcessed(state.iterations() * kPagesPerSet);
+  state.counters["messages/page"] = static_cast<double>(messages) / kPagesPerSet;
+  state.SetLabel(std::string(DocKindName(kind)) + ", pages/s");
+}
+BENCHMARK(BM_CheckPage)->DenseRange(0, kDocKindCount - 1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tarvel::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2016  # command lines in single quotes expand in the bash measure() starts
+# Times tarvel-check against HTML Tidy and OpenSP on the same pages, one tool
+# after the other, then shows how tarvel-check's time grows with the size of
+# a site. Prints Markdown tables.
+#
+#   bench/compare.sh [--no-scaling] [DIR]
+#   bench/compare.sh [--no-scaling] --usr-share-doc   # the HTML files of /usr/share/doc
+#
+# Without DIR the pages are a site of PAGES pages made by gen_site.py. The
+# scaling table checks generated sites of PAGES and 10 x PAGES pages.
+# Environment: PAGES (default 2000), RUNS (runs per figure, the median is
+# shown; default 3), TARVEL_CHECK (the binary; default
+# build/release/src/tarvel-check, built when missing).
+#
+# Tidy gets many files per process (xargs); onsgmls gets one file per process,
+# since it reads all the files of one call as one document, and only the
+# HTML 4.01 pages, against the DTDs of w3c-sgml-lib. Both are told each page's
+# declared code where they can read it. tarvel-check also lists the folder and
+# checks the links; the others check markup only.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/packages.sh
+source "$root/tools/packages.sh"
+
+PAGES=${PAGES:-2000}
+RUNS=${RUNS:-3}
+TARVEL_CHECK=${TARVEL_CHECK:-$root/build/release/src/tarvel-check}
+scaling=1
+dir=""
+usr_share_doc=0
+for arg in "$@"; do
+  case $arg in
+    --no-scaling) scaling=0 ;;
+    --usr-share-doc) usr_share_doc=1 ;;
+    -*) echo "usage: $0 [--no-scaling] [DIR | --usr-share-doc]" >&2; exit 2 ;;
+    *) dir=$arg ;;
+  esac
+done
+
+install_missing_packages tidy opensp time
+CATALOG=$(find /usr/share/xml/w3c-sgml-lib -name sgml.soc | head -n 1)
+[ -n "$CATALOG" ] || { echo "no sgml.soc under /usr/share/xml/w3c-sgml-lib" >&2; exit 1; }
+if [ ! -x "$TARVEL_CHECK" ]; then
+  cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DTARVEL_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$root/build/release" --target tarvel-check
+fi
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-compare-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+export WORK CATALOG TARVEL_CHECK
+JOBS=$(nproc)
+
+# Writes a site of PAGES pages; waits for the disk, so that writing back does
+# not slow down the runs that follow.
+generate() {  # PAGES FOLDER
+  python3 "$root/bench/gen_site.py" "$2" --pages "$1" --seed 1 2>/dev/null
+  sync
+}
+
+# Writes the lists of pages (NUL-separated) under $WORK: all.GROUP.list and,
+# for the HTML 4.01 pages, h401.GROUP.list, GROUP being the declared code
+# (sjis, euc, jis, other). Prints: pages, bytes, HTML 4.01 pages, their bytes.
+classify() {
+  python3 - "$1" "$WORK" <<'EOF'
+import os, re, sys
+
+top, work = sys.argv[1:3]
+groups = [("sjis", rb"shift_jis|sjis|x-sjis|windows-31j|cp932"), ("euc", rb"euc-jp|x-euc-jp"),
+          ("jis", rb"iso-2022-jp")]
+charset = re.compile(rb"charset\s*=\s*[\"']?([a-z0-9_-]+)", re.I)
+html401 = re.compile(rb"-//W3C//DTD HTML 4\.01", re.I)
+lists = {f"{s}.{g}": [] for s in ("all", "h401") for g in ("sjis", "euc", "jis", "other")}
+totals = {"all": [0, 0], "h401": [0, 0]}
+for folder, dirs, files in os.walk(top):
+    dirs.sort()
+    for name in sorted(files):
+        path = os.path.join(folder, name)
+        if not name.lower().endswith((".htm", ".html", ".shtml")) or not os.path.isfile(path):
+            continue
+        with open(path, "rb") as page:
+            head = page.read(4096)
+        found = charset.search(head)
+        declared = found.group(1).lower() if found else b""
+        group = next((g for g, names in groups if re.fullmatch(names, declared)), "other")
+        for kind in ["all"] + (["h401"] if html401.search(head) else []):
+            lists[f"{kind}.{group}"].append(path)
+            totals[kind][0] += 1
+            totals[kind][1] += os.path.getsize(path)
+for key, paths in lists.items():
+    with open(os.path.join(work, key + ".list"), "wb") as out:
+        out.write(b"".join(os.fsencode(p) + b"\0" for p in paths))
+print(*totals["all"], *totals["h401"])
+EOF
+}
+
+# Runs the command line $1 through bash RUNS times. Sets `seconds` (the
+# median wall time), `rss` (the largest peak resident set of any one process,
+# KiB, from /usr/bin/time -v) and `lines` (lines of output of the last run).
+measure() {
+  local times=() i start end kib
+  rss=0
+  for ((i = 0; i < RUNS; i++)); do
+    start=$EPOCHREALTIME
+    /usr/bin/time -v -o "$WORK/time.txt" bash -c "$1" >"$WORK/out" 2>&1 || true
+    end=$EPOCHREALTIME
+    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')")
+    kib=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$WORK/time.txt")
+    if ((kib > rss)); then rss=$kib; fi
+  done
+  seconds=$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((RUNS + 1) / 2))p")
+  lines=$(wc -l <"$WORK/out")
+}
+
+# One table row from the last measure: TOOL PAGES BYTES [SECONDS-PER-PAGE OF THE BASE].
+row() {
+  awk -v tool="$1" -v pages="$2" -v bytes="$3" -v base="${4:-0}" -v s="$seconds" \
+    -v rss="$rss" -v lines="$lines" 'BEGIN {
+      ratio = base > 0 ? sprintf("%.2f", s / pages / base) : "1.00"
+      printf "| %s | %d | %.2f | %.0f | %.2f | %s | %.0f | %d |\n",
+             tool, pages, s, pages / s, bytes / s / 1e6, ratio, rss / 1024, lines }'
+}
+
+tarvel_check='"$TARVEL_CHECK" --jobs "$N" "$SITE"'
+tidy_all='
+  xargs -0 -r tidy -e -q -shiftjis <"$WORK/all.sjis.list"
+  xargs -0 -r tidy -e -q -raw <"$WORK/all.euc.list"
+  xargs -0 -r tidy -e -q -iso2022 <"$WORK/all.jis.list"
+  xargs -0 -r tidy -e -q -utf8 <"$WORK/all.other.list"'
+# OpenSP reads no ISO-2022-JP; those pages get its default.
+onsgmls_h401='
+  export SP_CHARSET_FIXED=YES
+  SP_ENCODING=Shift_JIS xargs -0 -r -n 1 onsgmls -s -c "$CATALOG" <"$WORK/h401.sjis.list"
+  SP_ENCODING=EUC-JP xargs -0 -r -n 1 onsgmls -s -c "$CATALOG" <"$WORK/h401.euc.list"
+  xargs -0 -r -n 1 onsgmls -s -c "$CATALOG" <"$WORK/h401.jis.list"
+  SP_ENCODING=UTF-8 xargs -0 -r -n 1 onsgmls -s -c "$CATALOG" <"$WORK/h401.other.list"'
+
+compare_tools() {  # DIR
+  export SITE=$1 N
+  local pages bytes h401_pages h401_bytes base
+  read -r pages bytes h401_pages h401_bytes < <(classify "$SITE")
+  echo "Pages: $SITE: $pages pages, $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB" \
+    "($h401_pages HTML 4.01 pages, the ones onsgmls gets). Median of $RUNS runs;" \
+    "$JOBS cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)."
+  echo
+  echo "| tool | pages | seconds | pages/s | MB/s | time/page vs tarvel-check -j1" \
+    "| peak RSS MiB | output lines |"
+  echo "|---|--:|--:|--:|--:|--:|--:|--:|"
+  N=1
+  measure "$tarvel_check"
+  base=$(awk -v s="$seconds" -v p="$pages" 'BEGIN { print s / p }')
+  row "tarvel-check --jobs 1" "$pages" "$bytes"
+  N=$JOBS
+  measure "$tarvel_check"
+  row "tarvel-check --jobs $JOBS" "$pages" "$bytes" "$base"
+  measure "$tidy_all"
+  row "tidy -e -q (xargs)" "$pages" "$bytes" "$base"
+  measure "$onsgmls_h401"
+  row "onsgmls -s (HTML 4.01 only)" "$h401_pages" "$h401_bytes" "$base"
+  echo
+}
+
+scale_row() {  # JOBS PAGES BYTES [SECONDS OF THE 1x SITE]
+  awk -v jobs="$1" -v pages="$2" -v bytes="$3" -v small="${4:-0}" -v s="$seconds" \
+    -v rss="$rss" 'BEGIN {
+      ratio = small > 0 ? sprintf("%.2f", s / small) : "1.00"
+      printf "| --jobs %d | %d | %.2f | %.0f | %.2f | %s | %.0f |\n",
+             jobs, pages, s, pages / s, bytes / s / 1e6, ratio, rss / 1024 }'
+}
+
+scaling_table() {
+  local small=$WORK/site-1x large=$WORK/site-10x small_seconds
+  local small_pages small_bytes large_pages large_bytes
+  generate "$PAGES" "$small"
+  generate "$((PAGES * 10))" "$large"
+  read -r small_pages small_bytes _ < <(classify "$small")
+  read -r large_pages large_bytes _ < <(classify "$large")
+  echo "tarvel-check on generated sites of 1x and 10x the pages (median of $RUNS runs):"
+  echo
+  echo "| tarvel-check | pages | seconds | pages/s | MB/s | time vs 1x | peak RSS MiB |"
+  echo "|---|--:|--:|--:|--:|--:|--:|"
+  export SITE N
+  for N in 1 "$JOBS"; do
+    SITE=$small
+    measure "$tarvel_check"
+    small_seconds=$seconds
+    scale_row "$N" "$small_pages" "$small_bytes"
+    SITE=$large
+    measure "$tarvel_check"
+    scale_row "$N" "$large_pages" "$large_bytes" "$small_seconds"
+  done
+  echo
+}
+
+if [ "$usr_share_doc" = 1 ]; then
+  dir=$WORK/usr-share-doc
+  mkdir -p "$dir"
+  find /usr/share/doc \( -name '*.html' -o -name '*.htm' \) -type f -print0 |
+    xargs -0 -r cp --parents -t "$dir"
+elif [ -z "$dir" ]; then
+  dir=$WORK/site
+  generate "$PAGES" "$dir"
+fi
+compare_tools "$dir"
+[ "$scaling" = 0 ] || scaling_table
