@@ -179,7 +179,6 @@ std::string EncodeUtf8(std::string_view text) {
 
 // --- iconv -------------------------------------------------------------------
 
-// One glibc iconv conversion and the output it grows.
 // glibc loads and unloads a converter module at every iconv_open and
 // iconv_close, under one lock that threads checking pages in parallel would
 // queue on: each thread keeps the descriptors it has opened, reset to the
@@ -210,6 +209,7 @@ iconv_t OpenConverter(const char* to, const char* from) {
   return cd;
 }
 
+// One glibc iconv conversion and the output it grows.
 class Converter {
  public:
   Converter(const char* to, const char* from, size_t sizeHint) : cd_(OpenConverter(to, from)) {
