@@ -12,23 +12,12 @@
 #include "files/CharCode.h"
 #include "files/HFile.h"
 #include "parse/TextUtils.h"
+#include "StandInEditor.h"
 
 namespace tarvel {
 namespace {
 
 constexpr std::array<TCharCode, 4> kCodes = {ccJIS, ccEUC, ccSJIS, ccUTF8};
-
-class PlainEditor : public TTextEditor {
- public:
-  void SetText(std::string_view text) override { text_ = text; }
-  std::string GetText() const override { return text_; }
-  bool Modified() const override { return modified_; }
-  void SetModified(bool modified) override { modified_ = modified; }
-
- private:
-  std::string text_;
-  bool modified_ = false;
-};
 
 // Shift_JIS writes these into JIS X 0208 cells that read back as the second
 // of each pair (files/CharCode.h).
@@ -85,7 +74,7 @@ void CheckLoadAndSave(std::string_view bytes) {
   }
   const std::string text = file.GetText();
   const bool roundTrip = file.RoundTrip();
-  file.OpenEditor([] { return std::make_unique<PlainEditor>(); }).SetModified(true);
+  file.OpenEditor([] { return std::make_unique<StandInTextEditor>(); }).SetModified(true);
   try {
     file.Save();
   } catch (const E_THFile_SaveFailed&) {

@@ -66,8 +66,8 @@ bool ParseJobs(std::string_view text, int32_t& jobs) {
   return !text.empty() && error == std::errc() && stop == end && jobs >= 1;
 }
 
-// False, with the reason on standard error, when the arguments are wrong.
-bool ParseArguments(int argc, char** argv, Options& options, bool& help) {
+// Raises std::invalid_argument, saying why, when the arguments are wrong.
+void ParseArguments(int argc, char** argv, Options& options, bool& help) {
   bool pathsOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -106,7 +106,6 @@ bool ParseArguments(int argc, char** argv, Options& options, bool& help) {
     }
   }
   if (!help && options.paths.empty()) throw std::invalid_argument("no path given");
-  return true;
 }
 
 // The switches of the check run and the record store.

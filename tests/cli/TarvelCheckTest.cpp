@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "CheckerTestSupport.h"
 #include "TestSupport.h"
 
 namespace tarvel {
@@ -32,9 +33,6 @@ Result RunChecker(const std::string& folder, const std::string& arguments) {
   return result;
 }
 
-const std::string kStrict =
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
-    "\"http://www.w3.org/TR/html4/strict.dtd\">\n";
 
 class TarvelCheckTest : public ::testing::Test {
  protected:
@@ -47,9 +45,9 @@ class TarvelCheckTest : public ::testing::Test {
 };
 
 TEST_F(TarvelCheckTest, OptionsAndExitStatus) {
-  Write("site/index.html", kStrict + "<title>i</title><p><a href=\"sub/a%20b.html#s\">a</a></p>\n");
-  Write("site/sub/a b.html", kStrict + "<title>a</title><p id=\"s\"><a href=\"x.html\">x</a></p>\n");
-  Write("site/sub/x.html", kStrict + "<title>x</title><ul><li>one</ul>\n");
+  Write("site/index.html", kStrictDocTypeLine + "<title>i</title><p><a href=\"sub/a%20b.html#s\">a</a></p>\n");
+  Write("site/sub/a b.html", kStrictDocTypeLine + "<title>a</title><p id=\"s\"><a href=\"x.html\">x</a></p>\n");
+  Write("site/sub/x.html", kStrictDocTypeLine + "<title>x</title><ul><li>one</ul>\n");
   Write("site/old.bak", "ignored");
   Write("only-htm.ini", "[Exts]\nHTML=htm\n");
   const struct {

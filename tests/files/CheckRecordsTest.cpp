@@ -14,27 +14,18 @@
 #include "files/HHtmlFile.h"
 #include "parse/TextUtils.h"
 
+#include "CheckerTestSupport.h"
+#include "StandInEditor.h"
 #include "TestSupport.h"
 
 namespace tarvel {
 namespace {
 
-const TDataNode& DataTree() {
-  static const TDataNode* tree = [] {
-    TDataNode* root = InitSettingsTree().release();
-    root->SetText(TextResourceCheckers());
-    return root;
-  }();
-  return *tree;
-}
 
-const std::string kStrict =
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
-    "\"http://www.w3.org/TR/html4/strict.dtd\">\n";
 
 // Title "My page", anchors top and sec1, local links sub/page.html and #top,
 // no message.
-const std::string kPage = kStrict +
+const std::string kPage = kStrictDocTypeLine +
                           "<title>My page</title>\n"
                           "<h1><a name=\"top\" href=\"sub/page.html\">x</a></h1>\n"
                           "<p><a name=\"sec1\" href=\"#top\">y</a> "
@@ -68,18 +59,6 @@ time_t FileTime(const std::string& path) {
   return info.st_mtime;
 }
 
-class FlagEditor : public TTextEditor {
- public:
-  void SetText(std::string_view text) override { text_ = text; }
-  std::string GetText() const override { return text_; }
-  bool Modified() const override { return modified_; }
-  void SetModified(bool modified) override { modified_ = modified; }
-
- private:
-  std::string text_;
-  bool modified_ = false;
-};
-
 template <typename Entry>
 std::vector<std::string> Values(const std::vector<Entry>& entries) {
   std::vector<std::string> values;
@@ -104,7 +83,7 @@ class CheckRecordsTest : public ::testing::Test {
   TestFolder temp_;
   const std::string recordFile_ = temp_.Path() + "/records.lst";
   TCheckRecords records_{recordFile_};
-  TFileList list_{DataTree(), records_};
+  TFileList list_{CheckerDataTree(), records_};
 
   std::string PathOf(const std::string& name) const { return temp_.Path() + "/" + name; }
 
@@ -112,7 +91,7 @@ class CheckRecordsTest : public ::testing::Test {
   static int32_t AddPage(TFileList& list, const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     WriteFileBytes(path, bytes);
-    return list.AddRow(std::make_unique<THTMLFile>(path, DataTree()));
+    return list.AddRow(std::make_unique<THTMLFile>(path, CheckerDataTree()));
   }
 
   THTMLFile& CheckedPage(const std::string& name, const std::string& bytes = kPage) {
@@ -126,7 +105,7 @@ class CheckRecordsTest : public ::testing::Test {
 TEST_F(CheckRecordsTest, WritesTheRecordOfEveryCheckedPage) {
   const THTMLFile& page = CheckedPage("index.html");
   ASSERT_EQ(page.SyntaxLevel, 9);
-  const THTMLFile& bare = CheckedPage("bare.html", kStrict + "<title></title><p>x</p>\n");
+  const THTMLFile& bare = CheckedPage("bare.html", kStrictDocTypeLine + "<title></title><p>x</p>\n");
   AddPage(list_, PathOf("unchecked.html"), kPage);
   list_.AddRow(std::make_unique<THImageFile>(PathOf("image.gif")));
 
@@ -148,7 +127,7 @@ TEST_F(CheckRecordsTest, RestoresAnUnchangedPage) {
   for (const auto& [level, icon] : levelIcons) {
     const std::string path = PathOf("err" + std::to_string(level) + ".html");
     AddPage(list_, path, kPage);
-    const THTMLFile probe(path, DataTree());
+    const THTMLFile probe(path, CheckerDataTree());
     records +=
         RecordText(path, std::to_string(probe.CurrentAge()), "top%0D%0Asec%201%0D%0A",
                    "sub/page.html%0D%0A#top%0D%0A%0D%0A", "My%20page", std::to_string(level));
@@ -185,11 +164,11 @@ TEST_F(CheckRecordsTest, RestoresOnlyWhenTheStampStillMatches) {
   const std::string otherCase = PathOf("Case.html");
   const std::string missing = PathOf("missing.html");
   for (const std::string& path : {touched, old, garbled, otherCase}) AddPage(list_, path, kPage);
-  list_.AddRow(std::make_unique<THTMLFile>(missing, DataTree()));
+  list_.AddRow(std::make_unique<THTMLFile>(missing, CheckerDataTree()));
   SetFileTime(old, 100000000);  // 1973: before any DOS time
-  const THTMLFile probe(touched, DataTree());
-  ASSERT_EQ(THTMLFile(old, DataTree()).CurrentAge(), 0);
-  ASSERT_EQ(THTMLFile(missing, DataTree()).CurrentAge(), -1);
+  const THTMLFile probe(touched, CheckerDataTree());
+  ASSERT_EQ(THTMLFile(old, CheckerDataTree()).CurrentAge(), 0);
+  ASSERT_EQ(THTMLFile(missing, CheckerDataTree()).CurrentAge(), -1);
   const std::string age = std::to_string(probe.CurrentAge());
   WriteFileBytes(recordFile_, FilesText(RecordText(touched, age, "a", "b", "t", "1") +
                                         RecordText(old, "0", "a", "b", "t", "1") +
@@ -215,7 +194,7 @@ TEST_F(CheckRecordsTest, RestoresOnlyWhenTheStampStillMatches) {
 
 TEST_F(CheckRecordsTest, PageWithUnsavedChangesIsNeverRestored) {
   THTMLFile& page = CheckedPage("index.html");
-  page.OpenEditor([] { return std::make_unique<FlagEditor>(); }).SetModified(true);
+  page.OpenEditor([] { return std::make_unique<StandInTextEditor>(); }).SetModified(true);
   records_.Load();
   records_.Write(list_, 1000);
   TDataNode written("Root");
@@ -223,9 +202,9 @@ TEST_F(CheckRecordsTest, PageWithUnsavedChangesIsNeverRestored) {
   EXPECT_EQ(written.ReadValue("Files\\" + URLEscape(page.FileName) + "\\Age"), "0");
 
   TCheckRecords next(recordFile_);
-  TFileList nextList(DataTree(), next);
+  TFileList nextList(CheckerDataTree(), next);
   TFileListRow& row =
-      nextList.Rows(nextList.AddRow(std::make_unique<THTMLFile>(page.FileName, DataTree())));
+      nextList.Rows(nextList.AddRow(std::make_unique<THTMLFile>(page.FileName, CheckerDataTree())));
   next.Load();
   EXPECT_FALSE(next.Restore(*row.Html(), row));
 }
@@ -291,7 +270,7 @@ TEST_F(CheckRecordsTest, FailedWriteLeavesNoFile) {
 TEST_F(CheckRecordsTest, DamagedRecordFileRestoresNothing) {
   const std::string path = PathOf("index.html");
   const int32_t row = AddPage(list_, path, kPage);
-  const std::string age = std::to_string(THTMLFile(path, DataTree()).CurrentAge());
+  const std::string age = std::to_string(THTMLFile(path, CheckerDataTree()).CurrentAge());
   const std::string key = URLEscape(path);
   const std::vector<std::string> damaged = {
       std::string("\xFF\xFE\0<\x01>>%%<", 11),
@@ -318,17 +297,17 @@ TEST_F(CheckRecordsTest, DamagedRecordFileRestoresNothing) {
 }
 
 TEST_F(CheckRecordsTest, LetterCaseSeparatesRecords) {
-  CheckedPage("page.html", kStrict + "<title>lower</title><p>x</p>\n");
-  CheckedPage("Page.html", kStrict + "<title>upper</title><p>x</p>\n");
+  CheckedPage("page.html", kStrictDocTypeLine + "<title>lower</title><p>x</p>\n");
+  CheckedPage("Page.html", kStrictDocTypeLine + "<title>upper</title><p>x</p>\n");
   records_.Load();
   records_.Write(list_, 1000);
 
   TCheckRecords next(recordFile_);
-  TFileList nextList(DataTree(), next);
+  TFileList nextList(CheckerDataTree(), next);
   next.Load();
   for (const auto& [name, title] : {std::pair{"Page.html", "upper"}, {"page.html", "lower"}}) {
     TFileListRow& row =
-        nextList.Rows(nextList.AddRow(std::make_unique<THTMLFile>(PathOf(name), DataTree())));
+        nextList.Rows(nextList.AddRow(std::make_unique<THTMLFile>(PathOf(name), CheckerDataTree())));
     ASSERT_TRUE(next.Restore(*row.Html(), row)) << name;
     EXPECT_EQ(row.Html()->Title(), title);
   }
@@ -355,11 +334,11 @@ TEST(MaxRecordCountTest, ReadsTheSetting) {
 // give the link check what the checked ones gave, without positions.
 TEST_F(CheckRecordsTest, RoundTripThroughTheRecordFile) {
   const std::string indexBytes =
-      kStrict +
+      kStrictDocTypeLine +
       "<title>Index</title>\n<p><a name=\"top\" href=\"sub/page.html#sec\">1</a> "
       "<a href=\"sub/page.html#gone\">2</a> <a href=\"missing.html\">3</a> "
       "<a href=\"#top\">4</a></p>\n";
-  const std::string subBytes = kStrict +
+  const std::string subBytes = kStrictDocTypeLine +
                                "<title>Sub</title>\n<p><a name=\"sec\" href=\"../index.html\">"
                                "back</a><font>old</font></p>\n";
   const std::vector<std::pair<std::string, std::string>> site = {
@@ -370,11 +349,11 @@ TEST_F(CheckRecordsTest, RoundTripThroughTheRecordFile) {
   records_.Write(list_, 1000);
 
   TCheckRecords next(recordFile_);
-  TFileList nextList(DataTree(), next);
+  TFileList nextList(CheckerDataTree(), next);
   next.Load();
   for (const auto& [path, bytes] : site) {
     TFileListRow& row =
-        nextList.Rows(nextList.AddRow(std::make_unique<THTMLFile>(path, DataTree())));
+        nextList.Rows(nextList.AddRow(std::make_unique<THTMLFile>(path, CheckerDataTree())));
     EXPECT_TRUE(next.Restore(*row.Html(), row)) << path;
   }
   ASSERT_EQ(nextList.Count(), list_.Count());

@@ -12,19 +12,12 @@
 #include "files/FilesMessages.h"
 #include "files/HHtmlFile.h"
 
+#include "CheckerTestSupport.h"
 #include "TestSupport.h"
 
 namespace tarvel {
 namespace {
 
-const TDataNode& DataTree() {
-  static const TDataNode* tree = [] {
-    TDataNode* root = InitSettingsTree().release();
-    root->SetText(TextResourceCheckers());
-    return root;
-  }();
-  return *tree;
-}
 
 // Records what a pass shows and cancels once `cancelAfter` steps have been
 // taken (never when negative).
@@ -47,17 +40,14 @@ class RecordingProgress : public TProgress {
   int32_t cancelAfter = -1;
 };
 
-const std::string kStrict =
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
-    "\"http://www.w3.org/TR/html4/strict.dtd\">\n";
 
 std::string PageText(const std::string& title, const std::string& body) {
-  return kStrict + "<title>" + title + "</title>\n" + body + "</p>\n";
+  return kStrictDocTypeLine + "<title>" + title + "</title>\n" + body + "</p>\n";
 }
 
 class CheckRunTest : public ::testing::Test {
  protected:
-  CheckRunTest() : records_(temp_.Path() + "/records.lst"), list_(DataTree(), records_) {
+  CheckRunTest() : records_(temp_.Path() + "/records.lst"), list_(CheckerDataTree(), records_) {
     list_.OnStatus = [this](const std::string& text) { statuses_.push_back(text); };
   }
 
@@ -67,7 +57,7 @@ class CheckRunTest : public ::testing::Test {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     WriteFileBytes(path, bytes);
     if (name.ends_with(".html"))
-      list_.AddRow(std::make_unique<THTMLFile>(path, DataTree()));
+      list_.AddRow(std::make_unique<THTMLFile>(path, CheckerDataTree()));
     else
       list_.AddRow(std::make_unique<THImageFile>(path));
   }

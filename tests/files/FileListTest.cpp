@@ -13,6 +13,7 @@
 #include "files/HHtmlFile.h"
 #include "files/ListFilesUp.h"
 
+#include "StandInEditor.h"
 #include "TestSupport.h"
 
 namespace tarvel {
@@ -24,24 +25,6 @@ const TDataNode& Settings() {
   static const TDataNode* tree = InitSettingsTree().release();
   return *tree;
 }
-
-// An editor that only holds its text and the modified flag.
-class StandInEditor : public TTextEditor {
- public:
-  void SetText(std::string_view text) override { text_ = text; }
-  std::string GetText() const override { return text_; }
-  bool Modified() const override { return modified_; }
-  void SetModified(bool modified) override { modified_ = modified; }
-
-  void Type(std::string text) {
-    text_ = std::move(text);
-    modified_ = true;
-  }
-
- private:
-  std::string text_;
-  bool modified_ = false;
-};
 
 class FileListTest : public ::testing::Test {
  protected:
@@ -76,9 +59,9 @@ class FileListTest : public ::testing::Test {
     return dynamic_cast<THTextFile&>(*list.FindFile(path));
   }
 
-  static StandInEditor& Edit(const TFileList& list, const std::string& path) {
-    return static_cast<StandInEditor&>(
-        TextRecord(list, path).OpenEditor([] { return std::make_unique<StandInEditor>(); }));
+  static StandInTextEditor& Edit(const TFileList& list, const std::string& path) {
+    return static_cast<StandInTextEditor&>(
+        TextRecord(list, path).OpenEditor([] { return std::make_unique<StandInTextEditor>(); }));
   }
 
   // Changes the text of `path` and closes its editor, leaving it unsaved.

@@ -8,19 +8,12 @@
 
 #include "defs/TextResources.h"
 
+#include "CheckerTestSupport.h"
 #include "TestSupport.h"
 
 namespace tarvel {
 namespace {
 
-const TDataNode& DataTree() {
-  static const TDataNode* tree = [] {
-    TDataNode* root = InitSettingsTree().release();
-    root->SetText(TextResourceCheckers());
-    return root;
-  }();
-  return *tree;
-}
 
 class HHtmlFileTest : public ::testing::Test {
  protected:
@@ -40,19 +33,16 @@ class HHtmlFileTest : public ::testing::Test {
   }
 };
 
-const std::string kStrict =
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
-    "\"http://www.w3.org/TR/html4/strict.dtd\">\n";
 
 TEST_F(HHtmlFileTest, KeepsOnlyLinksIntoTheLocalFileSet) {
   THTMLFile file(Page("links.html",
-                      kStrict + "<title>Links</title><p>"
+                      kStrictDocTypeLine + "<title>Links</title><p>"
                                 "<a href=\"C:/x.html\">1</a><a href=\"mailto:a@b\">2</a>"
                                 "<a href=\"/root.html\">3</a><a href=\"//host/x\">4</a>"
                                 "<a href=\"p.html?q=1#f\">5</a><a href=\"#top\">6</a>"
                                 "<a href=\"?q\">7</a><a href=\"\">8</a><a href=\"a:b/c\">9</a>"
                                 "<a href=\"d?x:y\">10</a></p>\n"),
-                 DataTree());
+                 CheckerDataTree());
   file.Check();
   EXPECT_EQ(Values(file.Links()),
             (std::vector<std::string>{"C:/x.html", "mailto:a@b", "/root.html", "//host/x",
@@ -67,7 +57,7 @@ TEST_F(HHtmlFileTest, KeepsOnlyLinksIntoTheLocalFileSet) {
 }
 
 TEST_F(HHtmlFileTest, LevelsAndCheckedAge) {
-  THTMLFile clean(Page("clean.html", kStrict + "<title>t</title><p>x</p>\n"), DataTree());
+  THTMLFile clean(Page("clean.html", kStrictDocTypeLine + "<title>t</title><p>x</p>\n"), CheckerDataTree());
   clean.Check();
   EXPECT_TRUE(clean.Checked());
   EXPECT_EQ(clean.SyntaxLevel, 9);
@@ -75,8 +65,8 @@ TEST_F(HHtmlFileTest, LevelsAndCheckedAge) {
   EXPECT_EQ(clean.CheckedAge, clean.CurrentAge());
   EXPECT_NE(clean.CheckedAge, 0);
 
-  THTMLFile broken(Page("broken.html", kStrict + "<title>t</title><p><font>x</font></p>\n"),
-                   DataTree());
+  THTMLFile broken(Page("broken.html", kStrictDocTypeLine + "<title>t</title><p><font>x</font></p>\n"),
+                   CheckerDataTree());
   broken.Level = 3;  // e.g. from an earlier link check, left as the caller set it
   broken.Check();
   EXPECT_EQ(broken.SyntaxLevel, 2);
@@ -88,8 +78,8 @@ TEST_F(HHtmlFileTest, LevelsAndCheckedAge) {
 // A text that never reaches content gets 911 and keeps what an earlier check
 // found; an XHTML 1.1 page is checked without tables.
 TEST_F(HHtmlFileTest, NotAnHtmlDocumentAndUnsupportedTypes) {
-  const std::string path = Page("page.html", kStrict + "<title>t</title><a href=\"x.html\">x</a>");
-  THTMLFile file(path, DataTree());
+  const std::string path = Page("page.html", kStrictDocTypeLine + "<title>t</title><a href=\"x.html\">x</a>");
+  THTMLFile file(path, CheckerDataTree());
   file.Check();
   ASSERT_TRUE(file.Checked());
   WriteFileBytes(path, "  \n");
@@ -109,7 +99,7 @@ TEST_F(HHtmlFileTest, NotAnHtmlDocumentAndUnsupportedTypes) {
                          "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n<html><head>"
                          "<title>t</title></head><body background=\"b.png\"><p><a href=\"a.html\">"
                          "a</a><img src=\"i.png\" /><link href=\"l.css\" /></p></body></html>"),
-                    DataTree());
+                    CheckerDataTree());
   xhtml11.Check();
   EXPECT_EQ(Values(xhtml11.Links()), (std::vector<std::string>{"b.png", "a.html", "i.png"}));
   EXPECT_EQ(xhtml11.Title(), "");
@@ -117,7 +107,7 @@ TEST_F(HHtmlFileTest, NotAnHtmlDocumentAndUnsupportedTypes) {
 }
 
 TEST_F(HHtmlFileTest, LoadingFailuresRaiseAndMarkTheRecord) {
-  THTMLFile missing(temp_.Path() + "/none.html", DataTree());
+  THTMLFile missing(temp_.Path() + "/none.html", CheckerDataTree());
   EXPECT_THROW(missing.Check(), E_THFile_FileNotExist);
   EXPECT_EQ(missing.State(), THTextFileState::Failed);
   EXPECT_FALSE(missing.Checked());
@@ -125,7 +115,7 @@ TEST_F(HHtmlFileTest, LoadingFailuresRaiseAndMarkTheRecord) {
 }
 
 TEST_F(HHtmlFileTest, FreeingKeepsTheResults) {
-  THTMLFile file(Page("p.html", kStrict + "<title>t</title><p id=\"a\">x</p>"), DataTree());
+  THTMLFile file(Page("p.html", kStrictDocTypeLine + "<title>t</title><p id=\"a\">x</p>"), CheckerDataTree());
   file.Check();
   ASSERT_NE(file.Root(), nullptr);
   ASSERT_NE(file.Errors(), nullptr);

@@ -10,23 +10,13 @@
 #include "files/FileList.h"
 #include "files/HHtmlFile.h"
 
+#include "CheckerTestSupport.h"
 #include "TestSupport.h"
 
 namespace tarvel {
 namespace {
 
-const TDataNode& DataTree() {
-  static const TDataNode* tree = [] {
-    TDataNode* root = InitSettingsTree().release();
-    root->SetText(TextResourceCheckers());
-    return root;
-  }();
-  return *tree;
-}
 
-const std::string kStrict =
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
-    "\"http://www.w3.org/TR/html4/strict.dtd\">\n";
 
 struct Message {
   int32_t code;
@@ -55,16 +45,16 @@ class LinkCheckTest : public ::testing::Test {
  protected:
   TestFolder temp_;
   TCheckRecords records_{temp_.Path() + "/records.lst"};
-  TFileList list_{DataTree(), records_};
+  TFileList list_{CheckerDataTree(), records_};
 
   std::string PathOf(const std::string& name) const { return temp_.Path() + "/" + name; }
 
   THTMLFile& AddPage(const std::string& name, const std::string& body, bool check = true) {
     const std::string path = PathOf(name);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    WriteFileBytes(path, kStrict + "<title>t</title>\n" + body);
+    WriteFileBytes(path, kStrictDocTypeLine + "<title>t</title>\n" + body);
     THTMLFile& page =
-        *list_.Rows(list_.AddRow(std::make_unique<THTMLFile>(path, DataTree()))).Html();
+        *list_.Rows(list_.AddRow(std::make_unique<THTMLFile>(path, CheckerDataTree()))).Html();
     if (check) page.Check();
     return page;
   }

@@ -10,6 +10,8 @@
 
 #include "defs/TextResources.h"
 
+#include "CheckerTestSupport.h"
+
 namespace tarvel {
 namespace {
 
@@ -26,14 +28,6 @@ void PrintTo(const Msg& m, std::ostream* os) {
 }
 
 // The program's data tree: default settings and the checker definitions.
-TDataNode& DataTree() {
-  static TDataNode* tree = [] {
-    TDataNode* root = InitSettingsTree().release();
-    root->SetText(TextResourceCheckers());
-    return root;
-  }();
-  return *tree;
-}
 
 // The element structure in one line: "ul(li(#) li(#))", where # is text,
 // ! an invalid string, ~ raw script text and other leaves their kind number.
@@ -76,7 +70,7 @@ struct Parsed {
   }
 };
 
-std::unique_ptr<Parsed> Parse(const std::string& page, const TDataNode& tree = DataTree()) {
+std::unique_ptr<Parsed> Parse(const std::string& page, const TDataNode& tree = CheckerDataTree()) {
   auto parsed = std::make_unique<Parsed>();
   parsed->text = std::make_shared<const std::string>(page);
   parsed->root = std::make_unique<THElement>(parsed->text, nkRoot);
@@ -281,7 +275,7 @@ TEST(HTMLParserYieldTest, CalledOncePerToken) {
   const auto text = std::make_shared<const std::string>("<p id=a>x</p>");
   THElement root(text, nkRoot);
   THErrors errors;
-  THParser parser(text, &root, THParserOptions{}, errors, DataTree());
+  THParser parser(text, &root, THParserOptions{}, errors, CheckerDataTree());
   int calls = 0;
   parser.Parse([&calls] { ++calls; });
   EXPECT_EQ(calls, 10);  // < p id = a > x </ p >
