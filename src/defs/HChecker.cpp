@@ -147,74 +147,91 @@ struct TAttributeRule {
   bool ignoreCaseInXhtml = false;
 };
 
-// What the checks read of one element's table, its sets in NameSetContains
-// form. Read once per name and page: read anew for every element, the data
-// tree's path lookups made up about half of a check's time.
+// What the checks read of one element's table; its content is asked for
+// every child, so that set is hashed.
 struct TElementRule {
   bool defined = false;
-  std::string content;
-  std::string excluded;  // empty when nothing is excluded
+  bool allowsText = false;    // the content holds #pcdata
+  bool emptyContent = false;  // the content is "empty", which is no set
+  TNameSet content{std::string_view()};
+  std::string excluded;  // a name set; empty when nothing is excluded
   std::optional<std::string> inclusion;
   const TDataNode* attlist = nullptr;
-  std::unordered_map<std::string, TAttributeRule> attributes;  // filled as met
+  // Filled as met while the rules are not complete.
+  mutable std::unordered_map<std::string, TAttributeRule> attributes;
 };
 
-class TElementChecker {
- public:
-  TElementChecker(const THParser& parse, THErrors& errors, const TDataNode& docType,
-                  const TDataNode& datatypes, THCheckResults& results)
-      : errors_(errors),
-        results_(results),
-        elements_(docType.FindNode("Elements")),
-        datatypes_(datatypes),
-        label_(parse.DocTypeLabel),
-        xhtml_(parse.XhtmlMode()) {}
+}  // namespace
 
-  void Check(const THElement& element) {
-    TElementRule& rule = Rule(element.Name);
-    if (!rule.defined) {
-      Report(errors_, CheckerMsg::UndefinedElement, {label_, element.Name}, element.NamePos(),
-             element.NameLength(), &element);
-      return;
-    }
-    if (element.Name == "title") title_ = &element;
-    if (xhtml_) CheckTagForm(element, rule.content);
-    if (!rule.excluded.empty()) CheckExclusions(element, rule.excluded);
-    CheckChildren(element, rule.content);
-    for (const auto& attribute : element.Attributes) CheckAttribute(element, rule, *attribute);
+// Rules are read as they are first asked for, or all at once by Complete;
+// complete rules are never written again, so threads can share them.
+class THDocTypeRules {
+ public:
+  THDocTypeRules(const TDataNode& docType, const TDataNode& datatypes)
+      : elements_(docType.FindNode("Elements")), datatypes_(datatypes) {}
+
+  const TElementRule& Rule(const std::string& name) {
+    if (auto found = rules_.find(name); found != rules_.end()) return found->second;
+    const TDataNode* definition =
+        complete_ || elements_ == nullptr ? nullptr : elements_->FindNode(name);
+    if (definition == nullptr) return Undefined();
+    return rules_.try_emplace(name, ReadElementRule(*definition)).first->second;
   }
 
-  // Only the last title element counts; reading the content of each one
-  // would cost the square of the page when titles are nested.
-  void SetTitle() const {
-    if (title_ != nullptr) results_.Title = NormalizeBlanks(std::string(title_->ContentText()));
+  const TAttributeRule& AttributeRule(const TElementRule& element, const std::string& name) {
+    auto& attributes = element.attributes;
+    if (auto found = attributes.find(name); found != attributes.end()) return found->second;
+    const TDataNode* definition =
+        complete_ || element.attlist == nullptr ? nullptr : element.attlist->FindNode(name);
+    if (definition == nullptr) return UndefinedAttribute();
+    return attributes.try_emplace(name, ReadAttributeRule(*definition)).first->second;
+  }
+
+  // Reads every element and attribute; the first definition of a name
+  // counts, as a lookup by name finds it.
+  void Complete() {
+    for (int32_t i = 0; elements_ != nullptr && i < elements_->Count(); ++i) {
+      const TDataNode& definition = *elements_->Items(i);
+      auto [entry, isNew] = rules_.try_emplace(definition.Name());
+      if (isNew) entry->second = ReadElementRule(definition);
+      TElementRule& rule = entry->second;
+      for (int32_t j = 0; rule.attlist != nullptr && j < rule.attlist->Count(); ++j) {
+        const TDataNode& attribute = *rule.attlist->Items(j);
+        if (!rule.attributes.contains(attribute.Name()))
+          rule.attributes.emplace(attribute.Name(), ReadAttributeRule(attribute));
+      }
+    }
+    complete_ = true;
   }
 
  private:
-  // References stay valid while further rules are added.
-  TElementRule& Rule(const std::string& name) {
-    auto [found, isNew] = rules_.try_emplace(name);
-    TElementRule& rule = found->second;
-    if (!isNew) return rule;
-    const TDataNode* definition = elements_ == nullptr ? nullptr : elements_->FindNode(name);
-    if (definition == nullptr) return rule;
+  static const TElementRule& Undefined() {
+    static const TElementRule undefined;
+    return undefined;
+  }
+  static const TAttributeRule& UndefinedAttribute() {
+    static const TAttributeRule undefined;
+    return undefined;
+  }
+
+  static TElementRule ReadElementRule(const TDataNode& definition) {
+    TElementRule rule;
     rule.defined = true;
-    rule.content = AsNameSet(definition->ReadValue("contents\\C"));
-    rule.excluded = AsNameSet(definition->ReadValue("contents\\-"));
-    if (const TDataNode* inclusion = definition->FindNode("contents\\+"))
+    const std::string content = definition.ReadValue("contents\\C");
+    rule.allowsText = content.find("#pcdata") != std::string::npos;
+    rule.emptyContent = content == "empty";
+    rule.content = TNameSet(AsNameSet(content));
+    rule.excluded = AsNameSet(definition.ReadValue("contents\\-"));
+    if (const TDataNode* inclusion = definition.FindNode("contents\\+"))
       rule.inclusion = AsNameSet(inclusion->Value);
-    rule.attlist = definition->FindNode("attlist");
+    rule.attlist = definition.FindNode("attlist");
     return rule;
   }
 
-  const TAttributeRule& AttributeRule(TElementRule& element, const std::string& name) {
-    auto [found, isNew] = element.attributes.try_emplace(name);
-    TAttributeRule& rule = found->second;
-    if (!isNew || element.attlist == nullptr) return rule;
-    const TDataNode* definition = element.attlist->FindNode(name);
-    if (definition == nullptr) return rule;
+  TAttributeRule ReadAttributeRule(const TDataNode& definition) const {
+    TAttributeRule rule;
     rule.defined = true;
-    const std::string type = definition->ReadValue("type");
+    const std::string type = definition.ReadValue("type");
     rule.uri = type == "%URI;";
     rule.enumeration = IsEnumeration(type);
     if (rule.enumeration) {
@@ -226,11 +243,62 @@ class TElementChecker {
     return rule;
   }
 
+  const TDataNode* elements_;
+  const TDataNode& datatypes_;
+  bool complete_ = false;
+  std::unordered_map<std::string, TElementRule> rules_;
+};
+
+THRuleBook::THRuleBook() = default;
+THRuleBook::~THRuleBook() = default;
+
+THDocTypeRules& THRuleBook::For(const TDataNode& docType, const TDataNode& datatypes) {
+  std::lock_guard lock(mutex_);
+  std::unique_ptr<THDocTypeRules>& rules = types_[&docType];
+  if (!rules) {
+    rules = std::make_unique<THDocTypeRules>(docType, datatypes);
+    rules->Complete();
+  }
+  return *rules;
+}
+
+namespace {
+
+class TElementChecker {
+ public:
+  TElementChecker(const THParser& parse, THErrors& errors, THDocTypeRules& rules,
+                  THCheckResults& results)
+      : errors_(errors),
+        results_(results),
+        rules_(rules),
+        label_(parse.DocTypeLabel),
+        xhtml_(parse.XhtmlMode()) {}
+
+  void Check(const THElement& element) {
+    const TElementRule& rule = rules_.Rule(element.Name);
+    if (!rule.defined) {
+      Report(errors_, CheckerMsg::UndefinedElement, {label_, element.Name}, element.NamePos(),
+             element.NameLength(), &element);
+      return;
+    }
+    if (element.Name == "title") title_ = &element;
+    if (xhtml_) CheckTagForm(element, rule.emptyContent);
+    if (!rule.excluded.empty()) CheckExclusions(element, rule.excluded);
+    CheckChildren(element, rule);
+    for (const auto& attribute : element.Attributes) CheckAttribute(element, rule, *attribute);
+  }
+
+  // Only the last title element counts; reading the content of each one
+  // would cost the square of the page when titles are nested.
+  void SetTitle() const {
+    if (title_ != nullptr) results_.Title = NormalizeBlanks(std::string(title_->ContentText()));
+  }
+
+ private:
   // IsEmpty in XHTML: the name is an empty element's, or the tag ended "/>".
-  // The content "empty" is no set, so it stands unchanged in the rule.
-  void CheckTagForm(const THElement& element, std::string_view content) {
+  void CheckTagForm(const THElement& element, bool emptyContent) {
     if (!element.IsEmpty) return;
-    if (content != "empty")
+    if (!emptyContent)
       Report(errors_, CheckerMsg::XhtmlNonEmptyTagForm, {}, element.StartTagPos,
              element.StartTagLen, &element);
     else if (element.EndTagLen > 0)
@@ -250,17 +318,17 @@ class TElementChecker {
   }
 
   // Undefined children were reported on their own and are skipped here.
-  void CheckChildren(const THElement& parent, const std::string& allowed) {
+  void CheckChildren(const THElement& parent, const TElementRule& parentRule) {
     for (const auto& child : parent.Children) {
       if (child->Kind == nkText) {
-        if (allowed.find("#pcdata") == std::string::npos)
+        if (!parentRule.allowsText)
           Report(errors_, CheckerMsg::TextNotAllowed, {label_, parent.Name}, child->TextPos,
                  child->TextLen, child.get());
         continue;
       }
       if (child->Kind != nkElement) continue;
-      const TElementRule& rule = Rule(child->Name);
-      if (!rule.defined || NameSetContains(allowed, child->Name)) continue;
+      const TElementRule& rule = rules_.Rule(child->Name);
+      if (!rule.defined || parentRule.content.Contains(child->Name)) continue;
       if (!rule.inclusion)
         Report(errors_, CheckerMsg::ChildNotAllowed, {label_, parent.Name, child->Name},
                child->StartTagPos, child->StartTagLen, child.get());
@@ -292,9 +360,9 @@ class TElementChecker {
     return found;
   }
 
-  void CheckAttribute(const THElement& element, TElementRule& elementRule,
+  void CheckAttribute(const THElement& element, const TElementRule& elementRule,
                       const THAttribute& attribute) {
-    const TAttributeRule& rule = AttributeRule(elementRule, attribute.Name);
+    const TAttributeRule& rule = rules_.AttributeRule(elementRule, attribute.Name);
     if (!rule.defined) {
       Report(errors_, CheckerMsg::UndefinedAttribute, {label_, element.Name, attribute.Name},
              attribute.NamePos, attribute.NameLen, &element);
@@ -318,12 +386,10 @@ class TElementChecker {
 
   THErrors& errors_;
   THCheckResults& results_;
-  const TDataNode* elements_;
-  const TDataNode& datatypes_;
+  THDocTypeRules& rules_;
   const std::string& label_;
   const bool xhtml_;
   const THElement* title_ = nullptr;
-  std::unordered_map<std::string, TElementRule> rules_;
   // Per inclusion set, the answers of SelfOrAncestorIn found so far.
   std::unordered_map<std::string, std::unordered_map<const THElement*, bool>> inclusionAnswers_;
 };
@@ -331,7 +397,7 @@ class TElementChecker {
 }  // namespace
 
 void CheckDocument(THParser& parse, THErrors& errors, const TDataNode& checker,
-                   const YieldHook& keepAlive, THCheckResults& results) {
+                   const YieldHook& keepAlive, THCheckResults& results, THRuleBook* book) {
   if (parse.PrologState() != psContent) {
     Report(errors, CheckerMsg::NotHtml, {}, 0, 0, nullptr);
     return;
@@ -345,10 +411,10 @@ void CheckDocument(THParser& parse, THErrors& errors, const TDataNode& checker,
   if (docType == nullptr) {
     CollectPlainLinks(parse, keepAlive, results);
   } else {
-    const TDataNode noDatatypes("Common");
+    static const TDataNode noDatatypes("Common");
     const TDataNode* datatypes = checker.FindNode("datatype\\Common");
     CheckElements(parse, errors, *docType, keepAlive, datatypes ? *datatypes : noDatatypes,
-                  results);
+                  results, book);
   }
   results.Checked = true;
 }
@@ -378,9 +444,12 @@ void CheckIdNames(const THParser& parse, THErrors& errors, const YieldHook& keep
 }
 
 void CheckElements(const THParser& parse, THErrors& errors, const TDataNode& docType,
-                   const YieldHook& keepAlive, const TDataNode& datatypes,
-                   THCheckResults& results) {
-  TElementChecker checker(parse, errors, docType, datatypes, results);
+                   const YieldHook& keepAlive, const TDataNode& datatypes, THCheckResults& results,
+                   THRuleBook* book) {
+  std::optional<THDocTypeRules> ownRules;
+  THDocTypeRules& rules =
+      book != nullptr ? book->For(docType, datatypes) : ownRules.emplace(docType, datatypes);
+  TElementChecker checker(parse, errors, rules, results);
   for (const THElement* node : parse.Nodes()) {
     if (keepAlive) keepAlive();
     if (node->Kind == nkElement) checker.Check(*node);

@@ -7,7 +7,10 @@
 // tree, which must outlive them.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "defs/DataNode.h"
@@ -40,14 +43,39 @@ struct THCheckResults {
   std::vector<THNamedElement> Anchors;
 };
 
+// The tables of one document type in the form the checks read them.
+class THDocTypeRules;
+
+// The rules of the document types a run meets, each read from the
+// definitions once and then shared by every page and thread of the run:
+// read anew for each page, the tables cost about as much as the check. The
+// definitions must stay as they are while the book is in use.
+class THRuleBook {
+ public:
+  THRuleBook();
+  ~THRuleBook();
+  THRuleBook(const THRuleBook&) = delete;
+  THRuleBook& operator=(const THRuleBook&) = delete;
+
+  // The rules of `docType` (a child of Checker\dfn) with the datatypes of
+  // the same definitions, read whole at the first request. Thread-safe.
+  THDocTypeRules& For(const TDataNode& docType, const TDataNode& datatypes);
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<const TDataNode*, std::unique_ptr<THDocTypeRules>> types_;
+};
+
 // `checker` is the node Checker of the definitions tree. A page whose parse
 // never reached content gets message 911 and changes nothing else. Otherwise
 // the definitions are chosen from the document-type label (which becomes the
 // key of a substitute type when one is used), the three lists are cleared and
 // refilled, and Checked is set at the end. `keepAlive`, when set, runs once
-// per node in each pass over the page.
+// per node in each pass over the page. Without `book` the tables are read
+// for this page alone, as far as it needs them.
 void CheckDocument(THParser& parse, THErrors& errors, const TDataNode& checker,
-                   const YieldHook& keepAlive, THCheckResults& results);
+                   const YieldHook& keepAlive, THCheckResults& results,
+                   THRuleBook* book = nullptr);
 
 // Reports elements whose id and name differ (2642) and every occurrence of a
 // value carried more than once (2641); appends each value's first occurrence
@@ -62,7 +90,8 @@ void CheckIdNames(const THParser& parse, THErrors& errors, const YieldHook& keep
 // Checker\datatype\Common. Appends the value of every %URI; attribute to Links
 // and sets Title from the last title element.
 void CheckElements(const THParser& parse, THErrors& errors, const TDataNode& docType,
-                   const YieldHook& keepAlive, const TDataNode& datatypes, THCheckResults& results);
+                   const YieldHook& keepAlive, const TDataNode& datatypes, THCheckResults& results,
+                   THRuleBook* book = nullptr);
 
 // Without definitions: appends the href of a, the src of img and the
 // background of body to Links.

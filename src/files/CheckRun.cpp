@@ -69,6 +69,8 @@ int32_t ShowProgressParallel(TProgress& progress, std::string_view what, std::st
 bool TCheckRun::Execute(int32_t jobs) {
   Interrupted = false;
   Show(std::string(FilesText::StartingChecker));
+  // The definitions stay as they are while a run goes on.
+  book_ = std::make_unique<THRuleBook>();
   const int32_t last = CountHtmlRows() - 1;
   if (last >= 0) {
     const auto syntaxStep = [this, jobs](int32_t row) {
@@ -89,6 +91,7 @@ bool TCheckRun::Execute(int32_t jobs) {
       Interrupted = true;
     }
   }
+  book_.reset();
   if (!Interrupted) Show(std::string(FilesText::CheckFinished));
   return !Interrupted;
 }
@@ -132,7 +135,7 @@ void TCheckRun::CheckOneFile(int32_t row, const YieldHook& pump) {
   item.Icon = riChecking;
   Changed(row);
   try {
-    page->Check(pump);
+    page->Check(pump, book_.get());
     ShowItemLevel(row);
     item.Title = page->Title();
     if (OnPageChecked) OnPageChecked(row, *page);

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include "defs/HChecker.h"
 #include "files/FileList.h"
 #include "parse/HTMLParser.h"
 
@@ -103,6 +105,8 @@ class TCheckRun {
   TFileList& list_;
   TProgress& progress_;
   std::mutex viewMutex_;
+  // The rules read during Execute; null outside it.
+  std::unique_ptr<THRuleBook> book_;
 };
 
 }  // namespace tarvel

@@ -75,14 +75,14 @@ void THTMLFile::CloseEditor() {
   FreeErrors();
 }
 
-void THTMLFile::Check(const YieldHook& pump) {
+void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   FreeTree();
   FreeErrors();
   Page.Results.Title.clear();
   SourceText text = std::make_shared<const std::string>(GetText());
   anchorIndex_.clear();  // the check refills the anchors it views
   try {
-    CheckPageText(std::move(text), Definitions, pump, Page);
+    CheckPageText(std::move(text), Definitions, pump, Page, book);
   } catch (...) {
     IndexAnchors();  // whatever the anchors hold now
     throw;

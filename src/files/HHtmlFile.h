@@ -52,8 +52,9 @@ class THTMLFile : public THTextFile {
 
   // Checks the page (loading it when needed) and keeps its results. Loading
   // failures raise out of it. `pump`, when set, runs before each token and
-  // each node checked. The caller resets Level first.
-  void Check(const YieldHook& pump = {});
+  // each node checked; `book`, when given, holds the rules of the run. The
+  // caller resets Level first.
+  void Check(const YieldHook& pump = {}, THRuleBook* book = nullptr);
   // LocalLinks anew from Links: the links without a scheme (or drive letter)
   // that do not begin with "/", as written.
   void CollectLocalLinks();

@@ -12,14 +12,15 @@ void DetachFromTree(THCheckResults& results) {
 
 }  // namespace
 
-THPageCheck CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield) {
+THPageCheck CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield,
+                          THRuleBook* book) {
   THPageCheck check;
-  CheckPageText(std::move(text), dataTree, yield, check);
+  CheckPageText(std::move(text), dataTree, yield, check, book);
   return check;
 }
 
 void CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield,
-                   THPageCheck& check) {
+                   THPageCheck& check, THRuleBook* book) {
   check.Parser.reset();  // it refers to the tree and the messages below
   DetachFromTree(check.Results);
   check.Text = std::move(text);
@@ -33,7 +34,7 @@ void CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& 
   static const TDataNode kNoDefinitions("Checker");
   const TDataNode* checker = dataTree.FindNode("Checker");
   CheckDocument(*check.Parser, *check.Errors, checker ? *checker : kNoDefinitions, yield,
-                check.Results);
+                check.Results, book);
 }
 
 }  // namespace tarvel

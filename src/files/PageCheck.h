@@ -25,12 +25,13 @@ struct THPageCheck {
 // `dataTree` holds the checker definitions under Checker and the settings
 // under Settings\current. `yield`, when set, runs before each token and each
 // node checked.
-THPageCheck CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield = {});
+THPageCheck CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield = {},
+                          THRuleBook* book = nullptr);
 // The same into `check`, whose Results are kept as they were when the page
 // never reaches content (the validation then only adds its message), but
 // without their element and attribute pointers: the tree they point into is
-// replaced.
+// replaced. `book`, when given, holds the rules read for earlier pages.
 void CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield,
-                   THPageCheck& check);
+                   THPageCheck& check, THRuleBook* book = nullptr);
 
 }  // namespace tarvel

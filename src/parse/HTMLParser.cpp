@@ -137,13 +137,15 @@ THParser::THParser(SourceText text, THElement* root, const THParserOptions& opti
 
 void THParser::Parse(const YieldHook& yield) {
   stack_.clear();
-  openByName_.clear();
+  belowSameName_.clear();
+  topmostByName_.clear();
   tagPhase_ = tpNone;
   endTagUnmatched_ = false;
   current_ = nullptr;
   prologState_ = psNone;
   tagStart_ = 0;
   stack_.push_back(root_);
+  belowSameName_.push_back(0);
 
   for (THTokenKind kind = tokenizer_.Next(); kind != mtEnd; kind = tokenizer_.Next()) {
     if (yield) yield();
@@ -163,27 +165,28 @@ void THParser::Parse(const YieldHook& yield) {
     Pop();
   }
   stack_.clear();
-  openByName_.clear();
+  belowSameName_.clear();
+  topmostByName_.clear();
 }
 
 // --- The open-element stack -------------------------------------------------------
 
 void THParser::Push(THElement* element) {
-  openByName_[element->Name].push_back(stack_.size());
+  size_t& topmost = topmostByName_[element->Name];
+  belowSameName_.push_back(topmost);
+  topmost = stack_.size();
   stack_.push_back(element);
 }
 
 void THParser::Pop() {
-  THElement* element = stack_.back();
-  auto entry = openByName_.find(element->Name);
-  entry->second.pop_back();
-  if (entry->second.empty()) openByName_.erase(entry);
+  topmostByName_.find(stack_.back()->Name)->second = belowSameName_.back();
+  belowSameName_.pop_back();
   stack_.pop_back();
 }
 
 size_t THParser::TopmostOpen(std::string_view name) const {
-  auto entry = openByName_.find(name);
-  return entry == openByName_.end() ? 0 : entry->second.back();
+  auto entry = topmostByName_.find(name);
+  return entry == topmostByName_.end() ? 0 : entry->second;
 }
 
 // --- The prolog --------------------------------------------------------------------

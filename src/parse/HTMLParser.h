@@ -144,9 +144,12 @@ class THParser {
   bool endTagUnmatched_ = false;
 
   std::vector<THElement*> stack_;
-  // For each name, the stack positions of the open elements so named, so an
-  // end tag finds its element without walking a deep stack.
-  std::unordered_map<std::string_view, std::vector<size_t>> openByName_;
+  // For each name the stack position of the topmost open element so named (0
+  // when none is), and for each stack entry the position of the next one
+  // below it with its name: an end tag finds its element without walking a
+  // deep stack, and pushing and popping allocate nothing once a name is known.
+  std::unordered_map<std::string_view, size_t> topmostByName_;
+  std::vector<size_t> belowSameName_;
 };
 
 }  // namespace tarvel

@@ -115,6 +115,8 @@ class HCheckerTest : public testing::Test {
     tree_->SetText(TextResourceCheckers());
   }
   static void TearDownTestSuite() {
+    delete book_;
+    book_ = nullptr;
     delete tree_;
     tree_ = nullptr;
   }
@@ -132,16 +134,20 @@ class HCheckerTest : public testing::Test {
     return page;
   }
 
-  static std::unique_ptr<TPage> Check(const std::string& text, const YieldHook& keepAlive = {}) {
+  static std::unique_ptr<TPage> Check(const std::string& text, const YieldHook& keepAlive = {},
+                                      THRuleBook* book = nullptr) {
     std::unique_ptr<TPage> page = Parse(text);
-    CheckDocument(*page->parser, page->errors, Checker(), keepAlive, page->results);
+    CheckDocument(*page->parser, page->errors, Checker(), keepAlive, page->results, book);
     return page;
   }
 
   static TDataNode* tree_;
+  // Shared by the cases, as a run shares it among its pages.
+  static THRuleBook* book_;
 };
 
 TDataNode* HCheckerTest::tree_ = nullptr;
+THRuleBook* HCheckerTest::book_ = nullptr;
 
 // --- Elements, content and attributes against the tables -------------------------
 
@@ -223,9 +229,14 @@ class HCheckerElementTest : public HCheckerTest, public testing::WithParamInterf
 
 TEST_P(HCheckerElementTest, ReportsExactly) {
   const ElementCase& c = GetParam();
-  const std::unique_ptr<TPage> page = Check(c.page);
-  EXPECT_TRUE(page->results.Checked);
-  EXPECT_EQ(page->Messages(), page->Expected(c.expected));
+  if (book_ == nullptr) book_ = new THRuleBook;
+  // The rules read for this page alone, and those read whole once.
+  for (THRuleBook* book : {static_cast<THRuleBook*>(nullptr), book_}) {
+    const std::unique_ptr<TPage> page = Check(c.page, {}, book);
+    EXPECT_TRUE(page->results.Checked);
+    EXPECT_EQ(page->Messages(), page->Expected(c.expected)) << (book ? "with" : "without")
+                                                            << " a rule book";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(HChecker, HCheckerElementTest, testing::ValuesIn(kElementCases),
