@@ -2,13 +2,13 @@
 // run does it, per document type; with everyday pages of about 5 KB.
 #include <benchmark/benchmark.h>
 
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "defs/IniFile.h"
 #include "files/PageCheck.h"
 #include "parse/HBaseParser.h"
 
@@ -37,9 +37,7 @@ int64_t TotalBytes(const std::vector<SourceText>& pages) {
 // Whether the tree builder has the tokenizer read the element's content as
 // raw text.
 bool IsRawTextElement(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return NameSetContains("|script|style|", lower);
+  return SameText(name, "script") || SameText(name, "style");
 }
 
 // The tokenizer alone, told about raw-text elements as the tree builder
@@ -70,10 +68,12 @@ void BM_CheckPage(benchmark::State& state) {
   const auto kind = static_cast<DocKind>(state.range(0));
   const std::vector<SourceText> pages = PageSet(kind);
   const TDataNode& tree = DataTree();
+  THRuleBook book;  // as a check run reads the rules: once
   int64_t messages = 0;
   for (auto _ : state) {
     messages = 0;
-    for (const SourceText& page : pages) messages += CheckPageText(page, tree).Errors->Count();
+    for (const SourceText& page : pages)
+      messages += CheckPageText(page, tree, {}, &book).Errors->Count();
   }
   state.SetBytesProcessed(state.iterations() * TotalBytes(pages));
   state.SetItemsProcessed(state.iterations() * kPagesPerSet);

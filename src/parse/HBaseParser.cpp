@@ -1,5 +1,7 @@
 #include "parse/HBaseParser.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -7,57 +9,98 @@
 namespace tarvel {
 namespace {
 
-bool IsBlank(unsigned char c) { return c >= 0x01 && c <= 0x20; }
+constexpr bool IsBlank(unsigned char c) { return c >= 0x01 && c <= 0x20; }
 
-bool IsNameStart(unsigned char c) {
+constexpr bool IsNameStart(unsigned char c) {
   return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool IsNameChar(unsigned char c) {
+constexpr bool IsNameChar(unsigned char c) {
   return IsNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9');
 }
 
+constexpr bool EndsText(unsigned char c) { return c == '\0' || c == '<' || c == '>'; }
+
 // Ends a run of stray characters inside a tag: a blank, NUL, "/" or ">".
-bool EndsTagJunk(unsigned char c) { return c < 0x21 || c == '/' || c == '>'; }
+constexpr bool EndsTagJunk(unsigned char c) { return c < 0x21 || c == '/' || c == '>'; }
+
+// The predicates above as one table, so that each scanning loop costs a load
+// and a test per byte. NUL belongs to every class that ends a run and to none
+// that continues one, so no loop runs past the end.
+enum ByteClass : uint8_t {
+  kBlank = 1 << 0,
+  kNameStart = 1 << 1,
+  kNameChar = 1 << 2,
+  kEndsText = 1 << 3,
+  kEndsTagJunk = 1 << 4,
+};
+
+constexpr std::array<uint8_t, 256> kByteClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (size_t i = 0; i < classes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(i);
+    classes[i] =
+        static_cast<uint8_t>((IsBlank(c) ? kBlank : 0) | (IsNameStart(c) ? kNameStart : 0) |
+                             (IsNameChar(c) ? kNameChar : 0) | (EndsText(c) ? kEndsText : 0) |
+                             (EndsTagJunk(c) ? kEndsTagJunk : 0));
+  }
+  return classes;
+}();
+
+bool Is(unsigned char c, ByteClass byteClass) { return (kByteClasses[c] & byteClass) != 0; }
+
+const char* SkipWhile(const char* p, ByteClass byteClass) {
+  while (Is(static_cast<unsigned char>(*p), byteClass)) ++p;
+  return p;
+}
+
+const char* SkipUntil(const char* p, ByteClass byteClass) {
+  while (!Is(static_cast<unsigned char>(*p), byteClass)) ++p;
+  return p;
+}
+
+// The first NUL, "<" or ">" from `p`, where `end` holds the first NUL. Text
+// runs are the longest stretches read, so they are read eight bytes at a time.
+const char* SkipTextRun(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    for (; end - p >= 8; p += 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      // "<" and ">" differ only in bit 1; without it both read as "<".
+      const uint64_t x = (word & ~(kOnes * 2)) ^ (kOnes * '<');
+      // The lowest set bit marks the first zero byte of x (higher ones may err).
+      const uint64_t zero = (x - kOnes) & ~x & (kOnes * 0x80);
+      if (zero != 0) return p + std::countr_zero(zero) / 8;
+    }
+  }
+  return SkipUntil(p, kEndsText);
+}
 
 }  // namespace
 
-// Which scanner reads the next token, by the kind of the previous one.
-const THBaseParser::Scanner THBaseParser::kScannerAfter[kTokenKindCount] = {
-    &THBaseParser::ScanContent,      // mtEnd (and before the first token)
-    &THBaseParser::ScanTagName,      // mtTagOpen
-    &THBaseParser::ScanInTag,        // mtTagName
-    &THBaseParser::ScanAfterName,    // mtAttrName
-    &THBaseParser::ScanValue,        // mtEquals
-    &THBaseParser::ScanInTag,        // mtAttrValue
-    &THBaseParser::ScanContent,      // mtTagClose
-    &THBaseParser::ScanContent,      // mtEmptyTagClose
-    &THBaseParser::ScanEndTagName,   // mtEndTagOpen
-    &THBaseParser::ScanEndTagClose,  // mtEndTagName
-    &THBaseParser::ScanContent,      // mtEndTagClose
-    &THBaseParser::ScanContent,      // mtText
-    &THBaseParser::ScanContent,      // mtRawText
-    &THBaseParser::ScanContent,      // mtComment
-    &THBaseParser::ScanContent,      // mtDocType
-    &THBaseParser::ScanContent,      // mtXmlDecl
-    &THBaseParser::ScanContent,      // mtProcInstr
-    &THBaseParser::ScanContent,      // mtCData
-    &THBaseParser::ScanInTag,        // mtTagError
-};
-
 THBaseParser::THBaseParser(SourceText text, THErrors& errors)
-    : text_(std::move(text)), errors_(errors) {
+    : text_(std::move(text)), data_(text_->c_str()), errors_(errors) {
   if (text_->size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
     throw std::length_error("page text too large to check");
+  end_ = static_cast<int32_t>(std::strlen(data_));
 }
 
 THTokenKind THBaseParser::Next() {
   previousStart_ = tokenStart_;
-  int32_t pos = tokenEnd_;
-  while (IsBlank(At(pos))) ++pos;
-  tokenStart_ = cursor_ = pos;
-  const Scanner scan = kScannerAfter[kind_];
-  kind_ = (this->*scan)();
+  tokenStart_ = cursor_ = SkipBlanks(tokenEnd_);
+  // Which scanner reads this token follows from the kind of the previous one.
+  switch (kind_) {
+    case mtTagOpen: kind_ = ScanTagName(); break;
+    case mtTagName:
+    case mtAttrValue:
+    case mtTagError: kind_ = ScanInTag(); break;
+    case mtAttrName: kind_ = ScanAfterName(); break;
+    case mtEquals: kind_ = ScanValue(); break;
+    case mtEndTagOpen: kind_ = ScanEndTagName(); break;
+    case mtEndTagName: kind_ = ScanEndTagClose(); break;
+    default: kind_ = ScanContent(); break;  // at the start and after a token outside tags
+  }
   tokenEnd_ = cursor_;
   return kind_;
 }
@@ -79,13 +122,30 @@ bool THBaseParser::KeywordAt(int32_t pos, std::string_view keyword) const {
   return true;
 }
 
-int32_t THBaseParser::FindAnyOf(int32_t pos, const char* stops) const {
-  return pos + static_cast<int32_t>(std::strcspn(text_->c_str() + pos, stops));
+int32_t THBaseParser::Find(int32_t pos, std::string_view literal) const {
+  const size_t found = std::string_view(data_, end_).find(literal, pos);
+  return found == std::string_view::npos ? end_ : static_cast<int32_t>(found);
+}
+
+int32_t THBaseParser::Find(int32_t pos, char stop) const {
+  const void* found = std::memchr(data_ + pos, stop, end_ - pos);
+  return found ? static_cast<int32_t>(static_cast<const char*>(found) - data_) : end_;
+}
+
+int32_t THBaseParser::SkipBlanks(int32_t pos) const {
+  return static_cast<int32_t>(SkipWhile(data_ + pos, kBlank) - data_);
 }
 
 int32_t THBaseParser::SkipNameChars(int32_t pos) const {
-  while (IsNameChar(At(pos))) ++pos;
-  return pos;
+  return static_cast<int32_t>(SkipWhile(data_ + pos, kNameChar) - data_);
+}
+
+int32_t THBaseParser::SkipText(int32_t pos) const {
+  return static_cast<int32_t>(SkipTextRun(data_ + pos, data_ + end_) - data_);
+}
+
+int32_t THBaseParser::SkipTagJunk(int32_t pos) const {
+  return static_cast<int32_t>(SkipUntil(data_ + pos, kEndsTagJunk) - data_);
 }
 
 void THBaseParser::Report(ParseMsg code, int32_t position, int32_t length) {
@@ -108,7 +168,7 @@ THTokenKind THBaseParser::ScanContent() {
       continue;
     }
     if (c != '<') {
-      cursor_ = FindAnyOf(cursor_, "<>");
+      cursor_ = SkipText(cursor_);
       return mtText;
     }
     if (std::optional<THTokenKind> kind = ScanMarkup()) return *kind;
@@ -117,15 +177,12 @@ THTokenKind THBaseParser::ScanContent() {
 
 // Everything up to the first "</" that is not inside "<!--" ... "-->".
 THTokenKind THBaseParser::ScanRawText() {
-  bool inComment = false;
-  for (unsigned char c = At(cursor_); c != '\0'; c = At(cursor_)) {
-    if (!inComment && LiteralAt(cursor_, "<!--")) {
-      inComment = true;
-      cursor_ += 4;
-    } else if (!inComment && LiteralAt(cursor_, "</")) {
-      break;
+  for (cursor_ = Find(cursor_, '<'); cursor_ < end_; cursor_ = Find(cursor_, '<')) {
+    if (LiteralAt(cursor_, "</")) break;
+    if (LiteralAt(cursor_, "<!--")) {
+      const int32_t close = Find(cursor_ + 4, "-->");
+      cursor_ = close < end_ ? close + 3 : end_;
     } else {
-      if (inComment && LiteralAt(cursor_, "-->")) inComment = false;
       ++cursor_;
     }
   }
@@ -135,20 +192,23 @@ THTokenKind THBaseParser::ScanRawText() {
 std::optional<THTokenKind> THBaseParser::ScanMarkup() {
   const int32_t start = cursor_;
   const unsigned char next = At(start + 1);
-  if (next == '!') {
-    if (LiteralAt(start + 2, "--")) return ScanComment(start);
-    if (KeywordAt(start + 2, "DOCTYPE")) return ScanDocType(start);
-    if (KeywordAt(start + 2, "[CDATA[")) return ScanCData(start);
-  } else if (next == '/') {
-    if (IsNameStart(At(start + 2))) {
+  if (Is(next, kNameStart)) {
+    tagStart_ = start;
+    cursor_ = start + 1;
+    return mtTagOpen;
+  }
+  if (next == '/') {
+    if (Is(At(start + 2), kNameStart)) {
       tagStart_ = start;
       cursor_ = start + 2;
       return mtEndTagOpen;
     }
-  } else if (IsNameStart(next)) {
-    tagStart_ = start;
-    cursor_ = start + 1;
-    return mtTagOpen;
+  } else if (next == '!') {
+    if (LiteralAt(start + 2, "--"))
+      return ScanDelimited(start, 4, "-->", mtComment, ParseMsg::CommentNotClosed);
+    if (KeywordAt(start + 2, "DOCTYPE")) return ScanDocType(start);
+    if (KeywordAt(start + 2, "[CDATA["))  // reported up to and searched from its second "["
+      return ScanDelimited(start, 8, "]]>", mtCData, ParseMsg::CDataCutOff);
   } else if (next == '?') {
     if (KeywordAt(start + 2, "XML") && At(start + 5) < 0x21)
       return ScanDeclaration(start, mtXmlDecl, ParseMsg::XmlDeclCutOff);
@@ -160,21 +220,20 @@ std::optional<THTokenKind> THBaseParser::ScanMarkup() {
   return std::nullopt;
 }
 
-THTokenKind THBaseParser::ScanComment(int32_t start) {
-  const char* text = text_->c_str();
-  const char* close = std::strstr(text + start + 4, "-->");
-  cursor_ = close ? static_cast<int32_t>(close - text)
-                  : start + 4 + static_cast<int32_t>(std::strlen(text + start + 4));
-  cursor_ = FindAnyOf(cursor_, ">");
-  if (At(cursor_) == '>')
-    ++cursor_;
-  else
-    Report(ParseMsg::CommentNotClosed, start, 4);
-  return mtComment;
+THTokenKind THBaseParser::ScanDelimited(int32_t start, int32_t openLength, std::string_view close,
+                                        THTokenKind kind, ParseMsg cutOff) {
+  const int32_t closeAt = Find(start + openLength, close);
+  if (closeAt < end_) {
+    cursor_ = closeAt + static_cast<int32_t>(close.size());
+  } else {
+    cursor_ = end_;
+    Report(cutOff, start, openLength);
+  }
+  return kind;
 }
 
 THTokenKind THBaseParser::ScanDocType(int32_t start) {
-  cursor_ = FindAnyOf(start + 9, "<>");
+  cursor_ = SkipText(start + 9);
   if (At(cursor_) == '>')
     ++cursor_;
   else
@@ -182,25 +241,9 @@ THTokenKind THBaseParser::ScanDocType(int32_t start) {
   return mtDocType;
 }
 
-THTokenKind THBaseParser::ScanCData(int32_t start) {
-  cursor_ = start + 8;  // the second "[" of "<![CDATA["
-  for (;;) {
-    cursor_ = FindAnyOf(cursor_, "]");
-    if (At(cursor_) == '\0') {
-      Report(ParseMsg::CDataCutOff, start, 8);
-      return mtCData;
-    }
-    if (KeywordAt(cursor_, "]]>")) {
-      cursor_ += 3;
-      return mtCData;
-    }
-    ++cursor_;
-  }
-}
-
 // An XML declaration or a processing instruction: "<?" through ">".
 THTokenKind THBaseParser::ScanDeclaration(int32_t start, THTokenKind kind, ParseMsg cutOff) {
-  cursor_ = FindAnyOf(start + 2, "<>");
+  cursor_ = SkipText(start + 2);
   if (At(cursor_) != '>') {
     Report(cutOff, start, cursor_ - start - 1);
     return kind;
@@ -229,7 +272,7 @@ THTokenKind THBaseParser::ScanInTag() {
       return CloseStartTag(mtTagClose);
     }
     if (c == '/') return ScanSlashInTag();
-    if (IsNameStart(c)) {
+    if (Is(c, kNameStart)) {
       cursor_ = SkipNameChars(cursor_ + 1);
       return mtAttrName;
     }
@@ -239,7 +282,7 @@ THTokenKind THBaseParser::ScanInTag() {
       continue;
     }
     const int32_t run = cursor_;
-    while (!EndsTagJunk(At(cursor_))) ++cursor_;
+    cursor_ = SkipTagJunk(cursor_);
     Report(ParseMsg::ExtraStringInTag, run, cursor_ - run);
     return mtTagError;
   }
@@ -256,7 +299,7 @@ THTokenKind THBaseParser::ScanSlashInTag() {
     Report(ParseMsg::StartTagNotClosed, tagStart_, cursor_ - tagStart_);
     return mtTagError;
   }
-  while (!EndsTagJunk(At(cursor_))) ++cursor_;
+  cursor_ = SkipTagJunk(cursor_);
   Report(ParseMsg::ExtraStringInTag, slash, cursor_ - slash);
   return mtTagError;
 }
@@ -278,11 +321,11 @@ THTokenKind THBaseParser::ScanAfterName() {
 THTokenKind THBaseParser::ScanValue() {
   const int32_t equals = previousStart_;
   const unsigned char c = At(cursor_);
+  if (c == '"' || c == '\'') return ScanQuotedValue(c);
   if (c == '\0' || c == '/' || c == '>') {
     Report(ParseMsg::AttrValueMissing, equals, cursor_ - equals);
     return ScanInTag();
   }
-  if (c == '"' || c == '\'') return ScanQuotedValue(c);
   if (c == '=') {
     Report(ParseMsg::AttrValueMissing, equals, cursor_ - equals);
     const int32_t run = cursor_;
@@ -295,13 +338,13 @@ THTokenKind THBaseParser::ScanValue() {
 
 THTokenKind THBaseParser::ScanQuotedValue(unsigned char quote) {
   const int32_t open = cursor_;
-  cursor_ = FindAnyOf(open + 1, quote == '"' ? "\"" : "'");
-  if (At(cursor_) == '\0') {
+  cursor_ = Find(open + 1, static_cast<char>(quote));
+  if (cursor_ == end_) {
     Report(ParseMsg::AttrQuoteNotClosed, open, cursor_ - open);
     return mtAttrValue;
   }
   const int32_t close = cursor_++;
-  if (IsNameStart(At(cursor_))) {
+  if (Is(At(cursor_), kNameStart)) {
     if (quote == '"')
       Report(ParseMsg::NoBlankAfterAttrValue, close, 2);
     else
@@ -316,7 +359,7 @@ THTokenKind THBaseParser::ScanUnquotedValue() {
   for (unsigned char c = At(cursor_); c > 0x20 && c != '>' && !(c == '/' && At(cursor_ + 1) == '>');
        c = At(cursor_)) {
     if (c == '<') Report(ParseMsg::LessThanInText, cursor_, 1);
-    if (!IsNameChar(c)) plainName = false;
+    if (!Is(c, kNameChar)) plainName = false;
     ++cursor_;
   }
   if (XhtmlQuoting)
@@ -340,8 +383,8 @@ THTokenKind THBaseParser::ScanEndTagClose() {
     return mtEndTagClose;
   }
   const int32_t from = cursor_;
-  cursor_ = FindAnyOf(cursor_, ">");
-  if (At(cursor_) == '\0') {
+  cursor_ = Find(cursor_, '>');
+  if (cursor_ == end_) {
     Report(ParseMsg::EndTagNotClosed, tagStart_, cursor_ - tagStart_);
     return mtEnd;
   }

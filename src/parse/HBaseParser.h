@@ -55,7 +55,7 @@ class THBaseParser {
   int32_t TokenLength() const { return tokenEnd_ - tokenStart_; }
   std::string TokenText() const { return std::string(TokenView()); }
   std::string_view TokenView() const {
-    return std::string_view(text_->data() + tokenStart_, TokenLength());
+    return std::string_view(data_ + tokenStart_, TokenLength());
   }
 
   // Called after the name of a start tag whose content is not markup (script,
@@ -67,17 +67,21 @@ class THBaseParser {
   bool XhtmlQuoting = false;
 
  private:
-  using Scanner = THTokenKind (THBaseParser::*)();
-  static const Scanner kScannerAfter[kTokenKindCount];
-
-  unsigned char At(int32_t pos) const { return static_cast<unsigned char>((*text_)[pos]); }
+  unsigned char At(int32_t pos) const { return static_cast<unsigned char>(data_[pos]); }
   // Whether the bytes at `pos` equal `literal` (never true across the end).
   bool LiteralAt(int32_t pos, std::string_view literal) const;
   // The same, but a document byte may also be the lower-case form.
   bool KeywordAt(int32_t pos, std::string_view keyword) const;
-  // The first position from `pos` holding NUL or one of `stops`.
-  int32_t FindAnyOf(int32_t pos, const char* stops) const;
+  // The first position from `pos` where `literal` or `stop` stands, or the end.
+  int32_t Find(int32_t pos, std::string_view literal) const;
+  int32_t Find(int32_t pos, char stop) const;
+  // The first position from `pos` that is not a blank / not a name character.
+  int32_t SkipBlanks(int32_t pos) const;
   int32_t SkipNameChars(int32_t pos) const;
+  // The first position from `pos` holding NUL, "<" or ">".
+  int32_t SkipText(int32_t pos) const;
+  // The first position from `pos` holding NUL, a blank, "/" or ">".
+  int32_t SkipTagJunk(int32_t pos) const;
   void Report(ParseMsg code, int32_t position, int32_t length);
 
   THTokenKind ScanContent();
@@ -85,9 +89,11 @@ class THBaseParser {
   // After a "<" in content: the kind, or nothing when the "<" was stray and
   // the content scanner starts over at the byte after it.
   std::optional<THTokenKind> ScanMarkup();
-  THTokenKind ScanComment(int32_t start);
+  // A comment or marked section opened by the `openLength` bytes at `start`:
+  // through the first `close` after them, else reported as cut off.
+  THTokenKind ScanDelimited(int32_t start, int32_t openLength, std::string_view close,
+                            THTokenKind kind, ParseMsg cutOff);
   THTokenKind ScanDocType(int32_t start);
-  THTokenKind ScanCData(int32_t start);
   THTokenKind ScanDeclaration(int32_t start, THTokenKind kind, ParseMsg cutOff);
   THTokenKind ScanTagName();
   THTokenKind ScanInTag();
@@ -101,6 +107,9 @@ class THBaseParser {
   THTokenKind CloseStartTag(THTokenKind kind);
 
   SourceText text_;
+  // The text up to its first NUL; data_[end_] is always that NUL.
+  const char* data_;
+  int32_t end_ = 0;
   THErrors& errors_;
   int32_t cursor_ = 0;
   int32_t tokenStart_ = 0;

@@ -99,6 +99,14 @@ const Case kCases[] = {
      {{mtText, 0, "</ p"}},
      {{1001, 0, 1}, {1002, 4, 1}}},
     {"NulEndsInput", std::string("a\0<b>", 5), {{mtText, 0, "a"}}, {}},
+    {"NulEndsQuotedValue", std::string("<a b='x\0'>", 10),
+     {{mtTagOpen, 0, "<"}, {mtTagName, 1, "a"}, {mtAttrName, 3, "b"}, {mtEquals, 4, "="},
+      {mtAttrValue, 5, "'x"}},
+     {{1201, 0, 7}, {1412, 5, 2}}},
+    {"NulEndsComment", std::string("<!-- x\0-->", 10), {{mtComment, 0, "<!-- x"}}, {{1501, 0, 4}}},
+    {"NulEndsRawText", std::string("<script>x\0</script>", 19),
+     {{mtTagOpen, 0, "<"}, {mtTagName, 1, "script"}, {mtTagClose, 7, ">"}, {mtRawText, 8, "x"}},
+     {}},
 
     // Comments, declarations, instructions, marked sections.
     {"Comment", "<!-- a -- b -->x",
@@ -255,6 +263,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, HBaseParserTest, testing::ValuesIn(kCases),
 TEST(HBaseParserXhtmlTest, EveryUnquotedValueNeedsQuotes) {
   const Scan scan = Tokenize("<a b=c d=e/f g='h'>", true);
   EXPECT_EQ(scan.messages, (std::vector<Msg>{{2414, 5, 1}, {2414, 9, 3}}));
+}
+
+// Text is read several bytes at a time: whatever byte stands at whatever
+// offset of a run, only NUL, "<" and ">" end it, and exactly there.
+TEST(HBaseParserTextTest, OnlyNulAndAngleBracketsEndText) {
+  constexpr int32_t kRun = 40;
+  for (int32_t at = 1; at < kRun; ++at) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text(kRun, 'x');
+      text[at] = static_cast<char>(byte);
+      THErrors errors;
+      THBaseParser parser(std::make_shared<const std::string>(text), errors);
+      ASSERT_EQ(parser.Next(), mtText);
+      const bool ends = byte == '\0' || byte == '<' || byte == '>';
+      ASSERT_EQ(parser.TokenLength(), ends ? at : kRun) << "byte " << byte << " at " << at;
+    }
+  }
 }
 
 TEST(HBaseParserTokenTest, StartLengthAndTextAgree) {
