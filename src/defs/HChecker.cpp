@@ -15,6 +15,17 @@ namespace {
 // twice; that changes nothing for a set.
 constexpr std::string_view kNamedElements = "|a|applet|form|frame|iframe|iframe|img|map|";
 
+const std::string& NoValue() {
+  static const std::string none;
+  return none;
+}
+
+// The value of the attribute so named; empty when there is none.
+const std::string& ValueOf(const THElement& element, std::string_view name) {
+  const int32_t i = element.IndexOfAttribute(name);
+  return i < 0 ? NoValue() : element.AttributeValue(i);
+}
+
 // A set of the definitions, "(a|b)", in the form NameSetContains reads: "|a|b|".
 // Values that are not sets ("empty", "#pcdata") come back unchanged and so
 // contain no name.
@@ -424,11 +435,10 @@ void CheckIdNames(const THParser& parse, THErrors& errors, const YieldHook& keep
   TIdNameRegister values(errors, results);
   for (const THElement* node : parse.Nodes()) {
     if (keepAlive) keepAlive();
-    if (node->Kind != nkElement) continue;
-    const std::string id = node->AttributeValueByName("id");
-    const std::string name = NameSetContains(kNamedElements, node->Name)
-                                 ? node->AttributeValueByName("name")
-                                 : std::string();
+    if (node->Kind != nkElement || node->Attributes.empty()) continue;
+    const std::string& id = ValueOf(*node, "id");
+    const std::string& name =
+        NameSetContains(kNamedElements, node->Name) ? ValueOf(*node, "name") : NoValue();
     if (!id.empty() && !name.empty()) {
       if (id == name)
         values.Add(id, *node, "id", true);

@@ -1,5 +1,8 @@
 #include "parse/HElement.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace tarvel {
 
 bool NameSetContains(std::string_view set, std::string_view name) {
@@ -31,22 +34,129 @@ std::string_view SourceSlice(std::string_view text, int32_t pos, int32_t len) {
   return text.substr(static_cast<size_t>(pos), static_cast<size_t>(len));
 }
 
-// Children are freed from a work list rather than by recursion, so a page of
-// a million nested elements cannot exhaust the stack.
-THElement::~THElement() {
-  std::vector<std::unique_ptr<THElement>> pending = std::move(Children);
-  while (!pending.empty()) {
-    std::unique_ptr<THElement> node = std::move(pending.back());
-    pending.pop_back();
-    for (auto& child : node->Children) pending.push_back(std::move(child));
-    node->Children.clear();
+namespace {
+
+// Moves the children of `node` into `pending`, leaving its list empty.
+void TakeChildren(THElement& node, std::vector<THElement*>& pending) {
+  for (auto& child : node.Children) pending.push_back(child.release());
+  node.Children.clear();
+}
+
+}  // namespace
+
+// Memory for the nodes of one tree and their lists, carved in order from
+// blocks and given back all at once. The blocks stay below the size the heap
+// hands out as freshly mapped pages: those are unmapped when freed, and every
+// tree would pay their page faults anew.
+class THElement::TStorage final : public std::pmr::memory_resource {
+ public:
+  TStorage() = default;
+  TStorage(const TStorage&) = delete;
+  TStorage& operator=(const TStorage&) = delete;
+  ~TStorage() override;
+
+  // `bytes` at `alignment`, from the newest block while they fit there.
+  void* Carve(size_t bytes, size_t alignment) {
+    void* at = std::align(alignment, bytes, free_, left_);
+    if (at == nullptr) at = CarveFromNewBlock(bytes, alignment);
+    free_ = static_cast<char*>(at) + bytes;
+    left_ -= bytes;
+    return at;
   }
+
+ private:
+  struct alignas(std::max_align_t) Block {
+    Block* next;
+  };
+  static constexpr size_t kBlockSize = 32 * 1024;
+
+  void* CarveFromNewBlock(size_t bytes, size_t alignment);
+  void* do_allocate(size_t bytes, size_t alignment) override { return Carve(bytes, alignment); }
+  void do_deallocate(void*, size_t, size_t) override {}  // all goes at once
+  bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+
+  Block* blocks_ = nullptr;  // the newest first
+  void* free_ = nullptr;     // the unused end of the newest block
+  size_t left_ = 0;
+};
+
+THElement::TStorage::~TStorage() {
+  while (blocks_ != nullptr) {
+    Block* next = blocks_->next;
+    ::operator delete(blocks_);
+    blocks_ = next;
+  }
+}
+
+// A new block, larger than usual when the request is; what was left in the
+// previous one stays unused.
+void* THElement::TStorage::CarveFromNewBlock(size_t bytes, size_t alignment) {
+  const size_t size = std::max(kBlockSize, sizeof(Block) + alignment + bytes);
+  blocks_ = new (::operator new(size)) Block{blocks_};
+  free_ = blocks_ + 1;
+  left_ = size - sizeof(Block);
+  return std::align(alignment, bytes, free_, left_);
+}
+
+void THAttribute::operator delete(THAttribute* attribute, std::destroying_delete_t) {
+  const bool carved = attribute->carved_;
+  attribute->~THAttribute();
+  if (!carved) ::operator delete(attribute);
+}
+
+THElement::THElement(SourceText source, THNodeKind kind) : Source(std::move(source)), Kind(kind) {}
+
+THElement::THElement(SourceText source, THNodeKind kind, std::pmr::memory_resource* storage)
+    : Source(std::move(source)),
+      Kind(kind),
+      Children(storage),
+      Attributes(storage),
+      carved_(true) {}
+
+// Children are freed from a flat work list rather than by recursion, so a
+// page of a million nested elements cannot exhaust the stack. A node that
+// owns storage frees its own subtree first: what was carved from its storage
+// must go before the storage does.
+THElement::~THElement() {
+  if (Children.empty()) return;
+  std::vector<THElement*> pending;
+  TakeChildren(*this, pending);
+  while (!pending.empty()) {
+    THElement* node = pending.back();
+    pending.pop_back();
+    if (!node->storage_) TakeChildren(*node, pending);
+    delete node;
+  }
+}
+
+void THElement::operator delete(THElement* node, std::destroying_delete_t) {
+  const bool carved = node->carved_;
+  node->~THElement();
+  if (!carved) ::operator delete(node);
 }
 
 THElement* THElement::SetParent(std::unique_ptr<THElement> node, THElement* parent) {
   node->Parent = parent;
   parent->Children.push_back(std::move(node));
   return parent->Children.back().get();
+}
+
+THElement::TStorage& THElement::Storage() {
+  if (!storage_) storage_ = std::make_unique<TStorage>();
+  return *storage_;
+}
+
+std::unique_ptr<THElement> THElement::NewNode(SourceText source, THNodeKind kind) {
+  TStorage& storage = Storage();
+  void* memory = storage.Carve(sizeof(THElement), alignof(THElement));
+  return std::unique_ptr<THElement>(new (memory) THElement(std::move(source), kind, &storage));
+}
+
+std::unique_ptr<THAttribute> THElement::NewAttribute(SourceText source) {
+  void* memory = Storage().Carve(sizeof(THAttribute), alignof(THAttribute));
+  auto attribute = std::unique_ptr<THAttribute>(new (memory) THAttribute(std::move(source)));
+  attribute->carved_ = true;
+  return attribute;
 }
 
 std::string THElement::Caption() const {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <memory_resource>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,6 +64,9 @@ class THElement;
 class THAttribute {
  public:
   explicit THAttribute(SourceText source) : Source(std::move(source)) {}
+  // Ends the attribute; its memory goes back to the heap unless it was carved
+  // from a tree's storage (THElement::NewAttribute), which the tree frees.
+  void operator delete(THAttribute* attribute, std::destroying_delete_t);
 
   SourceText Source;
   std::string Name;
@@ -74,18 +79,39 @@ class THAttribute {
   int32_t ValuePos = 0;
   int32_t ValueLen = 0;
   const THElement* Owner = nullptr;
+
+ private:
+  friend class THElement;
+  bool carved_ = false;
 };
 
 class THElement {
+  class TStorage;
+  // What NewNode and NewAttribute carve from; null until first used. Declared
+  // first, so that it outlives every member that may hold something carved
+  // from it.
+  std::unique_ptr<TStorage> storage_;
+
  public:
-  THElement(SourceText source, THNodeKind kind) : Source(std::move(source)), Kind(kind) {}
+  THElement(SourceText source, THNodeKind kind);
   ~THElement();
   THElement(const THElement&) = delete;
   THElement& operator=(const THElement&) = delete;
+  // Ends the node; its memory goes back to the heap unless it was carved by
+  // NewNode, whose storage is freed as a whole.
+  void operator delete(THElement* node, std::destroying_delete_t);
 
   // Gives `node` to `parent`, which appends it to its children and frees it
   // with itself. Returns the node.
   static THElement* SetParent(std::unique_ptr<THElement> node, THElement* parent);
+
+  // A node, or an attribute, carved from storage this node owns and frees in
+  // one piece with itself; the child and attribute lists of a carved node
+  // come from there too. For a tree builder, far cheaper than a heap block
+  // each. What is made here must end up under this node, or be freed before
+  // it; the memory of one freed early is only given back with the rest.
+  std::unique_ptr<THElement> NewNode(SourceText source, THNodeKind kind);
+  std::unique_ptr<THAttribute> NewAttribute(SourceText source);
 
   // The display label: "<name>" for an element, a fixed word for other kinds.
   std::string Caption() const;
@@ -126,7 +152,7 @@ class THElement {
   int32_t TextPos = 0;
   int32_t TextLen = 0;
   THElement* Parent = nullptr;
-  std::vector<std::unique_ptr<THElement>> Children;
+  std::pmr::vector<std::unique_ptr<THElement>> Children;
   std::string Name;
   bool IsEmpty = false;
   bool ClosedAtStartTag = false;
@@ -136,11 +162,15 @@ class THElement {
   int32_t EndTagPos = 0;
   int32_t EndTagLen = 0;
   // In source order, no two with the same name; add through AddAttribute.
-  std::vector<std::unique_ptr<THAttribute>> Attributes;
+  std::pmr::vector<std::unique_ptr<THAttribute>> Attributes;
   // Entries on the tree builder's open-element stack when the node was made.
   int32_t Depth = 0;
 
  private:
+  THElement(SourceText source, THNodeKind kind, std::pmr::memory_resource* storage);
+  TStorage& Storage();
+
+  bool carved_ = false;  // made by NewNode: its memory belongs to a storage
   // Name lookups walk the list while it is short and use this index once an
   // element has many attributes, so a hostile tag stays linear.
   static constexpr size_t kIndexFrom = 16;

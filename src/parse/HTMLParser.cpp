@@ -44,34 +44,104 @@ constexpr KeepOpenSet kKeepOpenSets[] = {
 #undef TARVEL_INLINE_GROUP
 #undef TARVEL_BLOCK_GROUP
 
-// The keep-open set of an optional-end element; nullptr for any other name.
-const KeepOpenSet* FindKeepOpenSet(std::string_view name) {
-  for (const KeepOpenSet& set : kKeepOpenSets)
-    if (set.element == name) return &set;
-  return nullptr;
-}
+// The constant sets over one table of the names they hold: a tag name is
+// looked up once, and each set answers by an entry of a list. Id 0 stands
+// for every name outside the sets.
+class TConstantNames {
+  struct Slot {
+    std::string_view name;  // views a constant text
+    int32_t id = 0;         // 0 for an empty slot
+  };
 
-bool IsOptionalEnd(std::string_view name) { return FindKeepOpenSet(name) != nullptr; }
+ public:
+  TConstantNames() {
+    empty_ = Register(kEmptyElements);
+    rawText_ = Register(kRawTextElements);
+    for (const KeepOpenSet& set : kKeepOpenSets) keepsOpenFor_.push_back(Register(set.keepsOpenFor));
+    for (const KeepOpenSet& set : kKeepOpenSets) {
+      const auto id = static_cast<size_t>(Add(set.element));
+      if (keepOpenSetOf_.size() <= id) keepOpenSetOf_.resize(id + 1, -1);
+      keepOpenSetOf_[id] = static_cast<int32_t>(&set - kKeepOpenSets);
+    }
+  }
 
-// The constant sets are asked for every tag: hashed once.
-bool IsEmptyElement(std::string_view name) {
-  static const TNameSet set(kEmptyElements);
-  return set.Contains(name);
-}
+  static const TConstantNames& Get() {
+    static const TConstantNames names;
+    return names;
+  }
 
-bool IsRawTextElement(std::string_view name) {
-  static const TNameSet set(kRawTextElements);
-  return set.Contains(name);
-}
+  int32_t Id(std::string_view name) const {
+    for (size_t at = Hash(name) & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[at];
+      if (slot.id == 0 || slot.name == name) return slot.id;
+    }
+  }
+  int32_t Count() const { return count_; }
 
-bool KeepsOpenFor(const KeepOpenSet& set, std::string_view name) {
-  static const std::vector<TNameSet> sets = [] {
-    std::vector<TNameSet> hashed;
-    for (const KeepOpenSet& entry : kKeepOpenSets) hashed.emplace_back(entry.keepsOpenFor);
-    return hashed;
-  }();
-  return sets[static_cast<size_t>(&set - kKeepOpenSets)].Contains(name);
-}
+  bool IsEmptyElement(int32_t id) const { return In(empty_, id); }
+  bool IsRawTextElement(int32_t id) const { return In(rawText_, id); }
+  bool IsOptionalEnd(int32_t id) const { return KeepOpenSetOf(id) >= 0; }
+  // Whether an open element `openId` may hold a new element `newId`
+  // without being closed.
+  bool CanStayOpen(int32_t openId, int32_t newId) const {
+    const int32_t set = KeepOpenSetOf(openId);
+    return set >= 0 && In(keepsOpenFor_[static_cast<size_t>(set)], newId);
+  }
+
+ private:
+  // Gives every name of the set an id and returns the set's flags by id.
+  std::vector<bool> Register(std::string_view set) {
+    std::vector<bool> flags;
+    for (size_t start = set.find('|'), bar; start != std::string_view::npos; start = bar) {
+      bar = set.find('|', ++start);
+      if (bar == std::string_view::npos) break;
+      if (bar == start) continue;
+      const auto id = static_cast<size_t>(Add(set.substr(start, bar - start)));
+      if (flags.size() <= id) flags.resize(id + 1);
+      flags[id] = true;
+    }
+    return flags;
+  }
+  int32_t Add(std::string_view name) {
+    if (const int32_t id = Id(name); id != 0) return id;
+    if (static_cast<size_t>(count_ + 1) * 2 > slots_.size()) Grow();
+    Place({name, ++count_});
+    return count_;
+  }
+  // Open addressing with at most half the slots in use, so that every probe
+  // ends at an empty slot.
+  void Place(const Slot& entry) {
+    size_t at = Hash(entry.name) & (slots_.size() - 1);
+    while (slots_[at].id != 0) at = (at + 1) & (slots_.size() - 1);
+    slots_[at] = entry;
+  }
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& entry : old)
+      if (entry.id != 0) Place(entry);
+  }
+  // FNV-1a: tag names are short, and a plain loop beats a general hash.
+  static size_t Hash(std::string_view name) {
+    uint32_t hash = 2166136261u;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+  }
+  static bool In(const std::vector<bool>& flags, int32_t id) {
+    return static_cast<size_t>(id) < flags.size() && flags[static_cast<size_t>(id)];
+  }
+  int32_t KeepOpenSetOf(int32_t id) const {
+    return static_cast<size_t>(id) < keepOpenSetOf_.size() ? keepOpenSetOf_[static_cast<size_t>(id)]
+                                                           : -1;
+  }
+
+  std::vector<Slot> slots_ = std::vector<Slot>(256);
+  int32_t count_ = 0;
+  std::vector<bool> empty_;
+  std::vector<bool> rawText_;
+  std::vector<std::vector<bool>> keepsOpenFor_;  // by keep-open set
+  std::vector<int32_t> keepOpenSetOf_;           // by id; -1 for none
+};
 
 std::string LowerAscii(std::string_view text) {
   std::string lower(text);
@@ -137,15 +207,14 @@ THParser::THParser(SourceText text, THElement* root, const THParserOptions& opti
 
 void THParser::Parse(const YieldHook& yield) {
   stack_.clear();
-  belowSameName_.clear();
-  topmostByName_.clear();
+  topmostById_.assign(static_cast<size_t>(TConstantNames::Get().Count()) + 1, 0);
+  pageNameIds_.clear();
   tagPhase_ = tpNone;
   endTagUnmatched_ = false;
   current_ = nullptr;
   prologState_ = psNone;
   tagStart_ = 0;
-  stack_.push_back(root_);
-  belowSameName_.push_back(0);
+  stack_.push_back({root_, 0, 0});
 
   for (THTokenKind kind = tokenizer_.Next(); kind != mtEnd; kind = tokenizer_.Next()) {
     if (yield) yield();
@@ -165,34 +234,45 @@ void THParser::Parse(const YieldHook& yield) {
     Pop();
   }
   stack_.clear();
-  belowSameName_.clear();
-  topmostByName_.clear();
+  topmostById_.clear();
+  pageNameIds_.clear();
 }
 
 // --- The open-element stack -------------------------------------------------------
 
-void THParser::Push(THElement* element) {
-  size_t& topmost = topmostByName_[element->Name];
-  belowSameName_.push_back(topmost);
-  topmost = stack_.size();
-  stack_.push_back(element);
+void THParser::Push(THElement* element, int32_t nameId) {
+  size_t& topmost = topmostById_[static_cast<size_t>(nameId)];
+  stack_.push_back({element, nameId, topmost});
+  topmost = stack_.size() - 1;
 }
 
 void THParser::Pop() {
-  topmostByName_.find(stack_.back()->Name)->second = belowSameName_.back();
-  belowSameName_.pop_back();
+  const OpenElement& top = stack_.back();
+  topmostById_[static_cast<size_t>(top.nameId)] = top.belowSameName;
   stack_.pop_back();
 }
 
 size_t THParser::TopmostOpen(std::string_view name) const {
-  auto entry = topmostByName_.find(name);
-  return entry == topmostByName_.end() ? 0 : entry->second;
+  int32_t id = TConstantNames::Get().Id(name);
+  if (id == 0) {
+    auto entry = pageNameIds_.find(name);
+    if (entry == pageNameIds_.end()) return 0;
+    id = entry->second;
+  }
+  return topmostById_[static_cast<size_t>(id)];
+}
+
+int32_t THParser::NameId(std::string_view name) {
+  if (const int32_t id = TConstantNames::Get().Id(name); id != 0) return id;
+  const auto [entry, isNew] = pageNameIds_.try_emplace(name, static_cast<int32_t>(topmostById_.size()));
+  if (isNew) topmostById_.push_back(0);
+  return entry->second;
 }
 
 // --- The prolog --------------------------------------------------------------------
 
 void THParser::AppendLeaf(THNodeKind kind) {
-  auto node = std::make_unique<THElement>(text_, kind);
+  auto node = root_->NewNode(text_, kind);
   node->Depth = static_cast<int32_t>(stack_.size());
   node->TextPos = tokenPos_;
   node->TextLen = tokenLen_;
@@ -329,36 +409,32 @@ std::string THParser::FoldName(ParseMsg caseMessage, const THElement* element) {
   return name;
 }
 
-bool THParser::CanStayOpen(std::string_view openName, std::string_view newName) const {
-  const KeepOpenSet* set = FindKeepOpenSet(openName);
-  return set != nullptr && KeepsOpenFor(*set, newName);
-}
-
 bool THParser::ShouldReportOmission(std::string_view name) const {
   return reportOmissions_ && NameSetContains(reportList_, name);
 }
 
 void THParser::OnTagName() {
-  auto element = std::make_unique<THElement>(text_, nkElement);
+  auto element = root_->NewNode(text_, nkElement);
   element->Name = FoldName(ParseMsg::XhtmlElementNameCase, element.get());
-  if (options_.RawScriptStyle && IsRawTextElement(element->Name))
-    tokenizer_.SetRawTextPending();
+  const TConstantNames& names = TConstantNames::Get();
+  const int32_t nameId = NameId(element->Name);
+  if (options_.RawScriptStyle && names.IsRawTextElement(nameId)) tokenizer_.SetRawTextPending();
   if (options_.InferEndTags) {
     // The new tag ends the optional-end elements it may not stand in.
-    while (stack_.size() > 1 && IsOptionalEnd(Top()->Name) &&
-           !CanStayOpen(Top()->Name, element->Name))
+    while (stack_.size() > 1 && names.IsOptionalEnd(stack_.back().nameId) &&
+           !names.CanStayOpen(stack_.back().nameId, nameId))
       CloseInferred(tokenPos_ - 1);  // at the "<" of the new tag
   }
-  element->IsEmpty = IsEmptyElement(element->Name);
+  element->IsEmpty = names.IsEmptyElement(nameId);
   element->StartTagPos = tagStart_;
   element->Depth = static_cast<int32_t>(stack_.size());
   current_ = THElement::SetParent(std::move(element), Top());
-  Push(current_);
+  Push(current_, nameId);
   nodes_.push_back(current_);
 }
 
 void THParser::NewAttribute() {
-  attribute_ = std::make_unique<THAttribute>(text_);
+  attribute_ = root_->NewAttribute(text_);
   attribute_->Name = FoldName(ParseMsg::XhtmlAttrNameCase, current_);
   attribute_->NamePos = tokenPos_;
   attribute_->NameLen = tokenLen_;
@@ -413,7 +489,8 @@ bool THParser::AddCurrentAttribute() {
 // "/>". In HTML mode an empty element ends here.
 void THParser::CloseStartTag(int32_t closePos) {
   current_->StartTagLen = closePos - tagStart_ + 1;
-  if (!options_.XhtmlMode && IsEmptyElement(current_->Name) && Top() == current_) {
+  if (!options_.XhtmlMode && Top() == current_ &&
+      TConstantNames::Get().IsEmptyElement(stack_.back().nameId)) {
     current_->IsEmpty = true;
     current_->ClosedAtStartTag = true;
     current_->EndTagPos = closePos + 1;
@@ -469,8 +546,10 @@ void THParser::OnEndTagName() {
   if (options_.InferEndTags) {
     // Past optional-end elements only: their end tags may be left out.
     size_t at = stack_.size() - 1;
-    while (at > 0 && stack_[at]->Name != name && IsOptionalEnd(stack_[at]->Name)) --at;
-    if (at > 0 && stack_[at]->Name == name) {
+    const TConstantNames& names = TConstantNames::Get();
+    while (at > 0 && stack_[at].element->Name != name && names.IsOptionalEnd(stack_[at].nameId))
+      --at;
+    if (at > 0 && stack_[at].element->Name == name) {
       while (stack_.size() - 1 > at) CloseInferred(endPos);
       return;
     }

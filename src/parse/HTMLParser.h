@@ -108,18 +108,20 @@ class THParser {
   bool AddCurrentAttribute();
   bool InStartTag() const { return tagPhase_ == tpStartTag || tagPhase_ == tpAttrPending; }
   void CloseStartTag(int32_t closePos);
-  bool CanStayOpen(std::string_view openName, std::string_view newName) const;
   bool ShouldReportOmission(std::string_view name) const;
   void CloseInferred(int32_t endPos);
   void CloseMisplaced(int32_t endPos);
 
   // The open-element stack; its bottom entry is the root.
-  THElement* Top() const { return stack_.back(); }
-  void Push(THElement* element);
+  THElement* Top() const { return stack_.back().element; }
+  void Push(THElement* element, int32_t nameId);
   void Pop();
   // The stack position of the topmost open element named `name`, 0 (the
   // root's) when none is open.
   size_t TopmostOpen(std::string_view name) const;
+  // The name's id among the tree builder's constant names, or one given
+  // on the page to a name outside them.
+  int32_t NameId(std::string_view name);
 
   SourceText text_;
   THElement* root_;
@@ -143,13 +145,20 @@ class THParser {
   TagPhase tagPhase_ = tpNone;
   bool endTagUnmatched_ = false;
 
-  std::vector<THElement*> stack_;
-  // For each name the stack position of the topmost open element so named (0
-  // when none is), and for each stack entry the position of the next one
-  // below it with its name: an end tag finds its element without walking a
-  // deep stack, and pushing and popping allocate nothing once a name is known.
-  std::unordered_map<std::string_view, size_t> topmostByName_;
-  std::vector<size_t> belowSameName_;
+  struct OpenElement {
+    THElement* element;
+    int32_t nameId;
+    // The stack position of the next open element below with the same name.
+    size_t belowSameName;
+  };
+  std::vector<OpenElement> stack_;
+  // By name id, the stack position of the topmost open element so named (0
+  // when none is): an end tag finds its element without walking a deep
+  // stack.
+  std::vector<size_t> topmostById_;
+  // Names outside the constant ones, with the ids given to them on this page;
+  // keys view the names of the page's elements.
+  std::unordered_map<std::string_view, int32_t> pageNameIds_;
 };
 
 }  // namespace tarvel

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tarvel {
@@ -156,6 +157,47 @@ TEST(HElementTest, CollectsDescendantsInPreOrder) {
   EXPECT_EQ(Collect(*outer, "|a|"), (std::vector<THElement*>{inner}));
   EXPECT_EQ(Collect(*outer, "|b|a|"), (std::vector<THElement*>{b, inner}));
   EXPECT_EQ(Collect(*outer, "||").size(), 1u);  // the text node has an empty name
+}
+
+// Nodes and attributes carved from a root's storage among heap ones, a node
+// with storage of its own, and carved ones dropped early: built on one
+// thread, read and freed on another. Names and values too long to stay
+// inside their strings make a node ended twice, or never, show under the
+// sanitizers.
+TEST(HElementTest, CarvedTreeBuiltOnOneThreadIsFreedOnAnother) {
+  const std::string name(40, 'n');
+  const std::string value(40, 'v');
+  auto root = std::make_unique<THElement>(Text("<p>"), nkRoot);
+  std::thread([&] {
+    THElement* carved = THElement::SetParent(root->NewNode(root->Source, nkElement), root.get());
+    carved->Name = name;
+    auto attribute = root->NewAttribute(root->Source);
+    attribute->Name = name;
+    attribute->Value = value;
+    ASSERT_TRUE(carved->AddAttribute(attribute));
+    auto duplicate = root->NewAttribute(root->Source);
+    duplicate->Name = name;
+    duplicate->Value = value;
+    EXPECT_FALSE(carved->AddAttribute(duplicate));
+    duplicate.reset();
+    root->NewNode(root->Source, nkText)->Name = name;  // dropped at once
+    THElement* heap = AddElement(carved, name);
+    THElement* owner = THElement::SetParent(root->NewNode(root->Source, nkElement), heap);
+    THElement* inner = owner;
+    for (int i = 0; i < 1000; ++i) {
+      inner = THElement::SetParent(owner->NewNode(owner->Source, nkElement), inner);
+      inner->Name = name;
+    }
+  }).join();
+
+  const THElement* carved = root->Child(0);
+  EXPECT_EQ(carved->Source, root->Source);
+  EXPECT_EQ(carved->AttributeValueByName(name), value);
+  EXPECT_EQ(carved->Attribute(0)->Owner, carved);
+  const THElement* owner = carved->Child(0)->Child(0);
+  EXPECT_EQ(owner->Parent, carved->Child(0));
+  EXPECT_EQ(Collect(*owner, "|" + name + "|").size(), 1000u);
+  std::thread([tree = std::move(root)]() mutable { tree.reset(); }).join();
 }
 
 }  // namespace
