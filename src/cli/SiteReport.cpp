@@ -27,49 +27,89 @@ std::string_view LineBreakName(TLineBreakKind kind) {
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
 
-template <typename Entry>
-void PrintValues(std::ostream& out, const std::vector<Entry>& entries) {
-  out << '[';
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if constexpr (std::is_same_v<Entry, std::string>)
-      out << (i ? "," : "") << JsonString(entries[i]);
-    else
-      out << (i ? "," : "") << JsonString(entries[i].Value);
+// A JSON array of the entries' texts.
+template <typename Entries, typename TextOf>
+std::string JsonArray(const Entries& entries, const TextOf& textOf) {
+  std::string array = "[";
+  for (const auto& entry : entries) {
+    if (array.size() > 1) array += ',';
+    array += JsonString(textOf(entry));
   }
-  out << ']';
+  return array += ']';
 }
+
+constexpr auto kValueOf = [](const auto& entry) { return std::string_view(entry.Value); };
 
 }  // namespace
 
-TPageReport TPageReport::Capture(const THTMLFile& page) {
+TTextPool::Id TTextPool::Intern(std::string_view text) {
+  const std::lock_guard lock(mutex_);
+  if (const auto found = ids_.find(text); found != ids_.end()) return found->second;
+  const auto id = static_cast<Id>(texts_.size());
+  ids_.emplace(texts_.emplace_back(text), id);
+  return id;
+}
+
+std::string_view TTextPool::Text(Id id) const {
+  const std::lock_guard lock(mutex_);
+  return texts_[id];
+}
+
+TPageReport TPageReport::Capture(const THTMLFile& page, TTextPool& texts, bool withLinks) {
   TPageReport report;
   report.analysed = true;
-  report.doctype = page.Parser()->DocTypeLabel;
+  report.doctype = texts.Intern(page.Parser()->DocTypeLabel);
   report.xhtml = page.Parser()->XhtmlMode();
-  for (const THLink& link : page.Links()) report.links.push_back(link.Value);
+  if (withLinks) {
+    report.linksJson = JsonArray(page.Links(), kValueOf);
+    report.linksJson.shrink_to_fit();
+  }
   std::vector<int32_t> offsets;
   const THErrors& errors = *page.Errors();
+  report.messages.reserve(static_cast<size_t>(errors.Count()));
   for (int32_t i = 0; i < errors.Count(); ++i) {
-    report.texts += errors.Messages(i);
     report.messages.push_back({errors.Codes(i), errors.Positions(i), errors.Lengths(i),
-                               static_cast<uint32_t>(report.texts.size())});
+                               texts.Intern(errors.Messages(i))});
     offsets.push_back(errors.Positions(i));
   }
-  for (const THLocalLink& link : page.LocalLinks)
+  for (const THLocalLink link : page.LocalLinks)
     if (link.HasPosition) offsets.push_back(link.ValuePos);
   std::sort(offsets.begin(), offsets.end());
   offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
   LineCounter lines(*page.Page.Text);
-  for (const int32_t offset : offsets) report.positions.emplace_back(offset, lines.At(offset));
+  report.places.reserve(offsets.size());
+  for (const int32_t offset : offsets) report.places.push_back({offset, lines.At(offset)});
   return report;
 }
 
 LineCounter::Position TPageReport::At(int32_t position) const {
-  const auto found = std::lower_bound(
-      positions.begin(), positions.end(), position,
-      [](const auto& entry, int32_t offset) { return entry.first < offset; });
-  if (found == positions.end() || found->first != position) return {1, 1};
-  return found->second;
+  const auto found = std::ranges::lower_bound(places, position, {}, &Place::offset);
+  if (found == places.end() || found->offset != position) return {1, 1};
+  return found->at;
+}
+
+uint32_t TDisplayNames::AddArgument(std::string shown, size_t replaced) {
+  arguments_.push_back({std::move(shown), replaced});
+  return static_cast<uint32_t>(arguments_.size() - 1);
+}
+
+void TDisplayNames::Bind(const TFileList& list, const std::vector<std::string>& paths,
+                         const std::vector<uint32_t>& pathArguments) {
+  std::unordered_map<std::string_view, uint32_t> firstArguments;
+  for (size_t i = 0; i < paths.size(); ++i) firstArguments.try_emplace(paths[i], pathArguments[i]);
+  rowArguments_.assign(static_cast<size_t>(list.Count()), kNone);
+  for (int32_t row = 0; row < list.Count(); ++row) {
+    const auto found = firstArguments.find(list.Rows(row).Record->FileName);
+    if (found != firstArguments.end()) rowArguments_[static_cast<size_t>(row)] = found->second;
+  }
+}
+
+std::string TDisplayNames::Name(const TFileList& list, int32_t row) const {
+  const std::string& path = list.Rows(row).Record->FileName;
+  const size_t index = static_cast<size_t>(row);
+  if (index >= rowArguments_.size() || rowArguments_[index] == kNone) return path;
+  const Argument& argument = arguments_[rowArguments_[index]];
+  return std::string(argument.shown).append(path, argument.replaced);
 }
 
 int32_t TSiteReport::RowLevel(const TFileListRow& row) {
@@ -79,23 +119,15 @@ int32_t TSiteReport::RowLevel(const TFileListRow& row) {
 THErrors TSiteReport::Messages(int32_t row) const {
   THErrors merged;
   const TPageReport& page = pages_[row];
-  uint32_t textStart = 0;
-  for (const TPageReport::Message& message : page.messages) {
-    const std::string_view text(page.texts.data() + textStart, message.textEnd - textStart);
-    merged.Add(text, message.code, message.position, message.length, nullptr);
-    textStart = message.textEnd;
-  }
+  for (const TPageReport::Message& message : page.messages)
+    merged.Add(texts_.Text(message.text), message.code, message.position, message.length,
+               nullptr);
   if (const THTMLFile* html = list_.Rows(row).Html(); html && html->Errors()) {
     const THErrors& links = *html->Errors();
     for (int32_t i = 0; i < links.Count(); ++i)
       merged.Add(links.Messages(i), links.Codes(i), links.Positions(i), links.Lengths(i), nullptr);
   }
   return merged;
-}
-
-const std::string& TSiteReport::DisplayName(const std::string& path) const {
-  const auto found = displayNames_.find(path);
-  return found == displayNames_.end() ? path : found->second;
 }
 
 void TSiteReport::Begin(std::ostream& out) const {
@@ -117,7 +149,7 @@ void TSiteReport::End(std::ostream& out) const {
 
 void TSiteReport::PrintRowText(std::ostream& out, int32_t row) const {
   if (list_.Rows(row).Html() == nullptr) return;
-  const std::string& path = DisplayName(list_.Rows(row).Record->FileName);
+  const std::string path = names_.Name(list_, row);
   const THErrors messages = Messages(row);
   for (int32_t i = 0; i < messages.Count(); ++i) {
     const LineCounter::Position at = pages_[row].At(messages.Positions(i));
@@ -130,30 +162,26 @@ void TSiteReport::PrintRowJson(std::ostream& out, int32_t row) const {
   const TFileListRow& item = list_.Rows(row);
   const TPageReport& report = pages_[row];
   const THTMLFile* page = item.Html();
-  out << "{\"path\":" << JsonString(DisplayName(item.Record->FileName))
+  out << "{\"path\":" << JsonString(names_.Name(list_, row))
       << ",\"kind\":" << item.Record->Kind() << ",\"icon\":" << item.Icon
       << ",\"state\":" << item.StateIcon << ",\"info\":" << JsonString(item.Info)
       << ",\"restored\":" << Bool(item.StateIcon == siRestored && !report.analysed)
       << ",\"checked\":" << Bool(page && page->Checked()) << ",\"localLinks\":";
-  PrintValues(out, page ? page->LocalLinks : std::vector<THLocalLink>());
-  out << ",\"syntaxLevel\":" << (page ? page->SyntaxLevel : 9);
   if (page == nullptr) {
-    out << '}';
+    out << "[],\"syntaxLevel\":9}";
     return;
   }
+  out << JsonArray(page->LocalLinks, kValueOf) << ",\"syntaxLevel\":" << page->SyntaxLevel;
   if (!report.error.empty()) out << ",\"error\":" << JsonString(report.error);
   if (report.analysed) {
     out << ",\"charset\":\"" << CharsetName(page->CharCode()) << "\",\"lineBreak\":\""
         << LineBreakName(page->LineBreak()) << "\",\"roundTrip\":" << Bool(page->RoundTrip())
-        << ",\"doctype\":" << JsonString(report.doctype) << ",\"xhtml\":" << Bool(report.xhtml);
+        << ",\"doctype\":" << JsonString(texts_.Text(report.doctype))
+        << ",\"xhtml\":" << Bool(report.xhtml);
   }
   out << ",\"title\":" << JsonString(page->Title()) << ",\"level\":" << RowLevel(item)
-      << ",\"anchors\":";
-  PrintValues(out, page->Anchors());
-  if (report.analysed) {
-    out << ",\"links\":";
-    PrintValues(out, report.links);
-  }
+      << ",\"anchors\":" << JsonArray(page->Anchors(), kValueOf);
+  if (report.analysed) out << ",\"links\":" << report.linksJson;
   out << ",\"messages\":[";
   const THErrors messages = Messages(row);
   for (int32_t i = 0; i < messages.Count(); ++i) {

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -15,41 +18,86 @@
 
 namespace tarvel {
 
+// Texts that many page reports share, each kept once: the same message
+// texts come back on page after page. Pages are captured on the workers of
+// the syntax pass, so it locks.
+class TTextPool {
+ public:
+  using Id = uint32_t;
+  Id Intern(std::string_view text);
+  // Valid as long as the pool.
+  std::string_view Text(Id id) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<std::string> texts_;                 // never moves its strings
+  std::unordered_map<std::string_view, Id> ids_;  // keys view texts_
+};
+
 struct TPageReport {
-  // A page's texts are kept in one string: a site's worth of reports waits
-  // in memory for the link pass.
+  // A site's worth of reports waits in memory for the link pass: message
+  // texts are pool entries, and every list is allocated once, at its size.
   struct Message {
     int32_t code;
     int32_t position;
     int32_t length;
-    uint32_t textEnd;  // in texts; the text starts where the previous one ends
+    TTextPool::Id text;
+  };
+  struct Place {
+    int32_t offset;
+    LineCounter::Position at;
   };
 
   // Captures the page right after its check, before its tree, messages and
   // text are freed: the messages and the line and column of every position
-  // that a syntax or link message can carry.
-  static TPageReport Capture(const THTMLFile& page);
+  // that a syntax or link message can carry; its links, as JSON, only
+  // `withLinks`.
+  static TPageReport Capture(const THTMLFile& page, TTextPool& texts, bool withLinks);
   // Line and column of a captured position; line 1, column 1 for any other
   // (the links of a restored page have no position).
   LineCounter::Position At(int32_t position) const;
 
   bool analysed = false;  // checked in this run
   std::string error;      // why the check failed
-  std::string doctype;
+  TTextPool::Id doctype = 0;  // set when analysed
   bool xhtml = false;
-  std::vector<std::string> links;
+  std::string linksJson;  // the links as a JSON array
   std::vector<Message> messages;
-  std::string texts;
-  std::vector<std::pair<int32_t, LineCounter::Position>> positions;  // sorted
+  std::vector<Place> places;  // sorted by offset
+};
+
+// The paths shown for the rows: each row's full path with the part that its
+// command-line argument named given as the argument was written. Only the
+// arguments and a number a row are kept: names for every file of a site
+// would hold its paths twice more.
+class TDisplayNames {
+ public:
+  // An argument as shown, and how much of the full path of a file listed
+  // from it that replaces (all of a file's; a folder's path, but nothing of
+  // "/"). Returns its number.
+  uint32_t AddArgument(std::string shown, size_t replaced);
+  // Ties each row to the argument its path was listed from first: paths[i]
+  // came from argument pathArguments[i].
+  void Bind(const TFileList& list, const std::vector<std::string>& paths,
+            const std::vector<uint32_t>& pathArguments);
+  // The path shown for the row; its full path when no argument listed it.
+  std::string Name(const TFileList& list, int32_t row) const;
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  struct Argument {
+    std::string shown;
+    size_t replaced;
+  };
+  std::vector<Argument> arguments_;
+  std::vector<uint32_t> rowArguments_;
 };
 
 class TSiteReport {
  public:
-  // `displayNames` maps a row's full path to the path shown for it; paths
-  // without an entry are shown as they are.
   TSiteReport(const TFileList& list, const std::vector<TPageReport>& pages,
-              const std::unordered_map<std::string, std::string>& displayNames, bool json)
-      : list_(list), pages_(pages), displayNames_(displayNames), json_(json) {}
+              const TTextPool& texts, const TDisplayNames& names, bool json)
+      : list_(list), pages_(pages), texts_(texts), names_(names), json_(json) {}
 
   // The report is printed row by row, in list order, each row once its
   // results are final; its page report may be dropped then.
@@ -65,13 +113,13 @@ class TSiteReport {
   // The syntax messages of this run and the link messages together, in the
   // order one message list holds them.
   THErrors Messages(int32_t row) const;
-  const std::string& DisplayName(const std::string& path) const;
   void PrintRowText(std::ostream& out, int32_t row) const;
   void PrintRowJson(std::ostream& out, int32_t row) const;
 
   const TFileList& list_;
   const std::vector<TPageReport>& pages_;
-  const std::unordered_map<std::string, std::string>& displayNames_;
+  const TTextPool& texts_;
+  const TDisplayNames& names_;
   const bool json_;
 };
 

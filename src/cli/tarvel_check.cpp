@@ -18,7 +18,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "cli/SiteReport.h"
@@ -149,9 +148,10 @@ void SetReportOmitted(std::string_view names, TDataNode& dataTree) {
 }
 
 // The files named by the arguments, as full paths (folders listed with all
-// their sub-folders), and how to show each. False when a path cannot be read.
+// their sub-folders), each with the number in `names` of the argument it was
+// listed from. False when a path cannot be read.
 bool ExpandPaths(const std::vector<std::string>& arguments, std::vector<std::string>& paths,
-                 std::unordered_map<std::string, std::string>& displayNames) {
+                 std::vector<uint32_t>& pathArguments, TDisplayNames& names) {
   bool allRead = true;
   for (const std::string& argument : arguments) {
     std::string full = std::filesystem::absolute(argument).lexically_normal().string();
@@ -163,17 +163,18 @@ bool ExpandPaths(const std::vector<std::string>& arguments, std::vector<std::str
       continue;
     }
     if (!S_ISDIR(info.st_mode)) {
-      paths.push_back(full);
-      displayNames.try_emplace(full, argument);
+      pathArguments.push_back(names.AddArgument(argument, full.size()));
+      paths.push_back(std::move(full));
       continue;
     }
     std::vector<std::string> listed;
     ListFiles(full, listed, true, true, true);
     std::string shown = argument;
     while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    const uint32_t number = names.AddArgument(std::move(shown), full == "/" ? 0 : full.size());
     for (std::string& path : listed) {
       if (path.ends_with('/')) continue;
-      displayNames.try_emplace(path, shown + path.substr(full == "/" ? 0 : full.size()));
+      pathArguments.push_back(number);
       paths.push_back(std::move(path));
     }
   }
@@ -227,23 +228,29 @@ int Run(int argc, char** argv) {
   if (options.reportOmittedSet) SetReportOmitted(options.reportOmitted, *dataTree);
   dataTree->SetText(TextResourceCheckers());
 
-  std::vector<std::string> paths;
-  std::unordered_map<std::string, std::string> displayNames;
-  bool readFailed = !ExpandPaths(options.paths, paths, displayNames);
-
   // Without --records nothing is read or written: the store has no file.
   TCheckRecords records(options.records);
   TFileList list(*dataTree, records);
-  list.AddFileList(paths);
+  TDisplayNames names;
+  bool readFailed = false;
+  {  // the paths are no longer needed once listed
+    std::vector<std::string> paths;
+    std::vector<uint32_t> pathArguments;
+    readFailed = !ExpandPaths(options.paths, paths, pathArguments, names);
+    list.AddFileList(paths);
+    names.Bind(list, paths, pathArguments);
+  }
 
   TerminalProgress progress(::isatty(STDERR_FILENO) == 1);
   TCheckRun run(list, progress);
   run.ChkLinks = check.chkLinks && options.links;
   run.ChkSkip = check.chkSkip;
   run.LinkPositions = true;
+  const bool json = options.format == Format::Json;
   std::vector<TPageReport> pages(static_cast<size_t>(list.Count()));
-  run.OnPageChecked = [&pages](int32_t row, THTMLFile& page) {
-    pages[row] = TPageReport::Capture(page);
+  TTextPool texts;
+  run.OnPageChecked = [&pages, &texts, json](int32_t row, THTMLFile& page) {
+    pages[row] = TPageReport::Capture(page, texts, json);
   };
   run.OnPageFailed = [&pages](int32_t row, THTMLFile&, const std::exception& failure) {
     pages[row].error = failure.what();
@@ -251,7 +258,7 @@ int Run(int argc, char** argv) {
 
   // Rows are printed as soon as their results are final, in list order, and
   // their reports dropped, so a large site is never held in memory twice.
-  const TSiteReport report(list, pages, displayNames, options.format == Format::Json);
+  const TSiteReport report(list, pages, texts, names, json);
   int32_t printed = 0;
   bool errorsFound = false;
   const auto printThrough = [&](int32_t last) {
@@ -259,12 +266,13 @@ int Run(int argc, char** argv) {
       const TFileListRow& item = list.Rows(printed);
       report.PrintRow(std::cout, printed);
       if (!pages[printed].error.empty()) {
-        std::cerr << "tarvel-check: " << displayNames[item.Record->FileName] << ": "
+        std::cerr << "tarvel-check: " << names.Name(list, printed) << ": "
                   << pages[printed].error << "\n";
         readFailed = true;
       }
       errorsFound = errorsFound || (item.Html() && TSiteReport::RowLevel(item) <= 2);
       pages[printed] = TPageReport();
+      if (THTMLFile* page = item.Html()) page->FreeErrors();  // the link messages, printed
     }
   };
   report.Begin(std::cout);

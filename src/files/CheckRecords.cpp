@@ -19,11 +19,11 @@ std::unique_ptr<TDataNode> EmptyTree() { return std::make_unique<TDataNode>("Roo
 
 std::string RecordKey(const std::string& fileName) { return "Files\\" + URLEscape(fileName); }
 
-// Each entry followed by CR LF.
-template <typename Entry>
-std::string LinesText(const std::vector<Entry>& entries) {
+// Each entry's Value followed by CR LF.
+template <typename Entries>
+std::string LinesText(const Entries& entries) {
   std::string text;
-  for (const Entry& entry : entries) (text += entry.Value) += "\r\n";
+  for (const auto& entry : entries) (text += entry.Value) += "\r\n";
   return text;
 }
 

@@ -150,6 +150,7 @@ void TCheckRun::CheckOneFile(int32_t row, const YieldHook& pump) {
   page->FreeErrors();
   page->FreeCheckLists();
   page->ReleaseText();
+  page->ShrinkResults();
   Changed(row);
 }
 

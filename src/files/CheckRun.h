@@ -68,8 +68,8 @@ class TCheckRun {
 
   // One step of the syntax pass: checks the row's page unless it is not
   // HTML, Failed or (with ChkSkip) Checked already; frees its tree,
-  // messages, text and the lists only the check reads afterwards. A failure
-  // shows icon 4.
+  // messages, text and the lists only the check reads afterwards, and trims
+  // what stays. A failure shows icon 4.
   void CheckOneFile(int32_t row, const YieldHook& pump);
   // One step of the link pass: a fresh message list with the link messages;
   // rows with icon 4 are left alone.

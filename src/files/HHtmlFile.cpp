@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <numeric>
 
 #include "files/FileList.h"
 #include "files/FilesMessages.h"
@@ -69,6 +70,30 @@ std::string FullLinkPath(std::string_view folder, std::string_view link) {
   return path;
 }
 
+void THLocalLinks::Add(const THLocalLink& link) {
+  values_ += link.Value;
+  entries_.push_back({static_cast<uint32_t>(values_.size()),
+                      link.HasPosition ? link.ValuePos : -1, link.HasPosition ? link.ValueLen : 0});
+}
+
+THLocalLink THLocalLinks::operator[](size_t i) const {
+  const Entry& entry = entries_[i];
+  const uint32_t start = i == 0 ? 0 : entries_[i - 1].valueEnd;
+  const std::string_view value(values_.data() + start, entry.valueEnd - start);
+  if (entry.valuePos < 0) return {value};
+  return {value, true, entry.valuePos, entry.valueLen};
+}
+
+void THLocalLinks::clear() {
+  values_.clear();
+  entries_.clear();
+}
+
+void THLocalLinks::ShrinkToFit() {
+  values_.shrink_to_fit();
+  entries_.shrink_to_fit();
+}
+
 void THTMLFile::CloseEditor() {
   THTextFile::CloseEditor();
   FreeTree();
@@ -80,7 +105,7 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   FreeErrors();
   Page.Results.Title.clear();
   SourceText text = std::make_shared<const std::string>(GetText());
-  anchorIndex_.clear();  // the check refills the anchors it views
+  anchorOrder_.clear();  // the check refills the anchors it indexes
   try {
     CheckPageText(std::move(text), Definitions, pump, Page, book);
   } catch (...) {
@@ -99,12 +124,10 @@ void THTMLFile::CollectLocalLinks() {
   for (const THLink& link : Links()) {
     const std::string_view target = Split(link.Value).file;
     if (target.starts_with('/') || RegexMatches("^[A-Za-z0-9_]+:", false, target)) continue;
-    THLocalLink& local = LocalLinks.emplace_back(THLocalLink{link.Value});
-    if (link.Attribute != nullptr) {
-      local.HasPosition = true;
-      local.ValuePos = link.Attribute->ValuePos;
-      local.ValueLen = link.Attribute->ValueLen;
-    }
+    if (link.Attribute == nullptr)
+      LocalLinks.Add({link.Value});
+    else
+      LocalLinks.Add({link.Value, true, link.Attribute->ValuePos, link.Attribute->ValueLen});
   }
 }
 
@@ -118,7 +141,7 @@ bool THTMLFile::CheckLinks(const TFileList& list, bool withPositions) {
   }
   const std::string folder = Folder();
   bool folderChecked = false;
-  for (const THLocalLink& link : LocalLinks) {
+  for (const THLocalLink link : LocalLinks) {
     const int32_t position = withPositions && link.HasPosition ? link.ValuePos : 0;
     const int32_t length = withPositions && link.HasPosition ? link.ValueLen : 0;
     if (!folderChecked) {
@@ -162,7 +185,7 @@ void THTMLFile::RestoreResults(std::string title, const std::vector<std::string>
   for (const std::string& anchor : anchors) Page.Results.Anchors.push_back({anchor, nullptr});
   IndexAnchors();
   LocalLinks.clear();
-  for (const std::string& link : localLinks) LocalLinks.push_back({link});
+  for (const std::string& link : localLinks) LocalLinks.Add({link});
   SyntaxLevel = syntaxLevel;
   CheckedAge = checkedAge;
   Page.Results.Checked = true;
@@ -175,9 +198,22 @@ void THTMLFile::ForgetResults() {
   ResetLevel();
 }
 
+bool THTMLFile::HasAnchor(std::string_view name) const {
+  return std::ranges::binary_search(anchorOrder_, name, {}, [this](uint32_t i) {
+    return std::string_view(Anchors()[i].Value);
+  });
+}
+
+void THTMLFile::ShrinkResults() {
+  Page.Results.Anchors.shrink_to_fit();
+  LocalLinks.ShrinkToFit();
+}
+
 void THTMLFile::IndexAnchors() {
-  anchorIndex_.clear();
-  for (const THNamedElement& anchor : Anchors()) anchorIndex_.insert(anchor.Value);
+  std::vector<uint32_t> order(Anchors().size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::ranges::sort(order, {}, [this](uint32_t i) { return std::string_view(Anchors()[i].Value); });
+  anchorOrder_ = std::move(order);
 }
 
 int32_t THTMLFile::UpdateLevel() {

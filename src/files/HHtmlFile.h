@@ -3,11 +3,11 @@
 // anchors and the links, and the links that point into the local file set.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "defs/DataNode.h"
@@ -26,12 +26,57 @@ class E_THTMLFile_FolderNotFound : public std::runtime_error {
 
 // A link that points into the local file set, as written in the page.
 struct THLocalLink {
-  std::string Value;
+  std::string_view Value;
   // Where the value is written in the page's editing form; a link restored
   // from a check record has no position.
   bool HasPosition = false;
   int32_t ValuePos = 0;
   int32_t ValueLen = 0;
+};
+
+// The local links of a page: their values in one text and a small entry per
+// link, as every page's links wait in memory for the link pass. Links are
+// read back as THLocalLink, whose Value views the store.
+class THLocalLinks {
+ public:
+  class Iterator {
+   public:
+    using value_type = THLocalLink;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    Iterator(const THLocalLinks* links, size_t index) : links_(links), index_(index) {}
+    THLocalLink operator*() const { return (*links_)[index_]; }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    Iterator operator++(int) { return {links_, index_++}; }
+    bool operator==(const Iterator&) const = default;
+
+   private:
+    const THLocalLinks* links_ = nullptr;
+    size_t index_ = 0;
+  };
+
+  // Copies the link's value; its position counts only with HasPosition.
+  void Add(const THLocalLink& link);
+  THLocalLink operator[](size_t i) const;
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void clear();
+  // Gives back the room that growing left unused.
+  void ShrinkToFit();
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size()}; }
+
+ private:
+  struct Entry {
+    uint32_t valueEnd;  // in values_; the value starts where the previous one ends
+    int32_t valuePos;   // -1 without position
+    int32_t valueLen;
+  };
+  std::string values_;
+  std::vector<Entry> entries_;
 };
 
 // The full path a link names, lexically: `link` ("\" read as "/") taken
@@ -66,7 +111,7 @@ class THTMLFile : public THTextFile {
   // to resolve and its folder does not exist.
   bool CheckLinks(const TFileList& list, bool withPositions);
   // Whether `name` is one of the page's anchors (letter case counts).
-  bool HasAnchor(std::string_view name) const { return anchorIndex_.contains(name); }
+  bool HasAnchor(std::string_view name) const;
   // The results of a check record: anchors without elements, local links
   // without positions; the page becomes Checked.
   void RestoreResults(std::string title, const std::vector<std::string>& anchors,
@@ -93,6 +138,9 @@ class THTMLFile : public THTextFile {
     std::vector<THLink>().swap(Page.Results.Links);
     std::vector<THNamedElement>().swap(Page.Results.IdNames);
   }
+  // Gives back the room that growing left in what stays of a checked page
+  // for the link pass: its anchors and local links.
+  void ShrinkResults();
   void FreeErrors() {
     Page.Parser.reset();
     Page.Errors.reset();
@@ -113,15 +161,17 @@ class THTMLFile : public THTextFile {
   // check. The tree builder refers to the tree and the messages, so it is
   // freed with either.
   THPageCheck Page;
-  std::vector<THLocalLink> LocalLinks;
+  THLocalLinks LocalLinks;
   int32_t Level = 9;        // of the syntax check and the link check together
   int32_t SyntaxLevel = 9;  // of the syntax check alone
   int32_t CheckedAge = 0;   // CurrentAge when the page was analysed
 
  private:
-  // Anchors by name, rebuilt whenever the anchors change.
+  // The anchors' indexes in the order of their values, rebuilt whenever the
+  // anchors change: a few bytes an anchor, where a hash set costs a node
+  // each, for every page of a site until the link pass ends.
   void IndexAnchors();
-  std::unordered_set<std::string_view> anchorIndex_;
+  std::vector<uint32_t> anchorOrder_;
 };
 
 }  // namespace tarvel

@@ -60,6 +60,9 @@ TEST_F(TarvelCheckTest, OptionsAndExitStatus) {
       {"--jobs 3 site", 0, ""},
       {"--no-links site/index.html", 0, ""},
       {"--report-omitted=li,p site/sub/x.html", 0, "site/sub/x.html:2:"},
+      // A file listed by two arguments is shown as the first one names it.
+      {"--report-omitted=li ./site/sub/x.html site/", 0, "./site/sub/x.html:2:"},
+      {"--report-omitted=li site/ ./site/sub/x.html", 0, "site/sub/x.html:2:"},
       {"--settings only-htm.ini --format=json site/sub/x.html", 0,
        "{\"files\":[{\"path\":\"site/sub/x.html\",\"kind\":4,\"icon\":3,"},
       {"--format=xml site", 2, ""},

@@ -59,10 +59,10 @@ time_t FileTime(const std::string& path) {
   return info.st_mtime;
 }
 
-template <typename Entry>
-std::vector<std::string> Values(const std::vector<Entry>& entries) {
+template <typename Entries>
+std::vector<std::string> Values(const Entries& entries) {
   std::vector<std::string> values;
-  for (const Entry& entry : entries) values.push_back(entry.Value);
+  for (const auto& entry : entries) values.emplace_back(entry.Value);
   return values;
 }
 
@@ -146,7 +146,7 @@ TEST_F(CheckRecordsTest, RestoresAnUnchangedPage) {
     EXPECT_EQ(Values(page.Anchors()), (std::vector<std::string>{"top", "sec 1"}));
     EXPECT_TRUE(page.HasAnchor("sec 1"));
     EXPECT_EQ(Values(page.LocalLinks), (std::vector<std::string>{"sub/page.html", "#top", ""}));
-    for (const THLocalLink& link : page.LocalLinks) EXPECT_FALSE(link.HasPosition);
+    for (const THLocalLink link : page.LocalLinks) EXPECT_FALSE(link.HasPosition);
     EXPECT_EQ(page.Title(), "My page");
     EXPECT_EQ(page.SyntaxLevel, levelIcons[i].first);
     EXPECT_EQ(page.CheckedAge, page.CurrentAge());

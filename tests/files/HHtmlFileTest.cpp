@@ -25,10 +25,10 @@ class HHtmlFileTest : public ::testing::Test {
     return path;
   }
 
-  template <typename Link>
-  static std::vector<std::string> Values(const std::vector<Link>& links) {
+  template <typename Links>
+  static std::vector<std::string> Values(const Links& links) {
     std::vector<std::string> values;
-    for (const Link& link : links) values.push_back(link.Value);
+    for (const auto& link : links) values.emplace_back(link.Value);
     return values;
   }
 };
@@ -115,12 +115,17 @@ TEST_F(HHtmlFileTest, LoadingFailuresRaiseAndMarkTheRecord) {
 }
 
 TEST_F(HHtmlFileTest, FreeingKeepsTheResults) {
-  THTMLFile file(Page("p.html", kStrictDocTypeLine + "<title>t</title><p id=\"a\">x</p>"), CheckerDataTree());
+  THTMLFile file(Page("p.html", kStrictDocTypeLine +
+                                    "<title>t</title><p id=\"a\"><a name=\"a-long-anchor-name\" "
+                                    "href=\"x.html#a\">x</a></p>"),
+                 CheckerDataTree());
   file.Check();
   ASSERT_NE(file.Root(), nullptr);
   ASSERT_NE(file.Errors(), nullptr);
   file.FreeTree();
   file.FreeErrors();
+  file.FreeCheckLists();
+  file.ShrinkResults();  // moves what stays; the anchor index must follow
   EXPECT_EQ(file.Root(), nullptr);
   EXPECT_EQ(file.Parser(), nullptr);
   EXPECT_EQ(file.Errors(), nullptr);
@@ -128,7 +133,60 @@ TEST_F(HHtmlFileTest, FreeingKeepsTheResults) {
   file.NewErrors();
   EXPECT_EQ(file.Errors()->Count(), 0);
   EXPECT_TRUE(file.Checked());
-  EXPECT_EQ(file.Anchors().size(), 1u);
+  EXPECT_EQ(Values(file.Anchors()), (std::vector<std::string>{"a", "a-long-anchor-name"}));
+  EXPECT_TRUE(file.HasAnchor("a"));
+  EXPECT_TRUE(file.HasAnchor("a-long-anchor-name"));
+  EXPECT_EQ(Values(file.LocalLinks), std::vector<std::string>{"x.html#a"});
+  EXPECT_TRUE(file.LocalLinks[0].HasPosition);
+}
+
+// Anchors are looked up by exact bytes and keep the order they were found in.
+TEST_F(HHtmlFileTest, AnchorsAreFoundByTheirExactName) {
+  THTMLFile file(temp_.Path() + "/p.html", CheckerDataTree());
+  const std::vector<std::string> anchors = {"b", "ab", "a", "日本", "A", "a", "sec 1", ""};
+  file.RestoreResults("t", anchors, {}, 9, 1);
+  EXPECT_EQ(Values(file.Anchors()), anchors);
+  for (const std::string& name : anchors) EXPECT_TRUE(file.HasAnchor(name)) << name;
+  for (const std::string name : {"aa", "abc", "B", "日", "日本語", "sec", "sec 10", " "})
+    EXPECT_FALSE(file.HasAnchor(name)) << name;
+  file.ForgetResults();
+  EXPECT_FALSE(file.HasAnchor("a"));
+}
+
+// The local links share one text: every value must come back whole, with
+// its own position, whatever the values around it.
+TEST(THLocalLinksTest, EveryLinkComesBackAsAdded) {
+  const std::vector<THLocalLink> added = {
+      {"p.html?q=1#f", true, 10, 14},
+      {"", true, 0, 2},  // an empty value at offset 0 still has its position
+      {"#top"},
+      {"", false, 5, 6},  // without HasPosition the position is not kept
+      {"日本.html", true, 40, 13},
+  };
+  const auto expectAsAdded = [&added](const THLocalLinks& links) {
+    ASSERT_EQ(links.size(), added.size());
+    size_t i = 0;
+    for (const THLocalLink link : links) {
+      const THLocalLink& want = added[i];
+      EXPECT_EQ(link.Value, want.Value) << i;
+      EXPECT_EQ(link.HasPosition, want.HasPosition) << i;
+      EXPECT_EQ(link.ValuePos, want.HasPosition ? want.ValuePos : 0) << i;
+      EXPECT_EQ(link.ValueLen, want.HasPosition ? want.ValueLen : 0) << i;
+      EXPECT_EQ(links[i].Value, want.Value) << i;
+      ++i;
+    }
+  };
+  THLocalLinks links;
+  EXPECT_TRUE(links.empty());
+  for (const THLocalLink& link : added) links.Add(link);
+  expectAsAdded(links);
+  links.ShrinkToFit();
+  expectAsAdded(links);
+
+  links.clear();
+  EXPECT_TRUE(links.empty());
+  for (const THLocalLink& link : added) links.Add(link);
+  expectAsAdded(links);
 }
 
 }  // namespace

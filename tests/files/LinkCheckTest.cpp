@@ -138,7 +138,8 @@ TEST_F(LinkCheckTest, ResolvesEachLinkAgainstTheListAndTheAnchors) {
   };
   for (const LinkCase& c : cases) {
     SCOPED_TRACE("link \"" + c.link + "\"");
-    index.LocalLinks = {{c.link}};
+    index.LocalLinks.clear();
+    index.LocalLinks.Add({c.link});
     index.NewErrors();
     index.Level = 0;  // the link check starts again from the syntax level
     const bool broken =
@@ -181,7 +182,9 @@ TEST_F(LinkCheckTest, MessagesAboutALinkCarryItsPositionWhenAsked) {
   for (const Message& m : messages) EXPECT_EQ(m.position + m.length, 0) << m.code;
 
   // A link as a check record gives it has no position to carry.
-  for (THLocalLink& link : page.LocalLinks) link.HasPosition = false;
+  THLocalLinks restored;
+  for (const THLocalLink link : page.LocalLinks) restored.Add({link.Value});
+  page.LocalLinks = std::move(restored);
   page.NewErrors();
   page.CheckLinks(list_, true);
   for (const Message& m : Messages(page)) EXPECT_EQ(m.position + m.length, 0) << m.code;
@@ -201,7 +204,8 @@ TEST_F(LinkCheckTest, BrokenLinkLowersTheRowLevel) {
 
 TEST_F(LinkCheckTest, UncheckedPageOnlyReportsTheSkip) {
   THTMLFile& page = AddPage("index.html", "<p>x</p>\n", /*check=*/false);
-  page.LocalLinks = {{"nofile.html"}, {"#nope"}};
+  page.LocalLinks.Add({"nofile.html"});
+  page.LocalLinks.Add({"#nope"});
   page.NewErrors();
   EXPECT_TRUE(page.CheckLinks(list_, true));
   EXPECT_EQ(Messages(page),
