@@ -275,8 +275,16 @@ int Run(int argc, char** argv) {
       if (THTMLFile* page = item.Html()) page->FreeErrors();  // the link messages, printed
     }
   };
+  // Link steps on several threads end out of order: a row is printed once
+  // it and every row before it are final.
+  std::vector<char> linked(static_cast<size_t>(list.Count()));
+  run.OnLinkStepDone = [&](int32_t row) {
+    linked[static_cast<size_t>(row)] = 1;
+    int32_t last = printed - 1;
+    while (last + 1 < list.Count() && linked[static_cast<size_t>(last + 1)]) ++last;
+    printThrough(last);
+  };
   report.Begin(std::cout);
-  run.OnLinkStepDone = printThrough;
   run.Execute(options.jobs);
   printThrough(list.Count() - 1);
   report.End(std::cout);

@@ -81,12 +81,16 @@ bool TCheckRun::Execute(int32_t jobs) {
       Show(std::string(FilesText::SyntaxInterrupted));
       Interrupted = true;
     }
+    // A link step writes only its own row and reads the others' anchors,
+    // which no step changes.
+    const auto linkStep = [this](int32_t row) {
+      CheckOneFileLinks(row);
+      const std::lock_guard lock(linkDoneMutex_);
+      if (OnLinkStepDone) OnLinkStepDone(row);
+    };
     if (!Interrupted && ChkLinks &&
-        ShowProgress(progress_, FilesText::LinkChecking, FilesText::ProgressTitle, last, 0,
-                     [this](int32_t row) {
-                       CheckOneFileLinks(row);
-                       if (OnLinkStepDone) OnLinkStepDone(row);
-                     }) < last) {
+        ShowProgressParallel(progress_, FilesText::LinkChecking, FilesText::ProgressTitle, last, 0,
+                             linkStep, jobs) < last) {
       Show(std::string(FilesText::LinkInterrupted));
       Interrupted = true;
     }

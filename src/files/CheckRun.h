@@ -57,7 +57,7 @@ class TCheckRun {
 
   // The run over the list (its HTML rows come first): the syntax pass on
   // `jobs` threads, then, unless it was interrupted and when ChkLinks is
-  // on, the link pass. The list's data tree must hold the checker
+  // on, the link pass on as many. The list's data tree must hold the checker
   // definitions. Returns whether it ran to the end.
   bool Execute(int32_t jobs = 1);
   // Checks the page of row `row`, which is open in an editor: its tree and
@@ -89,7 +89,8 @@ class TCheckRun {
   // are freed; from a worker thread in a parallel pass.
   std::function<void(int32_t row, THTMLFile& page)> OnPageChecked;
   // Called after each step of the link pass of Execute, also for rows it
-  // left alone: the row's results are final then.
+  // left alone: the row's results are final then. From a worker thread in a
+  // parallel pass, one call at a time, rows not always in order.
   std::function<void(int32_t row)> OnLinkStepDone;
   // Called when a step of either pass fails, with what went wrong.
   std::function<void(int32_t row, THTMLFile& page, const std::exception& failure)> OnPageFailed;
@@ -105,6 +106,7 @@ class TCheckRun {
   TFileList& list_;
   TProgress& progress_;
   std::mutex viewMutex_;
+  std::mutex linkDoneMutex_;  // one OnLinkStepDone at a time
   // The rules read during Execute; null outside it.
   std::unique_ptr<THRuleBook> book_;
 };

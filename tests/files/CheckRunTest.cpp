@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,33 @@ TEST_F(CheckRunTest, SyntaxPassThenLinkPassShowLevelsTitlesAndBrokenLinks) {
   ASSERT_EQ(index.Errors()->Count(), 1);
   EXPECT_EQ(index.Errors()->Codes(0), 2701);
   EXPECT_EQ(index.Errors()->Positions(0), 0);  // the list check gives no positions
+}
+
+TEST_F(CheckRunTest, BothPassesOnSeveralThreadsGiveEveryRowItsOwnResult) {
+  // Page i links to the anchor of page i + 1; every fifth link names an
+  // anchor that is not there.
+  constexpr int32_t kPages = 40;
+  const auto name = [](int32_t i) { return "p" + std::to_string(100 + i) + ".html"; };
+  for (int32_t i = 0; i < kPages; ++i) {
+    const std::string anchor = i % 5 == 0 ? "none" : "a";
+    Add(name(i), PageText("T", "<p id=\"a\"><a href=\"" + name((i + 1) % kPages) + "#" + anchor +
+                                   "\">next</a>"));
+  }
+  list_.Sort();
+  TCheckRun run(list_, progress_);
+  std::vector<int32_t> linked;
+  run.OnLinkStepDone = [&linked](int32_t row) { linked.push_back(row); };
+  EXPECT_TRUE(run.Execute(3));
+
+  std::sort(linked.begin(), linked.end());
+  std::vector<int32_t> everyRow(kPages);
+  std::iota(everyRow.begin(), everyRow.end(), 0);
+  EXPECT_EQ(linked, everyRow);
+  for (int32_t i = 0; i < kPages; ++i) {
+    SCOPED_TRACE(name(i));
+    EXPECT_EQ(Row(name(i)).Icon, i % 5 == 0 ? riLevel2 : riNoMessage);
+    EXPECT_EQ(Row(name(i)).Info, i % 5 == 0 ? "リンク切れあり" : "");
+  }
 }
 
 TEST_F(CheckRunTest, AListWithoutPagesShowsOnlyTheStartAndTheEnd) {
