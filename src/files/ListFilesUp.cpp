@@ -12,28 +12,37 @@ namespace {
 
 using TFolderId = std::pair<dev_t, ino_t>;
 
-// A folder being listed: its path (ending with "/"), its id and the entry
-// names still to list. The names are read at once and the folder closed
-// again, so a deep tree never holds one open handle per level.
+// An entry of a folder. Most file systems tell a plain file by its entry,
+// which spares it a stat: only folders, links and entries of unknown type
+// are looked at further.
+struct TEntry {
+  std::string name;
+  bool mayBeFolder;
+};
+
+// A folder being listed: its path (ending with "/"), its id and the entries
+// still to list. The entries are read at once and the folder closed again,
+// so a deep tree never holds one open handle per level.
 struct TOpenFolder {
   std::string path;
   TFolderId id;
-  std::vector<std::string> names;
+  std::vector<TEntry> entries;
   size_t next = 0;
 };
 
-// The entry names of `folder` in the order the file system gives them,
-// without "." and ".."; none when it cannot be read.
-std::vector<std::string> ReadNames(const std::string& folder) {
-  std::vector<std::string> names;
+// The entries of `folder` in the order the file system gives them, without
+// "." and ".."; none when it cannot be read.
+std::vector<TEntry> ReadEntries(const std::string& folder) {
+  std::vector<TEntry> entries;
   DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return names;
+  if (dir == nullptr) return entries;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..")
+      entries.push_back({std::string(name), entry->d_type != DT_REG});
   }
   ::closedir(dir);
-  return names;
+  return entries;
 }
 
 // Whether `path` is a folder, a symbolic link followed; its id when it is.
@@ -58,23 +67,24 @@ void ListFiles(const std::string& folder, std::vector<std::string>& list, bool r
   // to one of them is listed but not entered.
   std::set<TFolderId> entered{rootId};
   std::vector<TOpenFolder> stack;
-  stack.push_back({root, rootId, ReadNames(root)});
+  stack.push_back({root, rootId, ReadEntries(root)});
   while (!stack.empty()) {
     TOpenFolder& top = stack.back();
-    if (top.next == top.names.size()) {
+    if (top.next == top.entries.size()) {
       entered.erase(top.id);
       stack.pop_back();
       continue;
     }
-    std::string path = top.path + top.names[top.next++];
+    const TEntry& entry = top.entries[top.next++];
+    std::string path = top.path + entry.name;
     TFolderId id{};
-    const bool isFolder = IsFolder(path, id);
+    const bool isFolder = entry.mayBeFolder && IsFolder(path, id);
     if (isFolder && markFolders) path += '/';
     list.push_back(path);
     if (!isFolder || !recurse || !entered.insert(id).second) continue;
     if (!path.ends_with('/')) path += '/';
-    std::vector<std::string> names = ReadNames(path);
-    stack.push_back({std::move(path), id, std::move(names)});
+    std::vector<TEntry> entries = ReadEntries(path);
+    stack.push_back({std::move(path), id, std::move(entries)});
   }
 }
 
