@@ -46,8 +46,7 @@ bool IsUriCharacter(unsigned char c) {
 // mailto:, javascript: and the like have rules of their own. The scheme test
 // respects case, so "HTTP://" counts as such another scheme.
 bool HasNonUriCharacter(std::string_view value) {
-  if (!RegexMatches("^(http://|https://)", false, value) &&
-      RegexMatches("^[A-Za-z0-9_]+:", false, value))
+  if (!value.starts_with("http://") && !value.starts_with("https://") && StartsWithScheme(value))
     return false;
   const std::string_view beforeFragment = value.substr(0, value.find('#'));
   return std::any_of(beforeFragment.begin(), beforeFragment.end(),

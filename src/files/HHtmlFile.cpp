@@ -123,7 +123,7 @@ void THTMLFile::CollectLocalLinks() {
   LocalLinks.clear();
   for (const THLink& link : Links()) {
     const std::string_view target = Split(link.Value).file;
-    if (target.starts_with('/') || RegexMatches("^[A-Za-z0-9_]+:", false, target)) continue;
+    if (target.starts_with('/') || StartsWithScheme(target)) continue;
     if (link.Attribute == nullptr)
       LocalLinks.Add({link.Value});
     else

@@ -137,6 +137,13 @@ std::string NormalizeBlanks(std::string text) {
   return text;
 }
 
+bool StartsWithScheme(std::string_view text) {
+  constexpr std::string_view kSchemeChars =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+  const size_t end = text.find_first_not_of(kSchemeChars);
+  return end != 0 && end != std::string_view::npos && text[end] == ':';
+}
+
 bool RegexFind(std::string_view pattern, bool ignoreCase, std::string_view text, int32_t& position,
                int32_t& length) {
   try {

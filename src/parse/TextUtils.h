@@ -33,6 +33,11 @@ std::string CollapseBlanks(std::string text);
 // CollapseBlanks, then no blank at either end.
 std::string NormalizeBlanks(std::string text);
 
+// Whether a one-line `text` begins with a scheme as links are told apart:
+// ASCII letters, digits or "_", then ":". Asked for every link, so no
+// pattern is matched.
+bool StartsWithScheme(std::string_view text);
+
 // Never raises: a pattern the matcher refuses does not match. `position` is
 // 1-based, as the matcher gives it.
 bool RegexFind(std::string_view pattern, bool ignoreCase, std::string_view text, int32_t& position,

@@ -84,6 +84,19 @@ TEST(TextUtilsBlanks, DirectFormsAgreeWithThePatterns) {
   }
 }
 
+// Link values are attribute values with their blanks normalized, so one line;
+// on those the direct test gives what the pattern gives.
+TEST(TextUtilsScheme, AgreesWithThePatternOnOneLineValues) {
+  std::mt19937 rng(11);
+  const std::vector<std::string> pieces = {"a", "Z", "0", "_", ":", "/", "-", ".", " ",
+                                           "http://", "\xe3\x81\x82", "#"};
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = NormalizeBlanks(RandomPieces(rng, pieces, 6));
+    ASSERT_EQ(StartsWithScheme(text), RegexMatches("^[A-Za-z0-9_]+:", false, text))
+        << Escaped(text);
+  }
+}
+
 TEST(TextUtilsBlanks, NormalizeBlanksAlsoTrimsBothEnds) {
   const TextCase cases[] = {
       {"  a\t\r\nb ", "a b"},
