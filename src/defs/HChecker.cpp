@@ -168,7 +168,7 @@ struct TElementRule {
   std::optional<std::string> inclusion;
   const TDataNode* attlist = nullptr;
   // Filled as met while the rules are not complete.
-  mutable std::unordered_map<std::string, TAttributeRule> attributes;
+  mutable std::unordered_map<std::string, TAttributeRule, TNameHash, std::equal_to<>> attributes;
 };
 
 }  // namespace
@@ -256,7 +256,7 @@ class THDocTypeRules {
   const TDataNode* elements_;
   const TDataNode& datatypes_;
   bool complete_ = false;
-  std::unordered_map<std::string, TElementRule> rules_;
+  std::unordered_map<std::string, TElementRule, TNameHash, std::equal_to<>> rules_;
 };
 
 THRuleBook::THRuleBook() = default;
@@ -337,8 +337,9 @@ class TElementChecker {
         continue;
       }
       if (child->Kind != nkElement) continue;
+      if (parentRule.content.Contains(child->Name)) continue;
       const TElementRule& rule = rules_.Rule(child->Name);
-      if (!rule.defined || parentRule.content.Contains(child->Name)) continue;
+      if (!rule.defined) continue;
       if (!rule.inclusion)
         Report(errors_, CheckerMsg::ChildNotAllowed, {label_, parent.Name, child->Name},
                child->StartTagPos, child->StartTagLen, child.get());

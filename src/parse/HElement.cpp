@@ -104,14 +104,20 @@ void THAttribute::operator delete(THAttribute* attribute, std::destroying_delete
   if (!carved) ::operator delete(attribute);
 }
 
-THElement::THElement(SourceText source, THNodeKind kind) : Source(std::move(source)), Kind(kind) {}
+namespace {
 
-THElement::THElement(SourceText source, THNodeKind kind, std::pmr::memory_resource* storage)
-    : Source(std::move(source)),
-      Kind(kind),
-      Children(storage),
-      Attributes(storage),
-      carved_(true) {}
+const std::string& NoText() {
+  static const std::string none;
+  return none;
+}
+
+}  // namespace
+
+THElement::THElement(SourceText source, THNodeKind kind)
+    : Kind(kind), source_(std::move(source)), text_(source_ ? source_.get() : &NoText()) {}
+
+THElement::THElement(const std::string* text, THNodeKind kind, std::pmr::memory_resource* storage)
+    : Kind(kind), Children(storage), Attributes(storage), text_(text), carved_(true) {}
 
 // Children are freed from a flat work list rather than by recursion, so a
 // page of a million nested elements cannot exhaust the stack. A node that
@@ -146,15 +152,15 @@ THElement::TStorage& THElement::Storage() {
   return *storage_;
 }
 
-std::unique_ptr<THElement> THElement::NewNode(SourceText source, THNodeKind kind) {
+std::unique_ptr<THElement> THElement::NewNode(THNodeKind kind) {
   TStorage& storage = Storage();
   void* memory = storage.Carve(sizeof(THElement), alignof(THElement));
-  return std::unique_ptr<THElement>(new (memory) THElement(std::move(source), kind, &storage));
+  return std::unique_ptr<THElement>(new (memory) THElement(text_, kind, &storage));
 }
 
-std::unique_ptr<THAttribute> THElement::NewAttribute(SourceText source) {
+std::unique_ptr<THAttribute> THElement::NewAttribute() {
   void* memory = Storage().Carve(sizeof(THAttribute), alignof(THAttribute));
-  auto attribute = std::unique_ptr<THAttribute>(new (memory) THAttribute(std::move(source)));
+  auto attribute = std::unique_ptr<THAttribute>(new (memory) THAttribute());
   attribute->carved_ = true;
   return attribute;
 }
@@ -175,10 +181,10 @@ std::string THElement::Caption() const {
   return {};
 }
 
-std::string_view THElement::NodeText() const { return SourceSlice(*Source, TextPos, TextLen); }
+std::string_view THElement::NodeText() const { return SourceSlice(*text_, TextPos, TextLen); }
 
 std::string_view THElement::ContentText() const {
-  return SourceSlice(*Source, StartTagPos + StartTagLen, ContentLength());
+  return SourceSlice(*text_, StartTagPos + StartTagLen, ContentLength());
 }
 
 bool THElement::AddAttribute(std::unique_ptr<THAttribute>& attribute) {

@@ -1,9 +1,10 @@
 // The element tree of one checked page.
 //
-// Every node and attribute shares the whole page text and records the span it
-// was cut from: a 0-based byte offset and a byte count into the text in its
-// editing form (UTF-8, CR LF), so that any of them can be selected in the
-// source editor.
+// Every node and attribute records the span of the page text it was cut from:
+// a 0-based byte offset and a byte count into the text in its editing form
+// (UTF-8, CR LF), so that any of them can be selected in the source editor.
+// A node made on the heap holds the page text; a node carved from another
+// node's storage reads the text of that node, which outlives it.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@
 
 namespace tarvel {
 
-// The page text, shared by every node and attribute of one document.
+// The page text, shared by the page and the nodes made on the heap for it.
 using SourceText = std::shared_ptr<const std::string>;
 
 enum THNodeKind : int32_t {
@@ -35,6 +36,18 @@ enum THNodeKind : int32_t {
   nkInvalid = 9,
 };
 
+// FNV-1a for hash tables keyed by element and attribute names: they are
+// short, and a plain loop beats the general string hash there. Transparent,
+// so that a table of strings is searched by a view.
+struct TNameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const {
+    uint32_t hash = 2166136261u;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+  }
+};
+
 // A name set is one string such as "|TR|INS|DEL|"; `name` belongs to it when
 // "|" + name + "|" occurs in it (so the empty name belongs when "||" does).
 bool NameSetContains(std::string_view set, std::string_view name);
@@ -47,12 +60,8 @@ class TNameSet {
   bool Contains(std::string_view name) const;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
-  };
   std::string text_;
-  std::unordered_set<std::string, Hash, std::equal_to<>> names_;
+  std::unordered_set<std::string, TNameHash, std::equal_to<>> names_;
 };
 
 // `len` bytes of `text` from `pos`; empty when the span is negative or lies
@@ -63,12 +72,10 @@ class THElement;
 
 class THAttribute {
  public:
-  explicit THAttribute(SourceText source) : Source(std::move(source)) {}
   // Ends the attribute; its memory goes back to the heap unless it was carved
   // from a tree's storage (THElement::NewAttribute), which the tree frees.
   void operator delete(THAttribute* attribute, std::destroying_delete_t);
 
-  SourceText Source;
   std::string Name;
   int32_t NamePos = 0;
   int32_t NameLen = 0;
@@ -110,8 +117,9 @@ class THElement {
   // come from there too. For a tree builder, far cheaper than a heap block
   // each. What is made here must end up under this node, or be freed before
   // it; the memory of one freed early is only given back with the rest.
-  std::unique_ptr<THElement> NewNode(SourceText source, THNodeKind kind);
-  std::unique_ptr<THAttribute> NewAttribute(SourceText source);
+  // A carved node reads this node's page text.
+  std::unique_ptr<THElement> NewNode(THNodeKind kind);
+  std::unique_ptr<THAttribute> NewAttribute();
 
   // The display label: "<name>" for an element, a fixed word for other kinds.
   std::string Caption() const;
@@ -119,6 +127,8 @@ class THElement {
   int32_t ChildCount() const { return static_cast<int32_t>(Children.size()); }
   THElement* Child(int32_t i) const { return Children.at(i).get(); }
 
+  // The whole page text; empty for a node made without one.
+  const std::string& Text() const { return *text_; }
   // The bytes of the token the node was made from (kinds 2 to 9).
   std::string_view NodeText() const;
   // Where the element name stands in the source: right after "<".
@@ -147,7 +157,6 @@ class THElement {
   // Appends, in pre-order, every descendant whose name is in `set`.
   void CollectDescendants(std::string_view set, std::vector<THElement*>& list) const;
 
-  SourceText Source;
   const THNodeKind Kind;
   int32_t TextPos = 0;
   int32_t TextLen = 0;
@@ -167,18 +176,17 @@ class THElement {
   int32_t Depth = 0;
 
  private:
-  THElement(SourceText source, THNodeKind kind, std::pmr::memory_resource* storage);
+  THElement(const std::string* text, THNodeKind kind, std::pmr::memory_resource* storage);
   TStorage& Storage();
+
+  SourceText source_;  // held by nodes made on the heap only
+  const std::string* text_;
 
   bool carved_ = false;  // made by NewNode: its memory belongs to a storage
   // Name lookups walk the list while it is short and use this index once an
   // element has many attributes, so a hostile tag stays linear.
   static constexpr size_t kIndexFrom = 16;
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  using AttributeIndex = std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>>;
+  using AttributeIndex = std::unordered_map<std::string, int32_t, TNameHash, std::equal_to<>>;
   std::unique_ptr<AttributeIndex> attributeIndex_;  // null while the list is short
 };
 

@@ -121,12 +121,7 @@ class TConstantNames {
     for (const Slot& entry : old)
       if (entry.id != 0) Place(entry);
   }
-  // FNV-1a: tag names are short, and a plain loop beats a general hash.
-  static size_t Hash(std::string_view name) {
-    uint32_t hash = 2166136261u;
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash;
-  }
+  static size_t Hash(std::string_view name) { return TNameHash()(name); }
   static bool In(const std::vector<bool>& flags, int32_t id) {
     return static_cast<size_t>(id) < flags.size() && flags[static_cast<size_t>(id)];
   }
@@ -142,13 +137,6 @@ class TConstantNames {
   std::vector<std::vector<bool>> keepsOpenFor_;  // by keep-open set
   std::vector<int32_t> keepOpenSetOf_;           // by id; -1 for none
 };
-
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return lower;
-}
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -272,7 +260,7 @@ int32_t THParser::NameId(std::string_view name) {
 // --- The prolog --------------------------------------------------------------------
 
 void THParser::AppendLeaf(THNodeKind kind) {
-  auto node = root_->NewNode(text_, kind);
+  auto node = root_->NewNode(kind);
   node->Depth = static_cast<int32_t>(stack_.size());
   node->TextPos = tokenPos_;
   node->TextLen = tokenLen_;
@@ -399,14 +387,19 @@ void THParser::OnTagOpen() {
   tagStart_ = tokenPos_;
 }
 
-// The name of the current token as stored; in XHTML mode a name that is not
-// written in lower case is reported.
-std::string THParser::FoldName(ParseMsg caseMessage, const THElement* element) {
-  if (!options_.FoldNames) return std::string(tokenText_);
-  std::string name = LowerAscii(tokenText_);
-  if (options_.XhtmlMode && name != tokenText_)
-    Report(errors_, caseMessage, tokenPos_, tokenLen_, element);
-  return name;
+// Puts the name of the current token into `name` as stored; in XHTML mode a
+// name that is not written in lower case is reported.
+void THParser::FoldName(ParseMsg caseMessage, const THElement* element, std::string& name) {
+  name.assign(tokenText_);
+  if (!options_.FoldNames) return;
+  bool folded = false;
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c + ('a' - 'A'));
+      folded = true;
+    }
+  }
+  if (folded && options_.XhtmlMode) Report(errors_, caseMessage, tokenPos_, tokenLen_, element);
 }
 
 bool THParser::ShouldReportOmission(std::string_view name) const {
@@ -414,8 +407,8 @@ bool THParser::ShouldReportOmission(std::string_view name) const {
 }
 
 void THParser::OnTagName() {
-  auto element = root_->NewNode(text_, nkElement);
-  element->Name = FoldName(ParseMsg::XhtmlElementNameCase, element.get());
+  auto element = root_->NewNode(nkElement);
+  FoldName(ParseMsg::XhtmlElementNameCase, element.get(), element->Name);
   const TConstantNames& names = TConstantNames::Get();
   const int32_t nameId = NameId(element->Name);
   if (options_.RawScriptStyle && names.IsRawTextElement(nameId)) tokenizer_.SetRawTextPending();
@@ -434,8 +427,8 @@ void THParser::OnTagName() {
 }
 
 void THParser::NewAttribute() {
-  attribute_ = root_->NewAttribute(text_);
-  attribute_->Name = FoldName(ParseMsg::XhtmlAttrNameCase, current_);
+  attribute_ = root_->NewAttribute();
+  FoldName(ParseMsg::XhtmlAttrNameCase, current_, attribute_->Name);
   attribute_->NamePos = tokenPos_;
   attribute_->NameLen = tokenLen_;
   tagPhase_ = tpAttrPending;
@@ -532,7 +525,8 @@ void THParser::OnEndTagOpen() {
 }
 
 void THParser::OnEndTagName() {
-  const std::string name = FoldName(ParseMsg::XhtmlElementNameCase, nullptr);
+  FoldName(ParseMsg::XhtmlElementNameCase, nullptr, endTagName_);
+  const std::string& name = endTagName_;
   const int32_t endPos = tokenPos_ - 2;  // the "<" of "</"
   // "</", the name and ">", but not past the end of a text that stops in the tag.
   const int32_t tagLen = std::min(tokenLen_ + 3, static_cast<int32_t>(text_->size()) - endPos);

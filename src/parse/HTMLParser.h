@@ -102,7 +102,7 @@ class THParser {
   void ReportDocTypeLabel(bool afterXmlDecl);
 
   // Elements and attributes.
-  std::string FoldName(ParseMsg caseMessage, const THElement* element);
+  void FoldName(ParseMsg caseMessage, const THElement* element, std::string& name);
   void NewAttribute();
   void FinishMinimizedAttribute();
   bool AddCurrentAttribute();
@@ -144,6 +144,7 @@ class THParser {
   int32_t tagStart_ = 0;
   TagPhase tagPhase_ = tpNone;
   bool endTagUnmatched_ = false;
+  std::string endTagName_;  // the name of the end tag being read
 
   struct OpenElement {
     THElement* element;

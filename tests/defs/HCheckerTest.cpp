@@ -362,7 +362,7 @@ TEST_F(HCheckerTest, ListsAreRefilledOnEveryCheck) {
   std::unique_ptr<TPage> page =
       Parse(Page(kTransitional, R"(<p><a name="new" href="new.html">x</a></p>)"));
   THCheckResults& results = page->results;
-  THAttribute stale(nullptr);
+  THAttribute stale;
   stale.Name = "stale";
   results.Title = "earlier";
   results.Links.push_back({"old", &stale});

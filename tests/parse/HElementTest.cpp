@@ -12,15 +12,15 @@ namespace {
 
 SourceText Text(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
 
-THElement* AddElement(THElement* parent, const std::string& name) {
-  auto node = std::make_unique<THElement>(parent->Source, nkElement);
+// A node made on the heap, holding `source` as its page text.
+THElement* AddElement(THElement* parent, const std::string& name, SourceText source = nullptr) {
+  auto node = std::make_unique<THElement>(std::move(source), nkElement);
   node->Name = name;
   return THElement::SetParent(std::move(node), parent);
 }
 
-std::unique_ptr<THAttribute> MakeAttribute(const SourceText& source, const std::string& name,
-                                           const std::string& value) {
-  auto attribute = std::make_unique<THAttribute>(source);
+std::unique_ptr<THAttribute> MakeAttribute(const std::string& name, const std::string& value) {
+  auto attribute = std::make_unique<THAttribute>();
   attribute->Name = name;
   attribute->Value = value;
   return attribute;
@@ -49,8 +49,9 @@ TEST(HElementTest, CaptionsByKind) {
 }
 
 TEST(HElementTest, SpansSelectTheSource) {
-  THElement root(Text("<p class=x>hello</p>"), nkRoot);
-  THElement* p = AddElement(&root, "p");
+  const SourceText source = Text("<p class=x>hello</p>");
+  THElement root(source, nkRoot);
+  THElement* p = AddElement(&root, "p", source);
   p->StartTagPos = 0;
   p->StartTagLen = 11;
   EXPECT_EQ(p->Parent, &root);
@@ -67,7 +68,7 @@ TEST(HElementTest, SpansSelectTheSource) {
   p->EndTagLen = 4;
   EXPECT_EQ(p->ContentText(), "hello");
 
-  auto text = std::make_unique<THElement>(root.Source, nkText);
+  auto text = std::make_unique<THElement>(source, nkText);
   text->TextPos = 11;
   text->TextLen = 5;
   EXPECT_EQ(THElement::SetParent(std::move(text), p)->NodeText(), "hello");
@@ -76,15 +77,15 @@ TEST(HElementTest, SpansSelectTheSource) {
 TEST(HElementTest, AttributeNamesAreExactAndUnique) {
   const SourceText source = Text("");
   THElement element(source, nkElement);
-  auto a = MakeAttribute(source, "a", "1");
+  auto a = MakeAttribute("a", "1");
   ASSERT_TRUE(element.AddAttribute(a));
   EXPECT_EQ(a, nullptr);
   EXPECT_EQ(element.Attribute(0)->Owner, &element);
 
-  auto duplicate = MakeAttribute(source, "a", "2");
+  auto duplicate = MakeAttribute("a", "2");
   EXPECT_FALSE(element.AddAttribute(duplicate));
   ASSERT_NE(duplicate, nullptr);  // stays with the caller
-  auto upper = MakeAttribute(source, "A", "3");
+  auto upper = MakeAttribute("A", "3");
   EXPECT_TRUE(element.AddAttribute(upper));
 
   EXPECT_EQ(element.AttributeCount(), 2);
@@ -102,12 +103,12 @@ TEST(HElementTest, ManyAttributesStayUniqueAndFindable) {
   const SourceText source = Text("");
   THElement element(source, nkElement);
   for (int i = 0; i < 300; ++i) {
-    auto attribute = MakeAttribute(source, "n" + std::to_string(i), std::to_string(i));
+    auto attribute = MakeAttribute("n" + std::to_string(i), std::to_string(i));
     ASSERT_TRUE(element.AddAttribute(attribute));
   }
   for (int i = 0; i < 300; i += 7) {
     EXPECT_EQ(element.IndexOfAttribute("n" + std::to_string(i)), i);
-    auto again = MakeAttribute(source, "n" + std::to_string(i), "x");
+    auto again = MakeAttribute("n" + std::to_string(i), "x");
     EXPECT_FALSE(element.AddAttribute(again));
   }
   EXPECT_EQ(element.IndexOfAttribute("n300"), -1);
@@ -151,7 +152,7 @@ TEST(HElementTest, CollectsDescendantsInPreOrder) {
   THElement* b = AddElement(outer, "b");
   THElement* inner = AddElement(b, "a");
   THElement* sibling = AddElement(&root, "a");
-  THElement::SetParent(std::make_unique<THElement>(root.Source, nkText), b);
+  THElement::SetParent(std::make_unique<THElement>(nullptr, nkText), b);
 
   EXPECT_EQ(Collect(root, "|a|"), (std::vector<THElement*>{outer, inner, sibling}));
   EXPECT_EQ(Collect(*outer, "|a|"), (std::vector<THElement*>{inner}));
@@ -169,33 +170,34 @@ TEST(HElementTest, CarvedTreeBuiltOnOneThreadIsFreedOnAnother) {
   const std::string value(40, 'v');
   auto root = std::make_unique<THElement>(Text("<p>"), nkRoot);
   std::thread([&] {
-    THElement* carved = THElement::SetParent(root->NewNode(root->Source, nkElement), root.get());
+    THElement* carved = THElement::SetParent(root->NewNode(nkElement), root.get());
     carved->Name = name;
-    auto attribute = root->NewAttribute(root->Source);
+    auto attribute = root->NewAttribute();
     attribute->Name = name;
     attribute->Value = value;
     ASSERT_TRUE(carved->AddAttribute(attribute));
-    auto duplicate = root->NewAttribute(root->Source);
+    auto duplicate = root->NewAttribute();
     duplicate->Name = name;
     duplicate->Value = value;
     EXPECT_FALSE(carved->AddAttribute(duplicate));
     duplicate.reset();
-    root->NewNode(root->Source, nkText)->Name = name;  // dropped at once
+    root->NewNode(nkText)->Name = name;  // dropped at once
     THElement* heap = AddElement(carved, name);
-    THElement* owner = THElement::SetParent(root->NewNode(root->Source, nkElement), heap);
+    THElement* owner = THElement::SetParent(root->NewNode(nkElement), heap);
     THElement* inner = owner;
     for (int i = 0; i < 1000; ++i) {
-      inner = THElement::SetParent(owner->NewNode(owner->Source, nkElement), inner);
+      inner = THElement::SetParent(owner->NewNode(nkElement), inner);
       inner->Name = name;
     }
   }).join();
 
   const THElement* carved = root->Child(0);
-  EXPECT_EQ(carved->Source, root->Source);
+  EXPECT_EQ(&carved->Text(), &root->Text());
   EXPECT_EQ(carved->AttributeValueByName(name), value);
   EXPECT_EQ(carved->Attribute(0)->Owner, carved);
   const THElement* owner = carved->Child(0)->Child(0);
   EXPECT_EQ(owner->Parent, carved->Child(0));
+  EXPECT_EQ(&owner->Child(0)->Text(), &root->Text());  // carved from a carved node
   EXPECT_EQ(Collect(*owner, "|" + name + "|").size(), 1000u);
   std::thread([tree = std::move(root)]() mutable { tree.reset(); }).join();
 }

@@ -142,7 +142,7 @@ TEST(RobustnessTest, DeeplyNestedTree) {
   auto root = std::make_unique<THElement>(std::make_shared<const std::string>(""), nkRoot);
   THElement* node = root.get();
   for (int i = 0; i < 1000000; ++i) {
-    auto child = std::make_unique<THElement>(root->Source, nkElement);
+    auto child = std::make_unique<THElement>(nullptr, nkElement);
     child->Name = (i % 2 == 0) ? "div" : "span";
     node = THElement::SetParent(std::move(child), node);
   }
