@@ -1,6 +1,7 @@
 #include "defs/HChecker.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -180,6 +181,15 @@ class THDocTypeRules {
   THDocTypeRules(const TDataNode& docType, const TDataNode& datatypes)
       : elements_(docType.FindNode("Elements")), datatypes_(datatypes) {}
 
+  // By the name id the tree builder gave the element, once complete.
+  const TElementRule& Rule(const THElement& element) {
+    if (complete_ && element.NameId > 0) {
+      const TElementRule* rule = byId_[static_cast<size_t>(element.NameId)];
+      return rule != nullptr ? *rule : Undefined();
+    }
+    return Rule(element.Name);
+  }
+
   const TElementRule& Rule(const std::string& name) {
     if (auto found = rules_.find(name); found != rules_.end()) return found->second;
     const TDataNode* definition =
@@ -210,6 +220,10 @@ class THDocTypeRules {
         if (!rule.attributes.contains(attribute.Name()))
           rule.attributes.emplace(attribute.Name(), ReadAttributeRule(attribute));
       }
+    }
+    for (int32_t id = 1; id <= TElementNames::kCount; ++id) {
+      const auto rule = rules_.find(TElementNames::Name(id));
+      if (rule != rules_.end()) byId_[static_cast<size_t>(id)] = &rule->second;
     }
     complete_ = true;
   }
@@ -257,6 +271,9 @@ class THDocTypeRules {
   const TDataNode& datatypes_;
   bool complete_ = false;
   std::unordered_map<std::string, TElementRule, TNameHash, std::equal_to<>> rules_;
+  // The complete rules of the known element names; null for names that
+  // have none.
+  std::array<const TElementRule*, TElementNames::kCount + 1> byId_{};
 };
 
 THRuleBook::THRuleBook() = default;
@@ -285,7 +302,7 @@ class TElementChecker {
         xhtml_(parse.XhtmlMode()) {}
 
   void Check(const THElement& element) {
-    const TElementRule& rule = rules_.Rule(element.Name);
+    const TElementRule& rule = rules_.Rule(element);
     if (!rule.defined) {
       Report(errors_, CheckerMsg::UndefinedElement, {label_, element.Name}, element.NamePos(),
              element.NameLength(), &element);
@@ -337,8 +354,8 @@ class TElementChecker {
         continue;
       }
       if (child->Kind != nkElement) continue;
-      if (parentRule.content.Contains(child->Name)) continue;
-      const TElementRule& rule = rules_.Rule(child->Name);
+      if (parentRule.content.Contains(child->Name, child->NameId)) continue;
+      const TElementRule& rule = rules_.Rule(*child);
       if (!rule.defined) continue;
       if (!rule.inclusion)
         Report(errors_, CheckerMsg::ChildNotAllowed, {label_, parent.Name, child->Name},

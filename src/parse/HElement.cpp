@@ -17,11 +17,16 @@ TNameSet::TNameSet(std::string_view set) : text_(set) {
   size_t start = set.find('|');
   if (start == std::string_view::npos) return;
   for (size_t bar; (bar = set.find('|', ++start)) != std::string_view::npos; start = bar) {
-    if (bar > start) names_.emplace(set.substr(start, bar - start));
+    if (bar == start) continue;
+    const std::string_view name = set.substr(start, bar - start);
+    names_.emplace(name);
+    known_.set(static_cast<size_t>(TElementNames::Id(name)));
   }
+  known_.reset(0);
 }
 
-bool TNameSet::Contains(std::string_view name) const {
+bool TNameSet::Contains(std::string_view name, int32_t id) const {
+  if (id > 0) return known_.test(static_cast<size_t>(id));
   // Only whole names between two bars are in the hash set; the empty name
   // and names holding a bar are answered from the text.
   if (name.empty() || name.find('|') != std::string_view::npos)

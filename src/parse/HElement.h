@@ -7,6 +7,7 @@
 // node's storage reads the text of that node, which outlives it.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "parse/ElementNames.h"
 
 namespace tarvel {
 
@@ -36,32 +39,23 @@ enum THNodeKind : int32_t {
   nkInvalid = 9,
 };
 
-// FNV-1a for hash tables keyed by element and attribute names: they are
-// short, and a plain loop beats the general string hash there. Transparent,
-// so that a table of strings is searched by a view.
-struct TNameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view name) const {
-    uint32_t hash = 2166136261u;
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash;
-  }
-};
-
 // A name set is one string such as "|TR|INS|DEL|"; `name` belongs to it when
 // "|" + name + "|" occurs in it (so the empty name belongs when "||" does).
 bool NameSetContains(std::string_view set, std::string_view name);
 
-// A name set read once into a hash set, for sets that are asked very often;
-// Contains answers exactly as NameSetContains on the same text.
+// A name set read once, for sets that are asked very often; Contains answers
+// exactly as NameSetContains on the same text. A known element name is
+// answered by its id when the caller has it.
 class TNameSet {
  public:
   explicit TNameSet(std::string_view set);
-  bool Contains(std::string_view name) const;
+  // `id` is the name's TElementNames id, or 0 to look the name up by text.
+  bool Contains(std::string_view name, int32_t id = 0) const;
 
  private:
   std::string text_;
   std::unordered_set<std::string, TNameHash, std::equal_to<>> names_;
+  std::bitset<TElementNames::kCount + 1> known_;  // by id
 };
 
 // `len` bytes of `text` from `pos`; empty when the span is negative or lies
@@ -172,6 +166,9 @@ class THElement {
   int32_t EndTagLen = 0;
   // In source order, no two with the same name; add through AddAttribute.
   std::pmr::vector<std::unique_ptr<THAttribute>> Attributes;
+  // The TElementNames id of Name as the tree builder gave it; 0 for other
+  // names. Whoever changes Name afterwards changes this too.
+  int32_t NameId = 0;
   // Entries on the tree builder's open-element stack when the node was made.
   int32_t Depth = 0;
 

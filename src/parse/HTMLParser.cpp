@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "parse/TextUtils.h"
 
@@ -44,24 +45,19 @@ constexpr KeepOpenSet kKeepOpenSets[] = {
 #undef TARVEL_INLINE_GROUP
 #undef TARVEL_BLOCK_GROUP
 
-// The constant sets over one table of the names they hold: a tag name is
-// looked up once, and each set answers by an entry of a list. Id 0 stands
-// for every name outside the sets.
+// The constant sets by element name id: a tag name is looked up once, and
+// each set answers by an entry of a list. Every name in them is a known
+// element name.
 class TConstantNames {
-  struct Slot {
-    std::string_view name;  // views a constant text
-    int32_t id = 0;         // 0 for an empty slot
-  };
-
  public:
-  TConstantNames() {
-    empty_ = Register(kEmptyElements);
-    rawText_ = Register(kRawTextElements);
-    for (const KeepOpenSet& set : kKeepOpenSets) keepsOpenFor_.push_back(Register(set.keepsOpenFor));
+  TConstantNames()
+      : empty_(Register(kEmptyElements)),
+        rawText_(Register(kRawTextElements)),
+        keepOpenSetOf_(kIds, -1) {
     for (const KeepOpenSet& set : kKeepOpenSets) {
-      const auto id = static_cast<size_t>(Add(set.element));
-      if (keepOpenSetOf_.size() <= id) keepOpenSetOf_.resize(id + 1, -1);
-      keepOpenSetOf_[id] = static_cast<int32_t>(&set - kKeepOpenSets);
+      keepsOpenFor_.push_back(Register(set.keepsOpenFor));
+      keepOpenSetOf_[static_cast<size_t>(KnownId(set.element))] =
+          static_cast<int32_t>(&set - kKeepOpenSets);
     }
   }
 
@@ -69,14 +65,6 @@ class TConstantNames {
     static const TConstantNames names;
     return names;
   }
-
-  int32_t Id(std::string_view name) const {
-    for (size_t at = Hash(name) & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
-      const Slot& slot = slots_[at];
-      if (slot.id == 0 || slot.name == name) return slot.id;
-    }
-  }
-  int32_t Count() const { return count_; }
 
   bool IsEmptyElement(int32_t id) const { return In(empty_, id); }
   bool IsRawTextElement(int32_t id) const { return In(rawText_, id); }
@@ -89,49 +77,31 @@ class TConstantNames {
   }
 
  private:
-  // Gives every name of the set an id and returns the set's flags by id.
-  std::vector<bool> Register(std::string_view set) {
-    std::vector<bool> flags;
+  static constexpr size_t kIds = TElementNames::kCount + 1;
+
+  static int32_t KnownId(std::string_view name) {
+    const int32_t id = TElementNames::Id(name);
+    if (id == 0) throw std::logic_error("not an element name: " + std::string(name));
+    return id;
+  }
+  // The set's flags by id.
+  static std::vector<bool> Register(std::string_view set) {
+    std::vector<bool> flags(kIds);
     for (size_t start = set.find('|'), bar; start != std::string_view::npos; start = bar) {
       bar = set.find('|', ++start);
       if (bar == std::string_view::npos) break;
-      if (bar == start) continue;
-      const auto id = static_cast<size_t>(Add(set.substr(start, bar - start)));
-      if (flags.size() <= id) flags.resize(id + 1);
-      flags[id] = true;
+      if (bar > start) flags[static_cast<size_t>(KnownId(set.substr(start, bar - start)))] = true;
     }
     return flags;
   }
-  int32_t Add(std::string_view name) {
-    if (const int32_t id = Id(name); id != 0) return id;
-    if (static_cast<size_t>(count_ + 1) * 2 > slots_.size()) Grow();
-    Place({name, ++count_});
-    return count_;
-  }
-  // Open addressing with at most half the slots in use, so that every probe
-  // ends at an empty slot.
-  void Place(const Slot& entry) {
-    size_t at = Hash(entry.name) & (slots_.size() - 1);
-    while (slots_[at].id != 0) at = (at + 1) & (slots_.size() - 1);
-    slots_[at] = entry;
-  }
-  void Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    for (const Slot& entry : old)
-      if (entry.id != 0) Place(entry);
-  }
-  static size_t Hash(std::string_view name) { return TNameHash()(name); }
+  // Ids past the known names stand for names given on the page: in no set.
   static bool In(const std::vector<bool>& flags, int32_t id) {
-    return static_cast<size_t>(id) < flags.size() && flags[static_cast<size_t>(id)];
+    return static_cast<size_t>(id) < kIds && flags[static_cast<size_t>(id)];
   }
   int32_t KeepOpenSetOf(int32_t id) const {
-    return static_cast<size_t>(id) < keepOpenSetOf_.size() ? keepOpenSetOf_[static_cast<size_t>(id)]
-                                                           : -1;
+    return static_cast<size_t>(id) < kIds ? keepOpenSetOf_[static_cast<size_t>(id)] : -1;
   }
 
-  std::vector<Slot> slots_ = std::vector<Slot>(256);
-  int32_t count_ = 0;
   std::vector<bool> empty_;
   std::vector<bool> rawText_;
   std::vector<std::vector<bool>> keepsOpenFor_;  // by keep-open set
@@ -195,7 +165,7 @@ THParser::THParser(SourceText text, THElement* root, const THParserOptions& opti
 
 void THParser::Parse(const YieldHook& yield) {
   stack_.clear();
-  topmostById_.assign(static_cast<size_t>(TConstantNames::Get().Count()) + 1, 0);
+  topmostById_.assign(static_cast<size_t>(TElementNames::kCount) + 1, 0);
   pageNameIds_.clear();
   tagPhase_ = tpNone;
   endTagUnmatched_ = false;
@@ -241,7 +211,7 @@ void THParser::Pop() {
 }
 
 size_t THParser::TopmostOpen(std::string_view name) const {
-  int32_t id = TConstantNames::Get().Id(name);
+  int32_t id = TElementNames::Id(name);
   if (id == 0) {
     auto entry = pageNameIds_.find(name);
     if (entry == pageNameIds_.end()) return 0;
@@ -251,7 +221,7 @@ size_t THParser::TopmostOpen(std::string_view name) const {
 }
 
 int32_t THParser::NameId(std::string_view name) {
-  if (const int32_t id = TConstantNames::Get().Id(name); id != 0) return id;
+  if (const int32_t id = TElementNames::Id(name); id != 0) return id;
   const auto [entry, isNew] = pageNameIds_.try_emplace(name, static_cast<int32_t>(topmostById_.size()));
   if (isNew) topmostById_.push_back(0);
   return entry->second;
@@ -419,6 +389,7 @@ void THParser::OnTagName() {
       CloseInferred(tokenPos_ - 1);  // at the "<" of the new tag
   }
   element->IsEmpty = names.IsEmptyElement(nameId);
+  element->NameId = nameId <= TElementNames::kCount ? nameId : 0;
   element->StartTagPos = tagStart_;
   element->Depth = static_cast<int32_t>(stack_.size());
   current_ = THElement::SetParent(std::move(element), Top());

@@ -119,8 +119,8 @@ class THParser {
   // The stack position of the topmost open element named `name`, 0 (the
   // root's) when none is open.
   size_t TopmostOpen(std::string_view name) const;
-  // The name's id among the tree builder's constant names, or one given
-  // on the page to a name outside them.
+  // The name's TElementNames id, or one past them given on the page to
+  // another name.
   int32_t NameId(std::string_view name);
 
   SourceText text_;

@@ -127,11 +127,15 @@ TEST(HElementTest, NameSetMembership) {
       {"|a||b|", "", true},          {"|TD|TD2|", "TD2", true},
       {"", "a", false},              {"a|b|", "a", false},
       {"|a|b|", "a|b", true},        {"|a|b", "b", false},
+      {"|tr|ins|del|", "tr", true},  {"|tr|ins|del|", "td", false},
+      {"|tr|x|", "x", true},         {"|p|", "P", false},
+      {"(tr)", "tr", false},         {"|h1|h1|", "h1", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.set) + " " + c.name);
     EXPECT_EQ(NameSetContains(c.set, c.name), c.member);
     EXPECT_EQ(TNameSet(c.set).Contains(c.name), c.member);
+    EXPECT_EQ(TNameSet(c.set).Contains(c.name, TElementNames::Id(c.name)), c.member);
   }
 }
 
