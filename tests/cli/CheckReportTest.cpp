@@ -22,6 +22,13 @@ TEST(CheckReportTest, LinesAndColumnsCountCharacters) {
     EXPECT_EQ(at.line, c.line) << c.offset;
     EXPECT_EQ(at.column, c.column) << c.offset;
   }
+  // Bytes that are not UTF-8 count one character each, a cut-off sequence
+  // before a line feed too.
+  LineCounter broken("x\xE6\x97\ny\xFFz");
+  EXPECT_EQ(broken.At(3).column, 4);
+  const LineCounter::Position last = broken.At(6);
+  EXPECT_EQ(last.line, 2);
+  EXPECT_EQ(last.column, 3);
 }
 
 TEST(CheckReportTest, JsonStringsAreValidWhateverTheBytes) {
