@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -133,6 +134,17 @@ bool LoadSettingsFile(const std::string& fileName, TDataNode& dataTree, CheckOpt
   return true;
 }
 
+// The checker definitions, read into a tree of their own on another thread:
+// on a site of a few thousand pages, reading them takes about as long as
+// listing the files, and neither needs the other.
+std::future<std::unique_ptr<TDataNode>> ReadCheckersAside() {
+  return std::async(std::launch::async, [] {
+    auto holder = std::make_unique<TDataNode>(std::string());
+    holder->SetText(TextResourceCheckers());
+    return holder;
+  });
+}
+
 // "p,li" becomes the names one per line, and the report is switched on.
 void SetReportOmitted(std::string_view names, TDataNode& dataTree) {
   std::string report;
@@ -222,11 +234,11 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
+  std::future<std::unique_ptr<TDataNode>> checkers = ReadCheckersAside();
   std::unique_ptr<TDataNode> dataTree = InitSettingsTree();
   CheckOptions check;
   if (!options.settings.empty() && !LoadSettingsFile(options.settings, *dataTree, check)) return 2;
   if (options.reportOmittedSet) SetReportOmitted(options.reportOmitted, *dataTree);
-  dataTree->SetText(TextResourceCheckers());
 
   // Without --records nothing is read or written: the store has no file.
   TCheckRecords records(options.records);
@@ -240,6 +252,8 @@ int Run(int argc, char** argv) {
     list.AddFileList(paths);
     names.Bind(list, paths, pathArguments);
   }
+  // The settings hold no Checker node, so the definitions move in whole.
+  checkers.get()->FindNode("Checker")->SetParent(dataTree.get());
 
   TerminalProgress progress(::isatty(STDERR_FILENO) == 1);
   TCheckRun run(list, progress);
