@@ -417,7 +417,7 @@ void THParser::OnEquals() {
 
 void THParser::OnAttrValue() {
   if (!attribute_ || !InStartTag()) return;
-  attribute_->Value = NormalizeBlanks(StripQuotes(std::string(tokenText_)));
+  attribute_->Value = AttributeValueText(tokenText_);
   attribute_->ValuePos = tokenPos_;
   attribute_->ValueLen = tokenLen_;
   AddCurrentAttribute();
@@ -439,14 +439,11 @@ void THParser::FinishMinimizedAttribute() {
 // Adds the pending attribute to the current element; a second attribute of
 // the same name is reported and dropped, the first one stays.
 bool THParser::AddCurrentAttribute() {
-  if (current_->HasAttribute(attribute_->Name)) {
-    Report(errors_, ParseMsg::DuplicateAttribute, attribute_->NamePos, attribute_->NameLen,
-           current_, {attribute_->Name});
-    attribute_.reset();
-    return false;
-  }
-  current_->AddAttribute(attribute_);
-  return true;
+  if (current_->AddAttribute(attribute_)) return true;
+  Report(errors_, ParseMsg::DuplicateAttribute, attribute_->NamePos, attribute_->NameLen, current_,
+         {attribute_->Name});
+  attribute_.reset();
+  return false;
 }
 
 // The end of a start tag at `closePos`: the ">", or in HTML mode the "/" of

@@ -137,6 +137,26 @@ std::string NormalizeBlanks(std::string text) {
   return text;
 }
 
+std::string AttributeValueText(std::string_view token) {
+  if (token.find_first_of("\r\n") != std::string_view::npos)
+    return NormalizeBlanks(StripQuotes(std::string(token)));
+  if (!token.empty() && IsQuote(token.front())) token.remove_prefix(1);
+  if (!token.empty() && IsQuote(token.back())) token.remove_suffix(1);
+  std::string value;
+  value.reserve(token.size());
+  bool blankPending = false;  // a run of blanks after some text
+  for (const char c : token) {
+    if (IsBlank(static_cast<unsigned char>(c))) {
+      blankPending = !value.empty();
+      continue;
+    }
+    if (blankPending) value += ' ';
+    blankPending = false;
+    value += c;
+  }
+  return value;
+}
+
 bool StartsWithScheme(std::string_view text) {
   constexpr std::string_view kSchemeChars =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";

@@ -32,6 +32,9 @@ std::string StripQuotes(std::string text);
 std::string CollapseBlanks(std::string text);
 // CollapseBlanks, then no blank at either end.
 std::string NormalizeBlanks(std::string text);
+// NormalizeBlanks(StripQuotes(token)): an attribute value as the checks read
+// it, made in one pass when the token is on one line.
+std::string AttributeValueText(std::string_view token);
 
 // Whether a one-line `text` begins with a scheme as links are told apart:
 // ASCII letters, digits or "_", then ":". Asked for every link, so no

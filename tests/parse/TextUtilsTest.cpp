@@ -81,6 +81,7 @@ TEST(TextUtilsBlanks, DirectFormsAgreeWithThePatterns) {
     RegexReplaceAll("[\\x00-\\x20]+", false, " ", blanks);
     ASSERT_EQ(StripQuotes(text), quotes) << Escaped(text);
     ASSERT_EQ(CollapseBlanks(text), blanks) << Escaped(text);
+    ASSERT_EQ(AttributeValueText(text), NormalizeBlanks(StripQuotes(text))) << Escaped(text);
   }
 }
 
