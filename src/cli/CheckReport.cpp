@@ -49,7 +49,8 @@ std::string JsonString(std::string_view text) {
     }
     i += n;
   }
-  return out + "\"";
+  out += '"';
+  return out;
 }
 
 }  // namespace tarvel

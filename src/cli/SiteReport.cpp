@@ -1,6 +1,7 @@
 #include "cli/SiteReport.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tarvel {
 namespace {
@@ -39,8 +40,52 @@ std::string JsonArray(const Entries& entries, const TextOf& textOf) {
 }
 
 constexpr auto kValueOf = [](const auto& entry) { return std::string_view(entry.Value); };
+constexpr auto kItself = [](std::string_view text) { return text; };
+
+// Four bytes, as TakeNumber reads them back.
+void AppendNumber(std::string& out, uint32_t number) {
+  char bytes[sizeof number];
+  std::memcpy(bytes, &number, sizeof number);
+  out.append(bytes, sizeof number);
+}
+
+// The number at the start of `in`, which it then skips.
+uint32_t TakeNumber(std::string_view& in) {
+  uint32_t number;
+  std::memcpy(&number, in.data(), sizeof number);
+  in.remove_prefix(sizeof number);
+  return number;
+}
 
 }  // namespace
+
+TOtherLinks TOtherLinks::Of(const std::vector<THLink>& links) {
+  TOtherLinks others;
+  for (size_t i = 0; i < links.size(); ++i) {
+    const std::string& value = links[i].Value;
+    if (IsLocalLink(value)) continue;
+    AppendNumber(others.packed_, static_cast<uint32_t>(i));
+    AppendNumber(others.packed_, static_cast<uint32_t>(value.size()));
+    others.packed_ += value;
+  }
+  others.packed_.shrink_to_fit();
+  return others;
+}
+
+std::vector<std::string_view> TOtherLinks::With(const THLocalLinks& local) const {
+  std::vector<std::string_view> all;
+  all.reserve(local.size());
+  size_t nextLocal = 0;
+  for (std::string_view rest = packed_; !rest.empty();) {
+    const uint32_t index = TakeNumber(rest);
+    const uint32_t length = TakeNumber(rest);
+    while (all.size() < index && nextLocal < local.size()) all.push_back(local[nextLocal++].Value);
+    all.push_back(rest.substr(0, length));
+    rest.remove_prefix(length);
+  }
+  while (nextLocal < local.size()) all.push_back(local[nextLocal++].Value);
+  return all;
+}
 
 TTextPool::Id TTextPool::Intern(std::string_view text) {
   const std::lock_guard lock(mutex_);
@@ -60,10 +105,7 @@ TPageReport TPageReport::Capture(const THTMLFile& page, TTextPool& texts, bool w
   report.analysed = true;
   report.doctype = texts.Intern(page.Parser()->DocTypeLabel);
   report.xhtml = page.Parser()->XhtmlMode();
-  if (withLinks) {
-    report.linksJson = JsonArray(page.Links(), kValueOf);
-    report.linksJson.shrink_to_fit();
-  }
+  if (withLinks) report.otherLinks = TOtherLinks::Of(page.Links());
   std::vector<int32_t> offsets;
   const THErrors& errors = *page.Errors();
   report.messages.reserve(static_cast<size_t>(errors.Count()));
@@ -181,7 +223,8 @@ void TSiteReport::PrintRowJson(std::ostream& out, int32_t row) const {
   }
   out << ",\"title\":" << JsonString(page->Title()) << ",\"level\":" << RowLevel(item)
       << ",\"anchors\":" << JsonArray(page->Anchors(), kValueOf);
-  if (report.analysed) out << ",\"links\":" << report.linksJson;
+  if (report.analysed)
+    out << ",\"links\":" << JsonArray(report.otherLinks.With(page->LocalLinks), kItself);
   out << ",\"messages\":[";
   const THErrors messages = Messages(row);
   for (int32_t i = 0; i < messages.Count(); ++i) {

@@ -34,6 +34,26 @@ class TTextPool {
   std::unordered_map<std::string_view, Id> ids_;  // keys view texts_
 };
 
+// The links of a checked page besides its local ones, each with its place
+// among all the page's links. The page record keeps the local links for the
+// link pass, so the report reads them back from there rather than holding a
+// second copy of most of a site's links.
+class TOtherLinks {
+ public:
+  // Those of a page's links, as its check found them, that are not local
+  // (IsLocalLink).
+  static TOtherLinks Of(const std::vector<THLink>& links);
+  // All the page's links in their order: these with `local`, the local links
+  // that the same check kept. The views are valid as long as both.
+  std::vector<std::string_view> With(const THLocalLinks& local) const;
+
+ private:
+  // Each link in turn: its index among all the page's links and the length
+  // of its value, four bytes each, then the value. One text, so that the
+  // report of every row, links or not, is no larger for it.
+  std::string packed_;
+};
+
 struct TPageReport {
   // A site's worth of reports waits in memory for the link pass: message
   // texts are pool entries, and every list is allocated once, at its size.
@@ -50,8 +70,8 @@ struct TPageReport {
 
   // Captures the page right after its check, before its tree, messages and
   // text are freed: the messages and the line and column of every position
-  // that a syntax or link message can carry; its links, as JSON, only
-  // `withLinks`.
+  // that a syntax or link message can carry; with `withLinks` also the
+  // links that the page record does not keep.
   static TPageReport Capture(const THTMLFile& page, TTextPool& texts, bool withLinks);
   // Line and column of a captured position; line 1, column 1 for any other
   // (the links of a restored page have no position).
@@ -61,7 +81,7 @@ struct TPageReport {
   std::string error;      // why the check failed
   TTextPool::Id doctype = 0;  // set when analysed
   bool xhtml = false;
-  std::string linksJson;  // the links as a JSON array
+  TOtherLinks otherLinks;
   std::vector<Message> messages;
   std::vector<Place> places;  // sorted by offset
 };

@@ -70,6 +70,11 @@ std::string FullLinkPath(std::string_view folder, std::string_view link) {
   return path;
 }
 
+bool IsLocalLink(std::string_view value) {
+  const std::string_view target = Split(value).file;
+  return !target.starts_with('/') && !StartsWithScheme(target);
+}
+
 void THLocalLinks::Add(const THLocalLink& link) {
   values_ += link.Value;
   entries_.push_back({static_cast<uint32_t>(values_.size()),
@@ -122,8 +127,7 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
 void THTMLFile::CollectLocalLinks() {
   LocalLinks.clear();
   for (const THLink& link : Links()) {
-    const std::string_view target = Split(link.Value).file;
-    if (target.starts_with('/') || StartsWithScheme(target)) continue;
+    if (!IsLocalLink(link.Value)) continue;
     if (link.Attribute == nullptr)
       LocalLinks.Add({link.Value});
     else

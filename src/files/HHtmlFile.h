@@ -85,6 +85,10 @@ class THLocalLinks {
 // empty segments dropped, a trailing "/" kept.
 std::string FullLinkPath(std::string_view folder, std::string_view link);
 
+// Whether a link points into the local file set: the part before its "#"
+// and "?" has no scheme (or drive letter) and does not begin with "/".
+bool IsLocalLink(std::string_view value);
+
 class THTMLFile : public THTextFile {
  public:
   // `definitions` is the program's data tree (checker definitions under
@@ -100,8 +104,8 @@ class THTMLFile : public THTextFile {
   // each node checked; `book`, when given, holds the rules of the run. The
   // caller resets Level first.
   void Check(const YieldHook& pump = {}, THRuleBook* book = nullptr);
-  // LocalLinks anew from Links: the links without a scheme (or drive letter)
-  // that do not begin with "/", as written.
+  // LocalLinks anew from Links: the local ones (IsLocalLink), as written and
+  // in their order.
   void CollectLocalLinks();
   // Checks every local link against the list's rows and the anchors of its
   // target, adding the messages to Errors (which must exist); Level starts

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
+
+#include "CheckerTestSupport.h"
 
 namespace tarvel {
 namespace {
@@ -36,6 +39,29 @@ TEST(TextPoolTest, InternsEachTextOnceAcrossThreads) {
     EXPECT_FALSE(seen[id]) << texts[i];
     seen[id] = true;
     EXPECT_EQ(pool.Text(id), texts[i]);
+  }
+}
+
+// The JSON report keeps only the links that the page record does not and
+// puts them back among the record's local links, after the check lists that
+// held them all are freed.
+TEST(OtherLinksTest, GiveBackEveryLinkInPageOrder) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"a.html", "b.html#x", "#top"},
+      {"http://example.com/", "/root.html", "mailto:a@b"},
+      {"http://example.com/", "a.html", "/b.html", "", "C:/d.html", "#top", "//host/x", "?q"},
+      {"a.html", "https://example.com/a.html", "/a.html", "a.html", "d?x:y"},
+  };
+  for (const std::vector<std::string>& values : cases) {
+    THTMLFile page("/site/page.html", CheckerDataTree());
+    for (const std::string& value : values) page.Page.Results.Links.push_back({value, nullptr});
+    page.CollectLocalLinks();
+    const TOtherLinks others = TOtherLinks::Of(page.Links());
+    page.FreeCheckLists();
+    EXPECT_EQ(others.With(page.LocalLinks),
+              std::vector<std::string_view>(values.begin(), values.end()))
+        << testing::PrintToString(values);
   }
 }
 

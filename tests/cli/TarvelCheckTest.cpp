@@ -79,5 +79,23 @@ TEST_F(TarvelCheckTest, OptionsAndExitStatus) {
   }
 }
 
+// The report's links of a page are its local links, which the record keeps
+// for the link pass, with the others put back in their places.
+TEST_F(TarvelCheckTest, JsonListsEveryLinkOfAPageInItsOrder) {
+  Write("site/index.html", kStrictDocTypeLine +
+                               "<title>i</title><p><a href=\"http://example.com/\">1</a>"
+                               "<a href=\"a.html#s\">2</a><a href=\"/cgi-bin/q?x\">3</a>"
+                               "<a href=\"a.html\">4</a><a href=\"mailto:a@b\">5</a></p>\n");
+  Write("site/a.html", kStrictDocTypeLine + "<title>a</title><p id=\"s\">a</p>\n");
+  const Result result = RunChecker(temp_.Path(), "--format=json --jobs 2 site");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find(R"("localLinks":["a.html#s","a.html"])"), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find(R"("links":["http://example.com/","a.html#s","/cgi-bin/q?x",)"
+                            R"("a.html","mailto:a@b"])"),
+            std::string::npos)
+      << result.out;
+}
+
 }  // namespace
 }  // namespace tarvel
