@@ -1,6 +1,6 @@
 // How fast a page's character code is detected and its bytes turned into the
-// editing form and back, per code; with everyday pages of about 5 KB, as a
-// site's files are read one by one.
+// editing form and back, and how fast a page file loads, per code; with
+// everyday pages of about 5 KB, as a site's files are read one by one.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "BenchSupport.h"
 #include "files/CharCode.h"
+#include "files/HFile.h"
 
 namespace tarvel::bench {
 namespace {
@@ -70,6 +71,28 @@ void BM_EncodeText(benchmark::State& state) {
   Finish(state, pages);
 }
 BENCHMARK(BM_EncodeText)->DenseRange(0, std::size(kPageCodes) - 1);
+
+// All that loading a page does: reading the file, deciding its code and line
+// breaks, making the editing form and telling whether a save would give the
+// bytes back. The files have LF line breaks, as most have.
+void BM_LoadPage(benchmark::State& state) {
+  const TempFolder folder;
+  std::vector<std::string> files, paths;
+  for (const std::string& bytes : FileBytes(CodeOf(state))) {
+    files.push_back(ConvertLineBreak(bytes, lbLF));
+    paths.push_back(folder.Path() + "/page" + std::to_string(paths.size()) + ".html");
+    WriteFile(paths.back(), files.back());
+  }
+  for (auto _ : state) {
+    for (const std::string& path : paths) {
+      THTextFile file(path);
+      file.Load();
+      benchmark::DoNotOptimize(file.RoundTrip());
+    }
+  }
+  Finish(state, files);
+}
+BENCHMARK(BM_LoadPage)->DenseRange(0, std::size(kPageCodes) - 1);
 
 }  // namespace
 }  // namespace tarvel::bench

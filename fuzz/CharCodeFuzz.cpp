@@ -1,6 +1,8 @@
 // Character codes on any bytes: detection and decoding, the load and save of
 // a file in its own code, and encoding into every code. A save or encoding
 // that succeeds keeps every character: its bytes decode to the text again.
+// Whether the bytes would come back, which loading and decoding find out
+// mostly without encoding, is what encoding them back says.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -78,11 +80,12 @@ void CheckLoadAndSave(std::string_view bytes) {
   try {
     file.Save();
   } catch (const E_THFile_SaveFailed&) {
+    Require(!roundTrip, "a round-trip text saves");
     return;
   }
   std::string saved;
   Require(LoadFileText(path, saved), "the saved file can be read");
-  Require(!roundTrip || saved == bytes, "a round-trip text saves to the same bytes");
+  Require(roundTrip == (saved == bytes), "a text is round-trip when it saves to the same bytes");
   std::string_view body = saved;
   if (file.CharCode() == ccUTF8 && body.starts_with(kUtf8ByteOrderMark))
     body.remove_prefix(kUtf8ByteOrderMark.size());
@@ -101,12 +104,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view bytes = AsText(data + 1, size - 1);
   CheckLoadAndSave(bytes);
+  const TCharCode readIn = kCodes[data[0] % kCodes.size()];
   std::string text;
+  bool encodesBack = false;
   try {
-    text = DecodeText(bytes, kCodes[data[0] % kCodes.size()]);
+    text = DecodeText(bytes, readIn, &encodesBack);
   } catch (const ETextDecodeError&) {
     return 0;
   }
+  bool encodedBack = false;
+  try {
+    encodedBack = EncodeText(text, readIn) == bytes;
+  } catch (const ETextEncodeError&) {
+  }
+  Require(encodesBack == encodedBack, "decoding tells what encoding back says");
   for (const TCharCode code : kCodes) CheckEncoding(text, code);
   return 0;
 }

@@ -3,7 +3,11 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -34,6 +38,28 @@ unsigned char Byte(std::string_view text, size_t at) {
 }
 
 bool InRange(unsigned c, unsigned low, unsigned high) { return c >= low && c <= high; }
+
+// Long stretches are scanned eight bytes at a time.
+constexpr uint64_t kOnes = 0x0101010101010101;
+
+uint64_t WordAt(std::string_view text, size_t at) {
+  uint64_t word;
+  std::memcpy(&word, text.data() + at, sizeof word);
+  return word;
+}
+
+// Nonzero when a byte of `word` is `c`.
+uint64_t HasByte(uint64_t word, unsigned char c) {
+  const uint64_t x = word ^ (kOnes * c);
+  return (x - kOnes) & ~x & (kOnes * 0x80);
+}
+
+// The first byte from `at` on that is not 7-bit, the size when none.
+size_t SkipAscii(std::string_view text, size_t at) {
+  while (at < text.size() && Byte(text, at) < 0x80)
+    at += at + 8 <= text.size() && (WordAt(text, at) & (kOnes * 0x80)) == 0 ? 8 : 1;
+  return at;
+}
 
 // --- UTF-8 -------------------------------------------------------------------
 
@@ -109,7 +135,8 @@ void AppendUtf8(std::string& out, char16_t c) {
   out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
-std::string DecodeUtf8(std::string_view bytes) {
+// `valid` is set when no byte was replaced: the text is the bytes.
+std::string DecodeUtf8(std::string_view bytes, bool& valid) {
   std::string out;
   size_t copied = 0;  // the bytes before it are in `out`
   bool multiByte = false;
@@ -121,7 +148,8 @@ std::string DecodeUtf8(std::string_view bytes) {
     out.append(bytes.substr(copied, at - copied)).append(kReplacement);
     copied = at + std::max<size_t>(sequence.valid, 1);
   }
-  if (copied == 0) return std::string(bytes);
+  valid = copied == 0;
+  if (valid) return std::string(bytes);
   out.append(bytes.substr(copied));
   return out;
 }
@@ -451,12 +479,18 @@ size_t TextEscapeLength(std::string_view euc, size_t at) {
   return Byte(euc, at + 1) < 0x80 && Byte(euc, at + 2) < 0x80 ? 3 : 0;
 }
 
-// ISO-2022-JP holds 7-bit bytes and JIS X 0208; EUC-JP's half-width katakana
-// are widened before, and its JIS X 0212 characters cannot be held.
-std::string EncodeJis(std::string_view text) {
-  const std::string full = WidenKatakana(text);
-  const std::string euc = EncodeWithIconv(full, kIconvEucJp, ccJIS);
-  std::string out;
+// How many 7-bit bytes but ESC follow from `at` on.
+size_t PlainRunLength(std::string_view euc, size_t at) {
+  size_t end = at;
+  while (end < euc.size() && Byte(euc, end) < 0x80 && euc[end] != '\x1B') ++end;
+  return end - at;
+}
+
+// Writes the EUC-JP units `euc` as ISO-2022-JP into `out`. Returns the
+// position of the first unit that ISO-2022-JP cannot hold (half-width
+// katakana, JIS X 0212, an ESC that would not read back as text), npos when
+// there is none.
+size_t EucToJis(std::string_view euc, std::string& out) {
   out.reserve(euc.size() + euc.size() / 4 + 8);
   bool doubleByte = false;
   for (size_t at = 0; at < euc.size();) {
@@ -464,9 +498,9 @@ std::string EncodeJis(std::string_view text) {
     if (c < 0x80) {
       if (doubleByte) out += kEndRun;
       doubleByte = false;
-      const size_t length = c == 0x1B ? TextEscapeLength(euc, at) : 1;
-      if (length == 0) ThrowUnholdable(full, CharacterOfUnit(full, euc, at), ccJIS);
-      out.append(euc, at, length);
+      const size_t length = c == 0x1B ? TextEscapeLength(euc, at) : PlainRunLength(euc, at);
+      if (length == 0) return at;
+      out.append(euc.substr(at, length));
       at += length;
     } else if (InRange(c, 0xA1, 0xFE)) {
       if (!doubleByte) out += kStartRun;
@@ -475,11 +509,190 @@ std::string EncodeJis(std::string_view text) {
       out += static_cast<char>(euc[at + 1] & 0x7F);
       at += 2;
     } else {
-      ThrowUnholdable(full, CharacterOfUnit(full, euc, at), ccJIS);
+      return at;
     }
   }
   if (doubleByte) out += kEndRun;
+  return std::string_view::npos;
+}
+
+// ISO-2022-JP holds 7-bit bytes and JIS X 0208; EUC-JP's half-width katakana
+// are widened before, and its JIS X 0212 characters cannot be held.
+std::string EncodeJis(std::string_view text) {
+  const std::string full = WidenKatakana(text);
+  const std::string euc = EncodeWithIconv(full, kIconvEucJp, ccJIS);
+  std::string out;
+  const size_t unholdable = EucToJis(euc, out);
+  if (unholdable != std::string_view::npos)
+    ThrowUnholdable(full, CharacterOfUnit(full, euc, unholdable), ccJIS);
   return out;
+}
+
+// --- Reading unit by unit ----------------------------------------------------
+
+// EUC-JP and Shift_JIS hold one character in each unit of bytes, and iconv
+// reads a valid unit without looking past it. So when iconv reads every unit
+// of a text alone without an error, it reads the whole text as those
+// readings one after the other; and when each of them encodes back to its
+// unit, the whole text does. Each unit is read by iconv once per process and
+// its reading kept; a text with a unit that iconv cannot read alone is read
+// whole by iconv, and one with a unit that does not encode back is encoded
+// whole to find out.
+
+// The length of the unit at `at` in `code` (ccEUC or ccSJIS): the bytes of
+// its character when it is valid.
+size_t UnitLength(std::string_view bytes, size_t at, TCharCode code) {
+  const unsigned char c = Byte(bytes, at);
+  if (code == ccSJIS) return InRange(c, 0x81, 0x9F) || InRange(c, 0xE0, 0xFC) ? 2 : 1;
+  if (c == 0x8F) return 3;
+  return c == 0x8E || InRange(c, 0xA1, 0xFE) ? 2 : 1;
+}
+
+bool EncodesTo(std::string_view text, TCharCode code, std::string_view bytes) {
+  try {
+    return EncodeText(text, code) == bytes;
+  } catch (const ETextEncodeError&) {
+    return false;
+  }
+}
+
+// iconv's reading of one unit alone, in 64 bits that threads share without
+// a lock; all zero while the unit has not been read.
+struct UnitReading {
+  static constexpr size_t kMaxText = 6;
+  static constexpr uint8_t kRead = 1, kDecodes = 2, kEncodesBack = 4;
+
+  // Asks iconv.
+  static UnitReading Of(std::string_view unit, TCharCode code) {
+    UnitReading reading{kRead};
+    Converter converter("UTF-8", code == ccSJIS ? kIconvShiftJis : kIconvEucJp, kMaxText);
+    size_t at = 0;
+    if (converter.Run(unit, at) != 0) return reading;
+    const std::string text = converter.Take();
+    if (text.size() > kMaxText) return reading;
+    reading.flags |= kDecodes;
+    if (EncodesTo(text, code, unit)) reading.flags |= kEncodesBack;
+    reading.size = static_cast<uint8_t>(text.size());
+    std::memcpy(reading.text, text.data(), text.size());
+    return reading;
+  }
+
+  bool Decodes() const { return (flags & kDecodes) != 0; }
+  bool EncodesBack() const { return (flags & kEncodesBack) != 0; }
+  std::string_view Text() const { return {text, size}; }
+
+  uint8_t flags = 0;
+  uint8_t size = 0;  // of the UTF-8 text
+  char text[kMaxText] = {};
+};
+static_assert(sizeof(UnitReading) == sizeof(uint64_t));
+
+// The readings of one code's units, read as they turn up. Threads that read
+// the same unit at once store the same reading.
+class UnitReadings {
+ public:
+  constexpr explicit UnitReadings(TCharCode code) : code_(code) {}
+
+  UnitReading Of(std::string_view unit) {
+    const size_t index = Index(unit);
+    if (index == kNoIndex) return {UnitReading::kRead};
+    std::atomic<uint64_t>& slot = readings_[index];
+    uint64_t packed = slot.load(std::memory_order_relaxed);
+    if (packed == 0) {
+      packed = std::bit_cast<uint64_t>(UnitReading::Of(unit, code_));
+      slot.store(packed, std::memory_order_relaxed);
+    }
+    return std::bit_cast<UnitReading>(packed);
+  }
+
+  // Whether every 7-bit byte reads as itself and encodes back, so that runs
+  // of them are copied as they are.
+  bool AsciiIsItself() {
+    for (int c = 0; c < 0x80; ++c) {
+      const char byte = static_cast<char>(c);
+      const UnitReading reading = Of(std::string_view(&byte, 1));
+      if (!reading.EncodesBack() || reading.Text() != std::string_view(&byte, 1)) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr size_t kPairs = 256, kTriples = kPairs + 0x10000, kNoIndex = SIZE_MAX;
+
+  // Single bytes, then pairs, then EUC-JP's three-byte codes by their last
+  // two bytes, 0xA1 to 0xFE each; other three-byte units have no reading.
+  static size_t Index(std::string_view unit) {
+    switch (unit.size()) {
+      case 1: return Byte(unit, 0);
+      case 2: return kPairs + (Byte(unit, 0) << 8 | Byte(unit, 1));
+      default: {
+        const unsigned second = Byte(unit, 1), third = Byte(unit, 2);
+        if (!InRange(second, 0xA1, 0xFE) || !InRange(third, 0xA1, 0xFE)) return kNoIndex;
+        return kTriples + (second - 0xA1) * 94 + (third - 0xA1);
+      }
+    }
+  }
+
+  const TCharCode code_;
+  std::array<std::atomic<uint64_t>, kTriples + 94 * 94> readings_{};
+};
+
+constinit UnitReadings eucReadings(ccEUC);
+constinit UnitReadings sjisReadings(ccSJIS);
+
+// Grows `text`, of which `used` bytes are written, to hold `room` more.
+void MakeRoom(std::string& text, size_t used, size_t room) {
+  if (text.size() - used < room) text.resize(std::max(text.size() * 2, used + room));
+}
+
+// Reads `bytes` (ccEUC or ccSJIS) unit by unit into `text`. False when a
+// unit cannot be read alone; `encodesBack` tells whether every unit encodes
+// back.
+bool DecodeByUnits(std::string_view bytes, TCharCode code, std::string& text, bool& encodesBack) {
+  UnitReadings& readings = code == ccSJIS ? sjisReadings : eucReadings;
+  const bool asciiIsItself = readings.AsciiIsItself();
+  text.resize(bytes.size() + bytes.size() / 2 + UnitReading::kMaxText);
+  size_t used = 0;  // the size of the text; the string's size is its room
+  encodesBack = true;
+  for (size_t at = 0; at < bytes.size();) {
+    if (asciiIsItself && Byte(bytes, at) < 0x80) {
+      const size_t end = SkipAscii(bytes, at);
+      MakeRoom(text, used, end - at);
+      std::memcpy(text.data() + used, bytes.data() + at, end - at);
+      used += end - at;
+      at = end;
+      continue;
+    }
+    const size_t length = UnitLength(bytes, at, code);
+    if (at + length > bytes.size()) return false;
+    const UnitReading reading = readings.Of(bytes.substr(at, length));
+    if (!reading.Decodes()) return false;
+    MakeRoom(text, used, UnitReading::kMaxText);
+    std::memcpy(text.data() + used, reading.text, UnitReading::kMaxText);
+    used += reading.size;
+    encodesBack = encodesBack && reading.EncodesBack();
+    at += length;
+  }
+  text.resize(used);
+  return true;
+}
+
+// Shift_JIS (`code` ccSJIS) or EUC-JP (ccEUC) to UTF-8; `unitsEncodeBack`
+// is set when every unit is known to encode back.
+std::string DecodeUnits(std::string_view bytes, TCharCode code, bool& unitsEncodeBack) {
+  std::string text;
+  if (DecodeByUnits(bytes, code, text, unitsEncodeBack)) return text;
+  unitsEncodeBack = false;
+  return DecodeWithIconv(bytes, code);
+}
+
+// Whether ISO-2022-JP `bytes`, read as the EUC-JP units `euc` that each
+// encode back, come back: the text then encodes to `euc` again (no unit
+// there is half-width katakana to be widened), and a save writes what
+// EucToJis writes of it.
+bool WritesBackAsJis(std::string_view euc, std::string_view bytes) {
+  std::string jis;
+  return EucToJis(euc, jis) == std::string_view::npos && jis == bytes;
 }
 
 // --- Detection ---------------------------------------------------------------
@@ -550,12 +763,26 @@ TCharCode MainScan(std::string_view bytes) {
   return result;
 }
 
-// The first CR or LF from `from` on, npos when none. A plain loop: the
-// library's find_first_of makes a call for every byte.
+// The first CR or LF from `from` on, npos when none. Not find_first_of,
+// which makes a call for every byte.
 size_t FindLineBreak(std::string_view bytes, size_t from) {
-  for (size_t at = from; at < bytes.size(); ++at)
+  size_t at = from;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    const uint64_t word = WordAt(bytes, at);
+    if ((HasByte(word, '\r') | HasByte(word, '\n')) != 0) break;
+  }
+  for (; at < bytes.size(); ++at)
     if (bytes[at] == '\r' || bytes[at] == '\n') return at;
   return std::string_view::npos;
+}
+
+// Whether each CR is followed by an LF and each LF follows a CR.
+bool HasOnlyCrLf(std::string_view bytes) {
+  for (size_t at = bytes.find('\r'); at != std::string_view::npos; at = bytes.find('\r', at + 1))
+    if (at + 1 == bytes.size() || bytes[at + 1] != '\n') return false;
+  for (size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1))
+    if (at == 0 || bytes[at - 1] != '\r') return false;
+  return true;
 }
 
 std::string_view LineBreakBytes(TLineBreakKind kind) {
@@ -585,6 +812,15 @@ TLineBreakKind DetectLineBreak(std::string_view bytes) {
   return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? lbCRLF : lbCR;
 }
 
+bool HasOnlyLineBreaks(std::string_view bytes, TLineBreakKind kind) {
+  switch (kind) {
+    case lbNone: return FindLineBreak(bytes, 0) == std::string_view::npos;
+    case lbCR: return bytes.find('\n') == std::string_view::npos;
+    case lbLF: return bytes.find('\r') == std::string_view::npos;
+    default: return HasOnlyCrLf(bytes);
+  }
+}
+
 std::string ConvertLineBreak(std::string_view bytes, TLineBreakKind target) {
   if (target == lbNone) return std::string(bytes);
   const std::string_view lineBreak = LineBreakBytes(target);
@@ -601,14 +837,30 @@ std::string ConvertLineBreak(std::string_view bytes, TLineBreakKind target) {
   return out;
 }
 
-std::string DecodeText(std::string_view bytes, TCharCode code) {
+std::string DecodeText(std::string_view bytes, TCharCode code, bool* encodesBack) {
   if (bytes.find('\0') != std::string_view::npos) throw ETextDecodeError(kHasNul);
+  bool unitsEncodeBack = false;
   switch (code) {
     case ccJIS:
-    case ccJISOld: return DecodeWithIconv(JisToEuc(bytes), ccEUC);
+    case ccJISOld: {
+      const std::string euc = JisToEuc(bytes);
+      std::string text = DecodeUnits(euc, ccEUC, unitsEncodeBack);
+      if (encodesBack != nullptr)
+        *encodesBack = unitsEncodeBack ? WritesBackAsJis(euc, bytes) : EncodesTo(text, code, bytes);
+      return text;
+    }
     case ccEUC:
-    case ccSJIS: return DecodeWithIconv(bytes, code);
-    default: return DecodeUtf8(bytes);
+    case ccSJIS: {
+      std::string text = DecodeUnits(bytes, code, unitsEncodeBack);
+      if (encodesBack != nullptr) *encodesBack = unitsEncodeBack || EncodesTo(text, code, bytes);
+      return text;
+    }
+    default: {
+      bool valid = false;
+      std::string text = DecodeUtf8(bytes, valid);
+      if (encodesBack != nullptr) *encodesBack = valid;  // UTF-8 writes the text as it is
+      return text;
+    }
   }
 }
 

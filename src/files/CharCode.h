@@ -5,7 +5,9 @@
 //
 // The Unicode mapping is glibc's iconv: Shift_JIS is Windows-31J ("CP932"),
 // EUC-JP is "EUC-JP", and ISO-2022-JP is read and written here, its JIS X
-// 0208 pairs mapped through EUC-JP (both bytes plus 0x80).
+// 0208 pairs mapped through EUC-JP (both bytes plus 0x80). Shift_JIS and
+// EUC-JP are read character by character from what iconv made of each one
+// the first time it turned up in the process.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +64,9 @@ TCharCode DetectCharCode(std::string_view bytes);
 
 // The kind of the first line break: CR LF, a CR not followed by LF, or LF.
 TLineBreakKind DetectLineBreak(std::string_view bytes);
+// Whether every line break (CR LF, lone CR, lone LF) is of `kind`; with
+// lbNone, whether there is none.
+bool HasOnlyLineBreaks(std::string_view bytes, TLineBreakKind kind);
 // Every CR LF, lone CR and lone LF becomes one line break of `target`, so
 // that a text with mixed line breaks neither gains nor loses one. With
 // `target` lbNone the bytes are returned unchanged.
@@ -70,8 +75,10 @@ std::string ConvertLineBreak(std::string_view bytes, TLineBreakKind target);
 // The bytes of a text in `code` as UTF-8. Bytes that are invalid in the code
 // become U+FFFD; line breaks are kept as they are; a byte-order mark is not
 // removed (the caller strips it). ccNone, ccBinary, ccAmbiguous and ccUTF8
-// all read UTF-8. Raises ETextDecodeError.
-std::string DecodeText(std::string_view bytes, TCharCode code);
+// all read UTF-8. Raises ETextDecodeError. When `encodesBack` is given, it
+// is set to whether EncodeText(result, code) gives back exactly `bytes`
+// (false where it raises), mostly without encoding.
+std::string DecodeText(std::string_view bytes, TCharCode code, bool* encodesBack = nullptr);
 // The editing form's text in `code`. ISO-2022-JP announces each double-byte
 // run with ESC $ B and ends it with ESC ( J before a CR, an LF, any 7-bit
 // byte and the end of the text; half-width katakana are written full-width

@@ -89,20 +89,11 @@ void THTextFile::Load() {
   }
   if (charCode_ == ccJISOld) charCode_ = ccJIS;  // a save announces runs with ESC $ B
   byteOrderMark_ = charCode_ == ccUTF8 && bytes.starts_with(kUtf8ByteOrderMark);
-  const std::string_view body =
-      std::string_view(bytes).substr(byteOrderMark_ ? kUtf8ByteOrderMark.size() : 0);
   try {
-    text_ = DecodeText(ConvertLineBreak(body, lbCRLF), charCode_);
+    Decode(std::string_view(bytes).substr(byteOrderMark_ ? kUtf8ByteOrderMark.size() : 0));
   } catch (const std::exception&) {
     Fail();
     throw E_THFile_BinText();
-  }
-  // Encoding straight back tells whether a save would change what the user
-  // did not touch, so that the desktop program can warn first.
-  try {
-    roundTrip_ = FileBytes(text_) == bytes;
-  } catch (const ETextEncodeError&) {
-    roundTrip_ = false;
   }
   state_ = THTextFileState::Loaded;
   modified_ = false;
@@ -146,6 +137,21 @@ void THTextFile::Save() {
   modified_ = false;
   roundTrip_ = true;  // the file now holds what the text encodes to
   if (editor_) editor_->SetModified(false);
+}
+
+void THTextFile::Decode(std::string_view body) {
+  // A save writes every line break as the first one, so the bytes come back
+  // only when all are of its kind; then they do exactly when the text
+  // encodes back to its CR LF form, as no code writes a CR or an LF but for
+  // a line break. The desktop program warns before editing such a file.
+  const bool sameBreaks = HasOnlyLineBreaks(body, lineBreak_);
+  bool encodesBack = false;
+  bool* const roundTrip = sameBreaks ? &encodesBack : nullptr;
+  if (lineBreak_ == lbNone || (lineBreak_ == lbCRLF && sameBreaks))  // CR LF already
+    text_ = DecodeText(body, charCode_, roundTrip);
+  else
+    text_ = DecodeText(ConvertLineBreak(body, lbCRLF), charCode_, roundTrip);
+  roundTrip_ = sameBreaks && encodesBack;
 }
 
 std::string THTextFile::FileBytes(std::string_view text) const {

@@ -160,6 +160,9 @@ class THTextFile : public THFile {
   TTextEditor* Editor() const { return editor_.get(); }
 
  private:
+  // Makes the editing form of the file's bytes after a byte-order mark and
+  // finds out whether they would come back. Raises ETextDecodeError.
+  void Decode(std::string_view body);
   // `text` as the file's bytes. Raises ETextEncodeError.
   std::string FileBytes(std::string_view text) const;
   void Fail();

@@ -1,8 +1,10 @@
 #include "files/CharCode.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -100,6 +102,24 @@ TEST(CharCodeLineBreak, DetectsTheFirstKind) {
   }
 }
 
+TEST(CharCodeLineBreak, TellsWhetherEveryBreakIsOfOneKind) {
+  const struct {
+    std::string_view bytes;
+    TLineBreakKind kind;
+    bool expected;
+  } cases[] = {
+      {"", lbNone, true},        {"abc", lbNone, true},       {"a\nb", lbNone, false},
+      {"a\rb", lbNone, false},   {"a\nb\n", lbLF, true},      {"a\nb\r\n", lbLF, false},
+      {"a\rb\r", lbCR, true},    {"\r\r\n", lbCR, false},     {"a\r\nb\r\n", lbCRLF, true},
+      {"\r\n\n", lbCRLF, false}, {"\r\n\r", lbCRLF, false},   {"\n\r", lbCRLF, false},
+      {"\r\r\n", lbCRLF, false}, {"\r\n\n\r", lbCRLF, false}, {"abc", lbCRLF, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Escaped(c.bytes) + " as " + std::to_string(c.kind));
+    EXPECT_EQ(HasOnlyLineBreaks(c.bytes, c.kind), c.expected);
+  }
+}
+
 TEST(CharCodeLineBreak, ConvertsEveryBreakSoNoneIsGainedOrLost) {
   struct Case {
     std::string_view bytes;
@@ -185,6 +205,147 @@ TEST(CharCodeDecode, RefusesNulBytesAndTextsCutInsideACharacterOrEscape) {
     SCOPED_TRACE(Escaped(bytes) + " as " + std::to_string(code));
     EXPECT_THROW(DecodeText(bytes, code), ETextDecodeError);
   }
+}
+
+// Checks DecodeText's answer against what a save finds out by encoding the
+// text; returns it.
+bool EncodesBack(std::string_view bytes, TCharCode code) {
+  bool encodesBack = false;
+  const std::string text = DecodeText(bytes, code, &encodesBack);
+  bool encodedBack = false;
+  try {
+    encodedBack = EncodeText(text, code) == bytes;
+  } catch (const ETextEncodeError&) {
+  }
+  EXPECT_EQ(encodesBack, encodedBack);
+  return encodesBack;
+}
+
+TEST(CharCodeRoundTrip, AnswersAsEncodingTheTextWould) {
+  const std::pair<std::string_view, bool> sjis[] = {
+      {"\x93\xFA\x96\x7B text\r\n\\~", true},
+      {"\xB1\xDF\x81\x60", true},  // half-width katakana, 〜
+      {"\xF0\x40\xFA\x40", true},  // user-defined area, IBM extension
+      {"\x87\x90", false},         // ≒ comes back as 0x81E0
+      {"\xED\x40", false},         // NEC's copy of an IBM extension
+      {"\x85\x40", false},         // undefined pair
+      {"a\x80z", false},
+      {"\x82\r\n", false},  // a stray lead byte
+      {"\xA0", false},
+      {"\xFD", false},
+  };
+  const std::pair<std::string_view, bool> euc[] = {
+      {"\xC6\xFC\xCB\xDC\r\n", true},
+      {"\x8E\xB1\x8F\xB0\xA1", true},  // half-width katakana, JIS X 0212
+      {"\x80\x9F", true},              // C1 controls
+      {"\xA1\xC1\x8F\xA2\xB7", true},  // 〜 and ～
+      {"\xA9\xA1", false},
+      {"\xAD\xA1", false},  // NEC's row 13 belongs to Shift_JIS only
+      {"\x8E\x41", false},
+      {"\xA0z", false},
+      {"\xFF", false},
+  };
+  const std::pair<std::string_view, bool> jis[] = {
+      {"\x1B$BF|K\\\x1B(J", true},
+      {"\x1B$BF|\x1B(J\r\n\x1B$BK\\\x1B(J", true},
+      {"a\x1B[1mb", true},  // an escape kept as text
+      {"\x1B$B%\"\x1B(J", true},
+      {"\x1B$BF|K\\\x1B(B", false},      // another closing escape
+      {"\x1B$@F|\x1B(J", false},         // another opening one
+      {"\x1B$BF|K\\", false},            // a run left open
+      {"\x1B$B\x1B(J", false},           // an empty run
+      {"\x1B$B$\"\r\n$$\x1B(J", false},  // a line break inside a run
+      {"\x1B$BF|\x1BNx\x1B(J", false},   // an escape kept as text inside a run
+      {"\x1B(I12", false},
+      {"\x1B$B)!\x1B(J", false},  // undefined pair
+      {"\x1B$B-!\x1B(J", false},  // NEC's row 13
+      {"a\xA4\xA2", false},
+  };
+  const std::pair<std::string_view, bool> utf8[] = {
+      {"", true},
+      {"日本\r\n", true},
+      {"\xEF\xBB\xBF日本", true},  // the byte-order mark is text here
+      {"\xC0\xAF", false},
+      {"\xED\xA0\x80", false},
+      {"a\x80z", false},
+  };
+  const auto check = [](TCharCode code, const auto& cases) {
+    for (const auto& [bytes, expected] : cases) {
+      SCOPED_TRACE(Escaped(bytes) + " as " + std::to_string(code));
+      EXPECT_EQ(EncodesBack(bytes, code), expected);
+    }
+  };
+  check(ccSJIS, sjis);
+  check(ccEUC, euc);
+  check(ccJIS, jis);
+  check(ccUTF8, utf8);
+  check(ccNone, utf8);
+}
+
+// glibc's reading of a whole text, with no error allowed.
+class IconvReader {
+ public:
+  explicit IconvReader(TCharCode code)
+      : cd_(::iconv_open("UTF-8", code == ccSJIS ? "CP932" : "EUC-JP")) {}
+  ~IconvReader() { ::iconv_close(cd_); }
+  IconvReader(const IconvReader&) = delete;
+  IconvReader& operator=(const IconvReader&) = delete;
+
+  // Nothing when iconv finds an error or the end cuts a character.
+  std::optional<std::string> Read(std::string_view bytes) {
+    std::string out(bytes.size() * 3, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    char* at = out.data();
+    size_t inLeft = bytes.size(), outLeft = out.size();
+    ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    if (::iconv(cd_, &in, &inLeft, &at, &outLeft) == static_cast<size_t>(-1)) return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// Each pair of bytes and each three-byte EUC-JP code, between characters
+// that come back, so that a unit read apart from its neighbours shows: the
+// text is glibc's reading of the whole where it has one, and the answer is
+// that of encoding.
+TEST(CharCodeRoundTrip, EveryUnitReadsAndAnswersAsTheWholeText) {
+  const std::string_view around = "\xB0\xA1";  // 亜 in EUC-JP, ｰ｡ in Shift_JIS
+  const auto check = [&](std::string_view unit, TCharCode code, IconvReader& whole) {
+    const std::string bytes = std::string(around) + std::string(unit) + std::string(around);
+    SCOPED_TRACE(Escaped(bytes) + " as " + std::to_string(code));
+    try {
+      const bool encodesBack = EncodesBack(bytes, code);
+      if (const std::optional<std::string> reading = whole.Read(bytes)) {
+        EXPECT_EQ(DecodeText(bytes, code), *reading);
+      }
+      return encodesBack;
+    } catch (const ETextDecodeError&) {
+      return false;  // cut inside a character
+    }
+  };
+  for (const TCharCode code : {ccSJIS, ccEUC}) {
+    IconvReader whole(code);
+    int back = 0;
+    for (int first = 0x80; first <= 0xFF; ++first) {
+      for (int second = 0x01; second <= 0xFF; ++second) {
+        const char unit[] = {static_cast<char>(first), static_cast<char>(second)};
+        back += check({unit, 2}, code, whole);
+      }
+    }
+    EXPECT_GT(back, 7000) << code;  // JIS X 0208 and more
+  }
+  IconvReader whole(ccEUC);
+  int back = 0;
+  for (int second = 0xA1; second <= 0xFE; ++second) {
+    for (int third = 0xA1; third <= 0xFE; ++third) {
+      const char unit[] = {'\x8F', static_cast<char>(second), static_cast<char>(third)};
+      back += check({unit, 3}, ccEUC, whole);
+    }
+  }
+  EXPECT_GT(back, 5000);  // JIS X 0212
 }
 
 TEST(CharCodeEncode, WritesEachCodeByItsRules) {

@@ -212,6 +212,51 @@ TEST_F(HFileTest, LoadDecidesCodeAndLineBreakAndMakesTheEditingForm) {
   }
 }
 
+// Load finds it out mostly without encoding; a save of the unchanged text
+// is what it stands for.
+TEST_F(HFileTest, RoundTripTellsWhetherSavingTheTextGivesBackTheBytes) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"a\nb\n", true},
+      {"a\rb\r", true},
+      {"a\r\nb\r\n", true},
+      {"no line break", true},
+      {"a\nb\r\n", false},  // line breaks of two kinds
+      {"a\r\nb\n", false},
+      {"a\r\r\n", false},
+      {"a\n\r", false},
+      {"a\r\n\r", false},
+      {"\xEF\xBB\xBF日本\n", true},
+      {"\xEF\xBB\xBF日本\r\n\n", false},
+      {"\xEF\xBB\xBF\x93\xFA\n", false},  // a byte-order mark before Shift_JIS
+      {"\x93\xFA\n\x96\x7B\n", true},
+      {"\xB1\xDF\r\n\x93\xFA", true},
+      {"\x93\xFA\r\x96\x7B\n", false},
+      {"\x93\xFA\n\x87\x90\n", false},  // ≒ comes back as 0x81E0
+      {"\xC6\xFC\r\n\x8E\xB1\r\n", true},
+      {"\xC6\xFC\r\n\xA9\xA1\r\n", false},  // no character: the save fails
+      {"\x1B$BF|\x1B(J\n\x1B$BK\\\x1B(J\n", true},
+      {"\x1B$BF|\x1B(J\r\n\x1B$BK\\\x1B(J\n", false},
+      {"\x1B$BF|\x1B(Ja\x1Bx\n", true},      // an escape kept as text ends in the line break
+      {"\x1B$BF|\x1B(\n", false},            // a switch cut by the line break
+      {"\x1B$BF|\r\nK\\\x1B(J\r\n", false},  // a run across a line break
+  };
+  for (const auto& [bytes, expected] : cases) {
+    SCOPED_TRACE(Escaped(bytes));
+    const std::string path = Write("page.html", bytes);
+    THTextFile file(path);
+    file.Load();
+    EXPECT_EQ(file.RoundTrip(), expected);
+    bool same = false;
+    try {
+      TypeAndSave(file, file.GetText());
+      same = ReadFileBytes(path) == bytes;
+    } catch (const E_THFile_SaveFailed&) {
+    }
+    EXPECT_EQ(same, expected);
+    file.CloseEditor();
+  }
+}
+
 TEST_F(HFileTest, BadFilesFailWithTheirExceptionAndTryAgainAfterRelease) {
   const std::string ascii600(600, 'a');
   const struct {
