@@ -650,7 +650,11 @@ void MakeRoom(std::string& text, size_t used, size_t room) {
 // back.
 bool DecodeByUnits(std::string_view bytes, TCharCode code, std::string& text, bool& encodesBack) {
   UnitReadings& readings = code == ccSJIS ? sjisReadings : eucReadings;
-  const bool asciiIsItself = readings.AsciiIsItself();
+  // iconv's answer does not change while the process runs: asked once, not
+  // 128 lookups for every page.
+  static const bool eucAsciiIsItself = eucReadings.AsciiIsItself();
+  static const bool sjisAsciiIsItself = sjisReadings.AsciiIsItself();
+  const bool asciiIsItself = code == ccSJIS ? sjisAsciiIsItself : eucAsciiIsItself;
   text.resize(bytes.size() + bytes.size() / 2 + UnitReading::kMaxText);
   size_t used = 0;  // the size of the text; the string's size is its room
   encodesBack = true;
