@@ -1,7 +1,10 @@
 #include "parse/HElement.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 namespace tarvel {
 
@@ -39,20 +42,13 @@ std::string_view SourceSlice(std::string_view text, int32_t pos, int32_t len) {
   return text.substr(static_cast<size_t>(pos), static_cast<size_t>(len));
 }
 
-namespace {
-
-// Moves the children of `node` into `pending`, leaving its list empty.
-void TakeChildren(THElement& node, std::vector<THElement*>& pending) {
-  for (auto& child : node.Children) pending.push_back(child.release());
-  node.Children.clear();
-}
-
-}  // namespace
-
 // Memory for the nodes of one tree and their lists, carved in order from
-// blocks and given back all at once. The blocks stay below the size the heap
-// hands out as freshly mapped pages: those are unmapped when freed, and every
-// tree would pay their page faults anew.
+// blocks and given back all at once. Each block is twice the size of the one
+// before, so a tree of a million nodes takes a few dozen blocks. Small blocks
+// come from the heap, which hands them to the next tree still mapped. From
+// 2 MB on, a block is mapped on its own, aligned and marked for huge pages:
+// faulting in fresh memory 4 KB at a time costs more than building the nodes
+// that fill it, and a huge page is one fault for 512 of those.
 class THElement::TStorage final : public std::pmr::memory_resource {
  public:
   TStorage() = default;
@@ -72,10 +68,15 @@ class THElement::TStorage final : public std::pmr::memory_resource {
  private:
   struct alignas(std::max_align_t) Block {
     Block* next;
+    size_t size;
   };
-  static constexpr size_t kBlockSize = 32 * 1024;
+  static constexpr size_t kFirstBlockSize = 32 * 1024;
+  static constexpr size_t kLargestGrowth = 64 * 1024 * 1024;
+  static constexpr size_t kHugePageSize = 2 * 1024 * 1024;
 
   void* CarveFromNewBlock(size_t bytes, size_t alignment);
+  static void* AllocateBlock(size_t size);
+  static void FreeBlock(void* block, size_t size);
   void* do_allocate(size_t bytes, size_t alignment) override { return Carve(bytes, alignment); }
   void do_deallocate(void*, size_t, size_t) override {}  // all goes at once
   bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
@@ -88,19 +89,45 @@ class THElement::TStorage final : public std::pmr::memory_resource {
 THElement::TStorage::~TStorage() {
   while (blocks_ != nullptr) {
     Block* next = blocks_->next;
-    ::operator delete(blocks_);
+    FreeBlock(blocks_, blocks_->size);
     blocks_ = next;
   }
 }
 
-// A new block, larger than usual when the request is; what was left in the
-// previous one stays unused.
+// A new block, larger than the previous one, or larger still when the
+// request is; what was left in the previous one stays unused.
 void* THElement::TStorage::CarveFromNewBlock(size_t bytes, size_t alignment) {
-  const size_t size = std::max(kBlockSize, sizeof(Block) + alignment + bytes);
-  blocks_ = new (::operator new(size)) Block{blocks_};
+  const size_t grown = blocks_ == nullptr ? kFirstBlockSize
+                                          : blocks_->size + std::min(blocks_->size, kLargestGrowth);
+  const size_t size = std::max(grown, sizeof(Block) + alignment + bytes);
+  blocks_ = new (AllocateBlock(size)) Block{blocks_, size};
   free_ = blocks_ + 1;
   left_ = size - sizeof(Block);
   return std::align(alignment, bytes, free_, left_);
+}
+
+void* THElement::TStorage::AllocateBlock(size_t size) {
+  if (size < kHugePageSize) return ::operator new(size);
+  // Mapped with a huge page's worth to spare, then trimmed to an aligned
+  // start: only aligned huge pages can back it.
+  const size_t mapped = size + kHugePageSize;
+  void* map = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<uintptr_t>(map);
+  const uintptr_t aligned = (start + kHugePageSize - 1) & ~(uintptr_t{kHugePageSize} - 1);
+  if (aligned > start) ::munmap(map, aligned - start);
+  if (const size_t after = start + mapped - (aligned + size); after > 0)
+    ::munmap(reinterpret_cast<void*>(aligned + size), after);
+  void* block = reinterpret_cast<void*>(aligned);
+  ::madvise(block, size, MADV_HUGEPAGE);  // a hint: without huge pages it still works
+  return block;
+}
+
+void THElement::TStorage::FreeBlock(void* block, size_t size) {
+  if (size < kHugePageSize)
+    ::operator delete(block);
+  else
+    ::munmap(block, size);
 }
 
 void THAttribute::operator delete(THAttribute* attribute, std::destroying_delete_t) {
@@ -124,19 +151,22 @@ THElement::THElement(SourceText source, THNodeKind kind)
 THElement::THElement(const std::string* text, THNodeKind kind, std::pmr::memory_resource* storage)
     : Kind(kind), Children(storage), Attributes(storage), text_(text), carved_(true) {}
 
-// Children are freed from a flat work list rather than by recursion, so a
-// page of a million nested elements cannot exhaust the stack. A node that
-// owns storage frees its own subtree first: what was carved from its storage
-// must go before the storage does.
+// The subtree is freed bottom up, last child first, climbing back through
+// the parent links: neither the stack nor a work list grows with the depth,
+// so a page of a million nested elements frees like a flat one. A node that
+// owns storage has lost all its children by the time it goes, so what was
+// carved from its storage goes before the storage does.
 THElement::~THElement() {
-  if (Children.empty()) return;
-  std::vector<THElement*> pending;
-  TakeChildren(*this, pending);
-  while (!pending.empty()) {
-    THElement* node = pending.back();
-    pending.pop_back();
-    if (!node->storage_) TakeChildren(*node, pending);
-    delete node;
+  THElement* node = this;
+  while (true) {
+    if (!node->Children.empty()) {
+      node = node->Children.back().get();
+    } else if (node == this) {
+      break;
+    } else {
+      node = node->Parent;
+      node->Children.pop_back();
+    }
   }
 }
 

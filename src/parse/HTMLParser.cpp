@@ -199,9 +199,9 @@ void THParser::Parse(const YieldHook& yield) {
 // --- The open-element stack -------------------------------------------------------
 
 void THParser::Push(THElement* element, int32_t nameId) {
-  size_t& topmost = topmostById_[static_cast<size_t>(nameId)];
+  uint32_t& topmost = topmostById_[static_cast<size_t>(nameId)];
   stack_.push_back({element, nameId, topmost});
-  topmost = stack_.size() - 1;
+  topmost = static_cast<uint32_t>(stack_.size() - 1);
 }
 
 void THParser::Pop() {

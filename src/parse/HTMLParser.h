@@ -150,13 +150,13 @@ class THParser {
     THElement* element;
     int32_t nameId;
     // The stack position of the next open element below with the same name.
-    size_t belowSameName;
+    uint32_t belowSameName;
   };
   std::vector<OpenElement> stack_;
   // By name id, the stack position of the topmost open element so named (0
   // when none is): an end tag finds its element without walking a deep
   // stack.
-  std::vector<size_t> topmostById_;
+  std::vector<uint32_t> topmostById_;
   // Names outside the constant ones, with the ids given to them on this page;
   // keys view the names of the page's elements.
   std::unordered_map<std::string_view, int32_t> pageNameIds_;
