@@ -1,10 +1,9 @@
 #include "parse/HElement.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
+
+#include "parse/BlockMemory.h"
 
 namespace tarvel {
 
@@ -45,10 +44,8 @@ std::string_view SourceSlice(std::string_view text, int32_t pos, int32_t len) {
 // Memory for the nodes of one tree and their lists, carved in order from
 // blocks and given back all at once. Each block is twice the size of the one
 // before, so a tree of a million nodes takes a few dozen blocks. Small blocks
-// come from the heap, which hands them to the next tree still mapped. From
-// 2 MB on, a block is mapped on its own, aligned and marked for huge pages:
-// faulting in fresh memory 4 KB at a time costs more than building the nodes
-// that fill it, and a huge page is one fault for 512 of those.
+// come from the heap, which hands them to the next tree still mapped; large
+// ones lie on huge pages.
 class THElement::TStorage final : public std::pmr::memory_resource {
  public:
   TStorage() = default;
@@ -72,11 +69,8 @@ class THElement::TStorage final : public std::pmr::memory_resource {
   };
   static constexpr size_t kFirstBlockSize = 32 * 1024;
   static constexpr size_t kLargestGrowth = 64 * 1024 * 1024;
-  static constexpr size_t kHugePageSize = 2 * 1024 * 1024;
 
   void* CarveFromNewBlock(size_t bytes, size_t alignment);
-  static void* AllocateBlock(size_t size);
-  static void FreeBlock(void* block, size_t size);
   void* do_allocate(size_t bytes, size_t alignment) override { return Carve(bytes, alignment); }
   void do_deallocate(void*, size_t, size_t) override {}  // all goes at once
   bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
@@ -104,30 +98,6 @@ void* THElement::TStorage::CarveFromNewBlock(size_t bytes, size_t alignment) {
   free_ = blocks_ + 1;
   left_ = size - sizeof(Block);
   return std::align(alignment, bytes, free_, left_);
-}
-
-void* THElement::TStorage::AllocateBlock(size_t size) {
-  if (size < kHugePageSize) return ::operator new(size);
-  // Mapped with a huge page's worth to spare, then trimmed to an aligned
-  // start: only aligned huge pages can back it.
-  const size_t mapped = size + kHugePageSize;
-  void* map = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (map == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<uintptr_t>(map);
-  const uintptr_t aligned = (start + kHugePageSize - 1) & ~(uintptr_t{kHugePageSize} - 1);
-  if (aligned > start) ::munmap(map, aligned - start);
-  if (const size_t after = start + mapped - (aligned + size); after > 0)
-    ::munmap(reinterpret_cast<void*>(aligned + size), after);
-  void* block = reinterpret_cast<void*>(aligned);
-  ::madvise(block, size, MADV_HUGEPAGE);  // a hint: without huge pages it still works
-  return block;
-}
-
-void THElement::TStorage::FreeBlock(void* block, size_t size) {
-  if (size < kHugePageSize)
-    ::operator delete(block);
-  else
-    ::munmap(block, size);
 }
 
 void THAttribute::operator delete(THAttribute* attribute, std::destroying_delete_t) {

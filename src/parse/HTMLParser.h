@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "defs/DataNode.h"
+#include "parse/BlockMemory.h"
 #include "parse/HBaseParser.h"
 #include "parse/HElement.h"
 #include "parse/HErrors.h"
@@ -25,6 +26,10 @@ namespace tarvel {
 // checked) so that a window can repaint and notice a cancel request. Empty
 // when nobody needs it.
 using YieldHook = std::function<void()>;
+
+// Every node of a page in document order, as long a list as the page has
+// tags and texts.
+using TNodeOrder = std::vector<THElement*, TBlockAllocator<THElement*>>;
 
 struct THParserOptions {
   bool InferEndTags = true;      // close optional-end elements implicitly
@@ -54,7 +59,7 @@ class THParser {
   void Parse(const YieldHook& yield = {});
 
   // Every node created, in document order; the tree owns them.
-  const std::vector<THElement*>& Nodes() const { return nodes_; }
+  const TNodeOrder& Nodes() const { return nodes_; }
   THPrologState PrologState() const { return prologState_; }
   // Whether XHTML rules were in force at the end.
   bool XhtmlMode() const { return options_.XhtmlMode; }
@@ -133,7 +138,7 @@ class THParser {
   std::string reportList_;  // a name set
 
   THPrologState prologState_ = psNone;
-  std::vector<THElement*> nodes_;
+  TNodeOrder nodes_;
 
   THTokenKind kind_ = mtEnd;
   int32_t tokenPos_ = 0;
@@ -152,7 +157,7 @@ class THParser {
     // The stack position of the next open element below with the same name.
     uint32_t belowSameName;
   };
-  std::vector<OpenElement> stack_;
+  std::vector<OpenElement, TBlockAllocator<OpenElement>> stack_;
   // By name id, the stack position of the topmost open element so named (0
   // when none is): an end tag finds its element without walking a deep
   // stack.
