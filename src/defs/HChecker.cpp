@@ -312,7 +312,7 @@ class TElementChecker {
     if (xhtml_) CheckTagForm(element, rule.emptyContent);
     if (!rule.excluded.empty()) CheckExclusions(element, rule.excluded);
     CheckChildren(element, rule);
-    for (const auto& attribute : element.Attributes) CheckAttribute(element, rule, *attribute);
+    for (const THAttribute* attribute : element.Attributes) CheckAttribute(element, rule, *attribute);
   }
 
   // Only the last title element counts; reading the content of each one
@@ -346,11 +346,11 @@ class TElementChecker {
 
   // Undefined children were reported on their own and are skipped here.
   void CheckChildren(const THElement& parent, const TElementRule& parentRule) {
-    for (const auto& child : parent.Children) {
+    for (const THElement* child : parent.Children) {
       if (child->Kind == nkText) {
         if (!parentRule.allowsText)
           Report(errors_, CheckerMsg::TextNotAllowed, {label_, parent.Name}, child->TextPos,
-                 child->TextLen, child.get());
+                 child->TextLen, child);
         continue;
       }
       if (child->Kind != nkElement) continue;
@@ -359,10 +359,10 @@ class TElementChecker {
       if (!rule.defined) continue;
       if (!rule.inclusion)
         Report(errors_, CheckerMsg::ChildNotAllowed, {label_, parent.Name, child->Name},
-               child->StartTagPos, child->StartTagLen, child.get());
+               child->StartTagPos, child->StartTagLen, child);
       else if (!SelfOrAncestorIn(&parent, *rule.inclusion))
         Report(errors_, CheckerMsg::NotAllowedHere, {label_, child->Name}, child->StartTagPos,
-               child->StartTagLen, child.get());
+               child->StartTagLen, child);
     }
   }
 

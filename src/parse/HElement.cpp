@@ -48,7 +48,7 @@ std::string_view SourceSlice(std::string_view text, int32_t pos, int32_t len) {
 // ones lie on huge pages.
 class THElement::TStorage final : public std::pmr::memory_resource {
  public:
-  TStorage() = default;
+  explicit TStorage(SourceText source) : source_(std::move(source)) {}
   TStorage(const TStorage&) = delete;
   TStorage& operator=(const TStorage&) = delete;
   ~TStorage() override;
@@ -75,6 +75,7 @@ class THElement::TStorage final : public std::pmr::memory_resource {
   void do_deallocate(void*, size_t, size_t) override {}  // all goes at once
   bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
 
+  SourceText source_;  // the page text of the tree, when its root holds one
   Block* blocks_ = nullptr;  // the newest first
   void* free_ = nullptr;     // the unused end of the newest block
   size_t left_ = 0;
@@ -115,22 +116,24 @@ const std::string& NoText() {
 
 }  // namespace
 
-THElement::THElement(SourceText source, THNodeKind kind)
-    : Kind(kind), source_(std::move(source)), text_(source_ ? source_.get() : &NoText()) {}
+THElement::THElement(SourceText source, THNodeKind kind) : Kind(kind), text_(source.get()) {
+  if (source) storage_ = new TStorage(std::move(source));
+  else text_ = &NoText();
+}
 
-THElement::THElement(const std::string* text, THNodeKind kind, std::pmr::memory_resource* storage)
-    : Kind(kind), Children(storage), Attributes(storage), text_(text), carved_(true) {}
+THElement::THElement(const std::string* text, THNodeKind kind, TStorage* storage)
+    : Kind(kind), carved_(true), storage_(storage), text_(text) {}
 
 // The subtree is freed bottom up, last child first, climbing back through
 // the parent links: neither the stack nor a work list grows with the depth,
 // so a page of a million nested elements frees like a flat one. A node that
-// owns storage has lost all its children by the time it goes, so what was
-// carved from its storage goes before the storage does.
+// owns storage has lost all its children by the time it goes, and drops its
+// attributes before the storage their slots were carved from.
 THElement::~THElement() {
   THElement* node = this;
   while (true) {
     if (!node->Children.empty()) {
-      node = node->Children.back().get();
+      node = node->Children.back();
     } else if (node == this) {
       break;
     } else {
@@ -138,6 +141,9 @@ THElement::~THElement() {
       node->Children.pop_back();
     }
   }
+  if (carved_) return;
+  while (!Attributes.empty()) Attributes.pop_back();
+  delete storage_;
 }
 
 void THElement::operator delete(THElement* node, std::destroying_delete_t) {
@@ -148,12 +154,12 @@ void THElement::operator delete(THElement* node, std::destroying_delete_t) {
 
 THElement* THElement::SetParent(std::unique_ptr<THElement> node, THElement* parent) {
   node->Parent = parent;
-  parent->Children.push_back(std::move(node));
-  return parent->Children.back().get();
+  parent->Children.push_back(std::move(node), parent->Storage());
+  return parent->Children.back();
 }
 
 THElement::TStorage& THElement::Storage() {
-  if (!storage_) storage_ = std::make_unique<TStorage>();
+  if (storage_ == nullptr) storage_ = new TStorage(nullptr);
   return *storage_;
 }
 
@@ -195,7 +201,7 @@ std::string_view THElement::ContentText() const {
 bool THElement::AddAttribute(std::unique_ptr<THAttribute>& attribute) {
   if (IndexOfAttribute(attribute->Name) >= 0) return false;
   attribute->Owner = this;
-  Attributes.push_back(std::move(attribute));
+  Attributes.push_back(std::move(attribute), Storage());
   if (Attributes.size() == kIndexFrom) {
     attributeIndex_ = std::make_unique<AttributeIndex>();
     for (size_t i = 0; i < Attributes.size(); ++i)
@@ -233,13 +239,14 @@ void THElement::CollectDescendants(std::string_view set, std::vector<THElement*>
   // Pre-order with an explicit stack: children are pushed in reverse so the
   // first child is taken first.
   std::vector<THElement*> stack;
-  for (auto it = Children.rbegin(); it != Children.rend(); ++it) stack.push_back(it->get());
+  stack.insert(stack.end(), std::make_reverse_iterator(Children.end()),
+               std::make_reverse_iterator(Children.begin()));
   while (!stack.empty()) {
     THElement* node = stack.back();
     stack.pop_back();
     if (NameSetContains(set, node->Name)) list.push_back(node);
-    for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it)
-      stack.push_back(it->get());
+    stack.insert(stack.end(), std::make_reverse_iterator(node->Children.end()),
+                 std::make_reverse_iterator(node->Children.begin()));
   }
 }
 

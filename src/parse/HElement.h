@@ -7,12 +7,14 @@
 // node's storage reads the text of that node, which outlives it.
 #pragma once
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <memory_resource>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,6 +66,52 @@ std::string_view SourceSlice(std::string_view text, int32_t pos, int32_t len);
 
 class THElement;
 
+// The children or the attributes of a node: owned, in order. Its slots come
+// from the storage the appender names, which frees them with the tree; it
+// keeps no allocator of its own, which every node would pay for twice.
+template <class T>
+class TOwnedList {
+ public:
+  TOwnedList() = default;
+  TOwnedList(const TOwnedList&) = delete;
+  TOwnedList& operator=(const TOwnedList&) = delete;
+  ~TOwnedList() {
+    while (size_ > 0) pop_back();
+  }
+
+  T* const* begin() const { return items_; }
+  T* const* end() const { return items_ + size_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T* operator[](size_t i) const { return items_[i]; }
+  T* back() const { return items_[size_ - 1]; }
+  T* at(size_t i) const {
+    if (i >= size_) throw std::out_of_range("TOwnedList::at");
+    return items_[i];
+  }
+
+  void push_back(std::unique_ptr<T> item, std::pmr::memory_resource& storage) {
+    if (size_ == capacity_) Grow(storage);
+    items_[size_++] = item.release();
+  }
+  void pop_back() { delete items_[--size_]; }
+
+ private:
+  // Twice the slots; the old ones stay in the storage until it goes.
+  void Grow(std::pmr::memory_resource& storage) {
+    const uint32_t capacity = capacity_ == 0 ? 1 : 2 * capacity_;
+    if (capacity <= capacity_) throw std::length_error("TOwnedList");
+    auto* items = static_cast<T**>(storage.allocate(capacity * sizeof(T*), alignof(T*)));
+    std::copy(items_, items_ + size_, items);
+    items_ = items;
+    capacity_ = capacity;
+  }
+
+  T** items_ = nullptr;
+  uint32_t size_ = 0;
+  uint32_t capacity_ = 0;
+};
+
 class THAttribute {
  public:
   // Ends the attribute; its memory goes back to the heap unless it was carved
@@ -88,10 +136,6 @@ class THAttribute {
 
 class THElement {
   class TStorage;
-  // What NewNode and NewAttribute carve from; null until first used. Declared
-  // first, so that it outlives every member that may hold something carved
-  // from it.
-  std::unique_ptr<TStorage> storage_;
 
  public:
   THElement(SourceText source, THNodeKind kind);
@@ -106,12 +150,13 @@ class THElement {
   // with itself. Returns the node.
   static THElement* SetParent(std::unique_ptr<THElement> node, THElement* parent);
 
-  // A node, or an attribute, carved from storage this node owns and frees in
-  // one piece with itself; the child and attribute lists of a carved node
-  // come from there too. For a tree builder, far cheaper than a heap block
-  // each. What is made here must end up under this node, or be freed before
-  // it; the memory of one freed early is only given back with the rest.
-  // A carved node reads this node's page text.
+  // A node, or an attribute, carved from this node's storage, which is freed
+  // in one piece: its own for a node made on the heap, its tree's for a
+  // carved one. The child and attribute lists come from there too. For a tree
+  // builder, far cheaper than a heap block each. What is made here must end
+  // up under the storage's owner, or be freed before it; the memory of one
+  // freed early is only given back with the rest. A carved node reads this
+  // node's page text.
   std::unique_ptr<THElement> NewNode(THNodeKind kind);
   std::unique_ptr<THAttribute> NewAttribute();
 
@@ -119,7 +164,7 @@ class THElement {
   std::string Caption() const;
 
   int32_t ChildCount() const { return static_cast<int32_t>(Children.size()); }
-  THElement* Child(int32_t i) const { return Children.at(i).get(); }
+  THElement* Child(int32_t i) const { return Children.at(static_cast<size_t>(i)); }
 
   // The whole page text; empty for a node made without one.
   const std::string& Text() const { return *text_; }
@@ -133,7 +178,7 @@ class THElement {
   std::string_view ContentText() const;
 
   int32_t AttributeCount() const { return static_cast<int32_t>(Attributes.size()); }
-  THAttribute* Attribute(int32_t i) const { return Attributes.at(i).get(); }
+  THAttribute* Attribute(int32_t i) const { return Attributes.at(static_cast<size_t>(i)); }
   const std::string& AttributeName(int32_t i) const { return Attribute(i)->Name; }
   const std::string& AttributeValue(int32_t i) const { return Attribute(i)->Value; }
   // False, and `attribute` stays with the caller, when one with exactly the
@@ -151,35 +196,43 @@ class THElement {
   // Appends, in pre-order, every descendant whose name is in `set`.
   void CollectDescendants(std::string_view set, std::vector<THElement*>& list) const;
 
+  // The fields are ordered so that they pack: a page can make a million nodes.
   const THNodeKind Kind;
   int32_t TextPos = 0;
   int32_t TextLen = 0;
-  THElement* Parent = nullptr;
-  std::pmr::vector<std::unique_ptr<THElement>> Children;
-  std::string Name;
-  bool IsEmpty = false;
-  bool ClosedAtStartTag = false;
-  bool EndTagOmitted = false;
   int32_t StartTagPos = 0;
   int32_t StartTagLen = 0;
   int32_t EndTagPos = 0;
   int32_t EndTagLen = 0;
-  // In source order, no two with the same name; add through AddAttribute.
-  std::pmr::vector<std::unique_ptr<THAttribute>> Attributes;
   // The TElementNames id of Name as the tree builder gave it; 0 for other
   // names. Whoever changes Name afterwards changes this too.
   int32_t NameId = 0;
   // Entries on the tree builder's open-element stack when the node was made.
   int32_t Depth = 0;
+  bool IsEmpty = false;
+  bool ClosedAtStartTag = false;
+  bool EndTagOmitted = false;
 
  private:
-  THElement(const std::string* text, THNodeKind kind, std::pmr::memory_resource* storage);
+  bool carved_ = false;  // made by NewNode: its memory belongs to a storage
+
+ public:
+  THElement* Parent = nullptr;
+  // Add through SetParent.
+  TOwnedList<THElement> Children;
+  std::string Name;
+  // In source order, no two with the same name; add through AddAttribute.
+  TOwnedList<THAttribute> Attributes;
+
+ private:
+  THElement(const std::string* text, THNodeKind kind, TStorage* storage);
   TStorage& Storage();
 
-  SourceText source_;  // held by nodes made on the heap only
+  // A carved node's tree storage; a heap node's own, made when first needed
+  // (at once when it holds a page text) and freed after its subtree.
+  TStorage* storage_ = nullptr;
   const std::string* text_;
 
-  bool carved_ = false;  // made by NewNode: its memory belongs to a storage
   // Name lookups walk the list while it is short and use this index once an
   // element has many attributes, so a hostile tag stays linear.
   static constexpr size_t kIndexFrom = 16;

@@ -164,8 +164,9 @@ TEST(HElementTest, CollectsDescendantsInPreOrder) {
   EXPECT_EQ(Collect(*outer, "||").size(), 1u);  // the text node has an empty name
 }
 
-// Nodes and attributes carved from a root's storage among heap ones, a node
-// with storage of its own, and carved ones dropped early: built on one
+// Nodes and attributes carved from a root's storage among heap ones, a heap
+// node below a carved one with storage of its own (its list slots, an
+// attribute and a node carved there), and carved ones dropped early: built on one
 // thread, read and freed on another. Names and values too long to stay
 // inside their strings make a node ended twice, or never, show under the
 // sanitizers.
@@ -187,7 +188,11 @@ TEST(HElementTest, CarvedTreeBuiltOnOneThreadIsFreedOnAnother) {
     duplicate.reset();
     root->NewNode(nkText)->Name = name;  // dropped at once
     THElement* heap = AddElement(carved, name);
+    auto own = heap->NewAttribute();
+    own->Name = name;
+    ASSERT_TRUE(heap->AddAttribute(own));
     THElement* owner = THElement::SetParent(root->NewNode(nkElement), heap);
+    THElement::SetParent(heap->NewNode(nkText), heap)->Name = name;
     THElement* inner = owner;
     for (int i = 0; i < 1000; ++i) {
       inner = THElement::SetParent(owner->NewNode(nkElement), inner);
@@ -203,6 +208,10 @@ TEST(HElementTest, CarvedTreeBuiltOnOneThreadIsFreedOnAnother) {
   EXPECT_EQ(owner->Parent, carved->Child(0));
   EXPECT_EQ(&owner->Child(0)->Text(), &root->Text());  // carved from a carved node
   EXPECT_EQ(Collect(*owner, "|" + name + "|").size(), 1000u);
+  const THElement* heap = carved->Child(0);
+  ASSERT_EQ(heap->ChildCount(), 2);
+  EXPECT_EQ(heap->Child(1)->Text(), "");  // carved from a heap node without text
+  EXPECT_EQ(heap->AttributeName(0), name);
   std::thread([tree = std::move(root)]() mutable { tree.reset(); }).join();
 }
 
