@@ -27,6 +27,7 @@
 #include "files/CheckRecords.h"
 #include "files/CheckRun.h"
 #include "files/FileList.h"
+#include "files/HHtmlFile.h"
 #include "files/ListFilesUp.h"
 
 namespace tarvel {
@@ -145,6 +146,24 @@ std::future<std::unique_ptr<TDataNode>> ReadCheckersAside() {
   });
 }
 
+// Loads pages from the top of the list until the definitions are read:
+// reading and decoding a page needs none of them, and the check that comes
+// next finds the text loaded. A page that fails to load goes back to
+// unloaded, so that its check meets and reports the failure.
+void LoadAheadUntilReady(const std::future<std::unique_ptr<TDataNode>>& checkers,
+                         TFileList& list, bool skipChecked) {
+  for (int32_t row = 0; row < list.Count(); ++row) {
+    if (checkers.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return;
+    THTMLFile* page = list.Rows(row).Html();
+    if (page == nullptr || (skipChecked && page->Checked())) continue;
+    try {
+      page->Load();
+    } catch (const std::exception&) {
+      page->ReleaseText();
+    }
+  }
+}
+
 // "p,li" becomes the names one per line, and the report is switched on.
 void SetReportOmitted(std::string_view names, TDataNode& dataTree) {
   std::string report;
@@ -252,6 +271,7 @@ int Run(int argc, char** argv) {
     list.AddFileList(paths);
     names.Bind(list, paths, pathArguments);
   }
+  LoadAheadUntilReady(checkers, list, check.chkSkip);
   // The settings hold no Checker node, so the definitions move in whole.
   checkers.get()->FindNode("Checker")->SetParent(dataTree.get());
 

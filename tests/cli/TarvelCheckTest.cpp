@@ -50,6 +50,10 @@ TEST_F(TarvelCheckTest, OptionsAndExitStatus) {
   Write("site/sub/x.html", kStrictDocTypeLine + "<title>x</title><ul><li>one</ul>\n");
   Write("site/old.bak", "ignored");
   Write("only-htm.ini", "[Exts]\nHTML=htm\n");
+  // Pages that cannot be read as text fail the run, however early they are
+  // loaded.
+  Write("bad/a.html", kStrictDocTypeLine + "<title>a</title><p>a</p>\n");
+  Write("bad/b.html", std::string("bin\0ary", 7));
   const struct {
     const char* arguments;
     int status;
@@ -71,6 +75,8 @@ TEST_F(TarvelCheckTest, OptionsAndExitStatus) {
       {"", 2, ""},
       {"site/missing.html site", 2, ""},
       {"--settings nowhere.ini site", 2, ""},
+      {"bad", 2, ""},
+      {"--jobs 1 bad", 2, ""},
   };
   for (const auto& c : cases) {
     const Result result = RunChecker(temp_.Path(), c.arguments);
