@@ -4,9 +4,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <system_error>
 #include <utility>
 
+#include "parse/BlockMemory.h"
 #include "parse/TextUtils.h"
 
 namespace tarvel {
@@ -142,6 +145,72 @@ TTinyTokenKind TTinyParser::NextToken() {
 
 std::string_view TTinyParser::TokenText() const {
   return std::string_view(buffer_).substr(tokenStart_, position_ - tokenStart_);
+}
+
+namespace {
+
+// Fixed-size slots carved in order from blocks on huge pages; a freed slot
+// goes to a list that the next node takes from first. The blocks stay for
+// the life of the process, as heap memory mostly does.
+class TNodePool {
+ public:
+  static TNodePool& Get() {
+    static TNodePool* const pool = new TNodePool();  // never ends: nodes may outlive statics
+    return *pool;
+  }
+
+  void* Allocate() {
+    const std::lock_guard lock(mutex_);
+    if (freed_ != nullptr) return std::exchange(freed_, freed_->next);
+    if (left_ == 0) {
+      next_ = static_cast<char*>(AllocateBlock(kBlockSize));
+      left_ = kBlockSize / sizeof(TDataNode);
+    }
+    --left_;
+    return std::exchange(next_, next_ + sizeof(TDataNode));
+  }
+
+  void Free(void* memory) noexcept {
+    const std::lock_guard lock(mutex_);
+    freed_ = new (memory) Slot{freed_};
+  }
+
+ private:
+  struct Slot {
+    Slot* next;
+  };
+  static constexpr size_t kBlockSize = kHugePageSize;
+
+  std::mutex mutex_;
+  Slot* freed_ = nullptr;
+  char* next_ = nullptr;
+  size_t left_ = 0;  // slots
+};
+
+// Under AddressSanitizer nodes stay single heap blocks, which it watches one
+// by one and whose references its leak check can follow.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+}  // namespace
+
+void* TDataNode::operator new(size_t size) {
+  if (!kPooled || size != sizeof(TDataNode)) return ::operator new(size);
+  return TNodePool::Get().Allocate();
+}
+
+void TDataNode::operator delete(void* node, size_t size) noexcept {
+  if (!kPooled || size != sizeof(TDataNode)) return ::operator delete(node);
+  TNodePool::Get().Free(node);
 }
 
 TDataNode::TDataNode(std::string name) : name_(std::move(name)) {}

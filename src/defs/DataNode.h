@@ -90,6 +90,11 @@ class TDataNode {
   ~TDataNode();
   TDataNode(const TDataNode&) = delete;
   TDataNode& operator=(const TDataNode&) = delete;
+  // Nodes come from a pool of large blocks shared by every tree: the
+  // definitions alone are tens of thousands of nodes, which a program reads
+  // first thing, into memory that is all fresh.
+  static void* operator new(size_t size);
+  static void operator delete(void* node, size_t size) noexcept;
 
   const std::string& Name() const { return name_; }
   // Empty means that the node has no value.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -674,6 +676,32 @@ TEST(DataNodeRobustness, TensOfThousandsOfSiblings) {
   EXPECT_EQ(records->Items(count - 1)->Name(), "site/page49999.html");
   EXPECT_EQ(root.ReadInteger("Records\\site/page31337.html"), 31337);
   EXPECT_EQ(Reread(root.Text()), root.Text());
+}
+
+// Nodes share one pool across threads: two threads build, free and build
+// again trees that span several of its blocks, each finding its own values.
+TEST(DataNodeRobustness, TreesBuiltAndFreedOnTwoThreadsAtOnce) {
+  const auto build = [](int seed, bool& intact) {
+    for (int round = 0; round < 3; ++round) {
+      TDataNode root("Root");
+      for (int i = 0; i < 30000; ++i)
+        root.WriteValue("n" + std::to_string(i % 100) + "\\m" + std::to_string(i),
+                        std::to_string(seed + i));
+      for (int i = 0; i < 30000; i += 997) {
+        const std::string path = "n" + std::to_string(i % 100) + "\\m" + std::to_string(i);
+        intact = intact && root.ReadValue(path) == std::to_string(seed + i);
+      }
+      root.DeleteNode("n7");
+      intact = intact && root.Count() == 99;
+    }
+  };
+  bool firstIntact = true;
+  bool secondIntact = true;
+  std::thread first(build, 1, std::ref(firstIntact));
+  build(1000000, secondIntact);
+  first.join();
+  EXPECT_TRUE(firstIntact);
+  EXPECT_TRUE(secondIntact);
 }
 
 }  // namespace
