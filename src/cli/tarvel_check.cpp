@@ -150,8 +150,8 @@ std::future<std::unique_ptr<TDataNode>> ReadCheckersAside() {
 // reading and decoding a page needs none of them, and the check that comes
 // next finds the text loaded. A page that fails to load goes back to
 // unloaded, so that its check meets and reports the failure.
-void LoadAheadUntilReady(const std::future<std::unique_ptr<TDataNode>>& checkers,
-                         TFileList& list, bool skipChecked) {
+void LoadAheadUntilReady(const std::future<std::unique_ptr<TDataNode>>& checkers, TFileList& list,
+                         bool skipChecked) {
   for (int32_t row = 0; row < list.Count(); ++row) {
     if (checkers.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return;
     THTMLFile* page = list.Rows(row).Html();

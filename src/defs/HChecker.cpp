@@ -312,7 +312,8 @@ class TElementChecker {
     if (xhtml_) CheckTagForm(element, rule.emptyContent);
     if (!rule.excluded.empty()) CheckExclusions(element, rule.excluded);
     CheckChildren(element, rule);
-    for (const THAttribute* attribute : element.Attributes) CheckAttribute(element, rule, *attribute);
+    for (const THAttribute* attribute : element.Attributes)
+      CheckAttribute(element, rule, *attribute);
   }
 
   // Only the last title element counts; reading the content of each one

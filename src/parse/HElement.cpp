@@ -75,7 +75,7 @@ class THElement::TStorage final : public std::pmr::memory_resource {
   void do_deallocate(void*, size_t, size_t) override {}  // all goes at once
   bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
 
-  SourceText source_;  // the page text of the tree, when its root holds one
+  SourceText source_;        // the page text of the tree, when its root holds one
   Block* blocks_ = nullptr;  // the newest first
   void* free_ = nullptr;     // the unused end of the newest block
   size_t left_ = 0;
@@ -117,8 +117,10 @@ const std::string& NoText() {
 }  // namespace
 
 THElement::THElement(SourceText source, THNodeKind kind) : Kind(kind), text_(source.get()) {
-  if (source) storage_ = new TStorage(std::move(source));
-  else text_ = &NoText();
+  if (source)
+    storage_ = new TStorage(std::move(source));
+  else
+    text_ = &NoText();
 }
 
 THElement::THElement(const std::string* text, THNodeKind kind, TStorage* storage)
