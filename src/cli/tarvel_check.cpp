@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/RowsInOrder.h"
 #include "cli/SiteReport.h"
 #include "defs/ProgramSettings.h"
 #include "defs/TextResources.h"
@@ -293,34 +294,24 @@ int Run(int argc, char** argv) {
   // Rows are printed as soon as their results are final, in list order, and
   // their reports dropped, so a large site is never held in memory twice.
   const TSiteReport report(list, pages, texts, names, json);
-  int32_t printed = 0;
   bool errorsFound = false;
-  const auto printThrough = [&](int32_t last) {
-    for (; printed <= last; ++printed) {
-      const TFileListRow& item = list.Rows(printed);
-      report.PrintRow(std::cout, printed);
-      if (!pages[printed].error.empty()) {
-        std::cerr << "tarvel-check: " << names.Name(list, printed) << ": "
-                  << pages[printed].error << "\n";
-        readFailed = true;
-      }
-      errorsFound = errorsFound || (item.Html() && TSiteReport::RowLevel(item) <= 2);
-      pages[printed] = TPageReport();
-      if (THTMLFile* page = item.Html()) page->FreeErrors();  // the link messages, printed
+  TRowsInOrder printer(list.Count(), [&](int32_t row) {
+    const TFileListRow& item = list.Rows(row);
+    report.PrintRow(std::cout, row);
+    if (!pages[row].error.empty()) {
+      std::cerr << "tarvel-check: " << names.Name(list, row) << ": " << pages[row].error << "\n";
+      readFailed = true;
     }
-  };
+    errorsFound = errorsFound || (item.Html() && TSiteReport::RowLevel(item) <= 2);
+    pages[row] = TPageReport();
+    if (THTMLFile* page = item.Html()) page->FreeErrors();  // the link messages, printed
+  });
   // Link steps on several threads end out of order: a row is printed once
   // it and every row before it are final.
-  std::vector<char> linked(static_cast<size_t>(list.Count()));
-  run.OnLinkStepDone = [&](int32_t row) {
-    linked[static_cast<size_t>(row)] = 1;
-    int32_t last = printed - 1;
-    while (last + 1 < list.Count() && linked[static_cast<size_t>(last + 1)]) ++last;
-    printThrough(last);
-  };
+  run.OnLinkStepDone = [&printer](int32_t row) { printer.MarkFinal(row); };
   report.Begin(std::cout);
   run.Execute(options.jobs);
-  printThrough(list.Count() - 1);
+  printer.Finish();
   report.End(std::cout);
   std::cout.flush();
 

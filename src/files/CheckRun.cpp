@@ -85,7 +85,6 @@ bool TCheckRun::Execute(int32_t jobs) {
     // which no step changes.
     const auto linkStep = [this](int32_t row) {
       CheckOneFileLinks(row);
-      const std::lock_guard lock(linkDoneMutex_);
       if (OnLinkStepDone) OnLinkStepDone(row);
     };
     if (!Interrupted && ChkLinks &&

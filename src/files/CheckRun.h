@@ -90,7 +90,8 @@ class TCheckRun {
   std::function<void(int32_t row, THTMLFile& page)> OnPageChecked;
   // Called after each step of the link pass of Execute, also for rows it
   // left alone: the row's results are final then. From a worker thread in a
-  // parallel pass, one call at a time, rows not always in order.
+  // parallel pass, so calls for different rows may run at the same time and
+  // come in any order.
   std::function<void(int32_t row)> OnLinkStepDone;
   // Called when a step of either pass fails, with what went wrong.
   std::function<void(int32_t row, THTMLFile& page, const std::exception& failure)> OnPageFailed;
@@ -106,7 +107,6 @@ class TCheckRun {
   TFileList& list_;
   TProgress& progress_;
   std::mutex viewMutex_;
-  std::mutex linkDoneMutex_;  // one OnLinkStepDone at a time
   // The rules read during Execute; null outside it.
   std::unique_ptr<THRuleBook> book_;
 };

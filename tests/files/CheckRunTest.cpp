@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -128,8 +129,12 @@ TEST_F(CheckRunTest, BothPassesOnSeveralThreadsGiveEveryRowItsOwnResult) {
   }
   list_.Sort();
   TCheckRun run(list_, progress_);
+  std::mutex linkedMutex;
   std::vector<int32_t> linked;
-  run.OnLinkStepDone = [&linked](int32_t row) { linked.push_back(row); };
+  run.OnLinkStepDone = [&](int32_t row) {
+    const std::lock_guard lock(linkedMutex);
+    linked.push_back(row);
+  };
   EXPECT_TRUE(run.Execute(3));
 
   std::sort(linked.begin(), linked.end());
