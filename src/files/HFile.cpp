@@ -67,8 +67,9 @@ void THTextFile::CloseEditor() {
 void THTextFile::Load() {
   std::string bytes;
   bool found = false;
+  time_t lastWrite = 0;
   try {
-    found = LoadFileText(FileName, bytes);
+    found = LoadFileText(FileName, bytes, &lastWrite);
   } catch (const EInOutError&) {
     Fail();
     throw E_THFile_FileIOError();
@@ -97,6 +98,7 @@ void THTextFile::Load() {
   }
   state_ = THTextFileState::Loaded;
   modified_ = false;
+  loadedAge_ = DosDateTime(lastWrite);
 }
 
 std::string THTextFile::GetText() {
@@ -136,6 +138,7 @@ void THTextFile::Save() {
   }
   modified_ = false;
   roundTrip_ = true;  // the file now holds what the text encodes to
+  loadedAge_ = CurrentAge();
   if (editor_) editor_->SetModified(false);
 }
 

@@ -157,6 +157,11 @@ class THTextFile : public THFile {
   // touch: invalid bytes, codes that come back as other codes, mixed line
   // breaks, ISO-2022-JP escape sequences written another way.
   bool RoundTrip() const { return roundTrip_; }
+  // The age, as CurrentAge gives it, of the file as the text was read from
+  // it by the last load or written to it by the last save: the stamp of the
+  // bytes the text came from, even when the file has changed since. -1
+  // before either.
+  int32_t LoadedAge() const { return loadedAge_; }
   TTextEditor* Editor() const { return editor_.get(); }
 
  private:
@@ -174,6 +179,7 @@ class THTextFile : public THFile {
   TLineBreakKind lineBreak_ = lbNone;
   bool byteOrderMark_ = false;
   bool roundTrip_ = true;
+  int32_t loadedAge_ = -1;
   std::unique_ptr<TTextEditor> editor_;
 };
 

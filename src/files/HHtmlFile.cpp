@@ -121,7 +121,9 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   CollectLocalLinks();
   SyntaxLevel = Page.Errors->LowestLevel();
   Level = std::min(Level, SyntaxLevel);
-  if (Checked()) CheckedAge = CurrentAge();
+  // The stamp of the bytes checked: a file changed since it was read must
+  // not have its new stamp recorded with the old text's results.
+  if (Checked()) CheckedAge = LoadedAge();
 }
 
 void THTMLFile::CollectLocalLinks() {

@@ -168,7 +168,7 @@ class THTMLFile : public THTextFile {
   THLocalLinks LocalLinks;
   int32_t Level = 9;        // of the syntax check and the link check together
   int32_t SyntaxLevel = 9;  // of the syntax check alone
-  int32_t CheckedAge = 0;   // CurrentAge when the page was analysed
+  int32_t CheckedAge = 0;   // LoadedAge of the text analysed
 
  private:
   // The anchors' indexes in the order of their values, rebuilt whenever the

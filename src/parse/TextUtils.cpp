@@ -238,15 +238,17 @@ std::string URLUnescape(std::string_view text) {
   return out;
 }
 
-bool LoadFileText(const std::string& fileName, std::string& text) {
+bool LoadFileText(const std::string& fileName, std::string& text, time_t* lastWrite) {
   text.clear();
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     ThrowInOut("ファイルを開けません", fileName, errno);
   }
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  if (known && S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
+  if (lastWrite != nullptr) *lastWrite = known ? st.st_mtime : 0;
   char buffer[1 << 16];
   bool ok = true;
   for (;;) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,8 +58,9 @@ std::string URLUnescape(std::string_view text);
 
 // False when the file does not exist or reading it fails; raises EInOutError
 // when it exists but cannot be opened. The file is opened for reading only,
-// so read-only pages load.
-bool LoadFileText(const std::string& fileName, std::string& text);
+// so read-only pages load. `lastWrite`, when given, receives the last-write
+// time of the file that was read (0 when it cannot be told).
+bool LoadFileText(const std::string& fileName, std::string& text, time_t* lastWrite = nullptr);
 // Writes exactly the bytes of `text`, replacing the file in one step (a
 // temporary file beside it, flushed, then renamed over it, permission bits
 // kept), so a failure never leaves a truncated file. Raises EInOutError, also

@@ -192,6 +192,30 @@ TEST_F(CheckRecordsTest, RestoresOnlyWhenTheStampStillMatches) {
   }
 }
 
+// A file rewritten after it was read but before its check ended: the record
+// carries the stamp of the text checked, so the next run checks the page
+// again instead of taking the old text's results for the new one.
+TEST_F(CheckRecordsTest, PageChangedWhileCheckedIsRecordedWithTheStampOfItsText) {
+  const std::string path = PathOf("index.html");
+  THTMLFile& page = *list_.Rows(AddPage(list_, path, kPage)).Html();
+  SetFileTime(path, 1000000000);  // 2001
+  page.Load();
+  const int32_t readAge = page.CurrentAge();
+  SetFileTime(path, 1300000000);  // 2011: someone saved the file meanwhile
+  page.Check();
+  ASSERT_TRUE(page.Checked());
+  EXPECT_EQ(page.CheckedAge, readAge);
+  EXPECT_NE(page.CheckedAge, page.CurrentAge());
+  records_.Load();
+  records_.Write(list_, 1000);
+
+  TCheckRecords next(recordFile_);
+  TFileList nextList(CheckerDataTree(), next);
+  TFileListRow& row = nextList.Rows(nextList.AddRow(std::make_unique<THTMLFile>(path, CheckerDataTree())));
+  next.Load();
+  EXPECT_FALSE(next.Restore(*row.Html(), row));
+}
+
 TEST_F(CheckRecordsTest, PageWithUnsavedChangesIsNeverRestored) {
   THTMLFile& page = CheckedPage("index.html");
   page.OpenEditor([] { return std::make_unique<StandInTextEditor>(); }).SetModified(true);

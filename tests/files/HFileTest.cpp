@@ -170,6 +170,25 @@ TEST_F(HFileTest, CurrentAgePacksTheLastWriteTimeAsDosDateTime) {
   EXPECT_EQ(THFile(Path("missing.html")).CurrentAge(), -1);
 }
 
+TEST_F(HFileTest, LoadedAgeIsTheStampOfTheBytesLastReadOrWritten) {
+  const std::string path = Write("page.html", "<p>x</p>\n");
+  const auto setTime = [&path](time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  THTextFile file(path);
+  EXPECT_EQ(file.LoadedAge(), -1);
+  setTime(1000000000);
+  file.Load();
+  const int32_t read = file.CurrentAge();
+  EXPECT_EQ(file.LoadedAge(), read);
+  setTime(1300000000);
+  EXPECT_EQ(file.LoadedAge(), read);  // changed on disk since
+  TypeAndSave(file, "y");
+  EXPECT_NE(file.LoadedAge(), read);
+  EXPECT_EQ(file.LoadedAge(), file.CurrentAge());
+}
+
 TEST_F(HFileTest, LoadDecidesCodeAndLineBreakAndMakesTheEditingForm) {
   const struct {
     std::string_view bytes;
