@@ -57,6 +57,7 @@ void TCheckRecords::Load() {
 }
 
 bool TCheckRecords::Restore(THTMLFile& file, TFileListRow& row) {
+  if (tree_->Count() == 0) return false;  // nothing recorded: no key to make
   try {
     const TDataNode* record = tree_->FindNode(RecordKey(file.FileName));
     if (record == nullptr) return false;

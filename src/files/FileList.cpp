@@ -147,10 +147,10 @@ int32_t TFileList::AddRow(std::unique_ptr<THFile> record) {
 }
 
 void TFileList::Sort() {
-  // Folder() and Name() build strings: compare on keys made once per row.
+  // Keys made once per row: a comparison then reads no record.
   struct Key {
     int32_t kind;
-    std::string folder, name;
+    std::string_view folder, name;
     size_t row;
     auto operator<=>(const Key&) const = default;
   };
@@ -180,10 +180,14 @@ void TFileList::AddFileList(const std::vector<std::string>& paths) {
     Records.Load();
     ShowStatus("");
   }
+  rows_.reserve(rows_.size() + paths.size());
+  index_.reserve(rows_.size() + paths.size());
+  ListedPaths.reserve(ListedPaths.size() + paths.size());
   const std::string total = std::to_string(paths.size());
   int32_t added = 0;
   for (size_t i = 0; i < paths.size(); ++i) {
-    ShowStatus(FormatMessage(FilesText::AddingFiles, {std::to_string(i + 1), total}));
+    if (OnStatus)  // nobody reads the text otherwise
+      ShowStatus(FormatMessage(FilesText::AddingFiles, {std::to_string(i + 1), total}));
     if (AddOneFile(paths[i])) ++added;
   }
   Sort();

@@ -24,14 +24,15 @@ int32_t DosDateTime(time_t time) {
 
 }  // namespace
 
-std::string THFile::Name() const {
-  const size_t slash = FileName.rfind('/');
-  return slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+std::string_view THFile::Name() const {
+  const std::string_view path = FileName;
+  return path.substr(path.rfind('/') + 1);  // npos + 1 is 0
 }
 
-std::string THFile::Folder() const {
-  const size_t slash = FileName.rfind('/');
-  return slash == std::string::npos ? std::string() : FileName.substr(0, slash + 1);
+std::string_view THFile::Folder() const {
+  const std::string_view path = FileName;
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
 int32_t THFile::CurrentAge() const {

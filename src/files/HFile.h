@@ -84,10 +84,11 @@ class THFile {
 
   virtual THFileKind Kind() const { return fkUnknown; }
 
-  // The part after the last "/".
-  std::string Name() const;
-  // The part up to and including the last "/"; empty without one.
-  std::string Folder() const;
+  // The part after the last "/"; a view of FileName.
+  std::string_view Name() const;
+  // The part up to and including the last "/"; empty without one. A view of
+  // FileName.
+  std::string_view Folder() const;
   // The file's last-write time in the packed DOS date-time form (local
   // time): day, month and year-1980 in the high 16 bits, seconds/2, minutes
   // and hours in the low 16 bits, each field from the lowest bits up. -1

@@ -145,7 +145,7 @@ bool THTMLFile::CheckLinks(const TFileList& list, bool withPositions) {
     Report(errors, LinkMsg::CheckSkipped, {}, 0, 0);
     return result;
   }
-  const std::string folder = Folder();
+  const std::string folder(Folder());
   bool folderChecked = false;
   for (const THLocalLink link : LocalLinks) {
     const int32_t position = withPositions && link.HasPosition ? link.ValuePos : 0;

@@ -244,7 +244,7 @@ TEST_F(FileListTest, AsksBeforeRemovingUnsavedRowsFromTheLastOne) {
     EXPECT_EQ(questions.size(), c.answers.size());
     EXPECT_EQ(questions.front(), "未保存のファイルですが除外しますか？\r\n" + paths[3]);
     Paths kept;
-    for (int32_t i = 0; i < list.Count(); ++i) kept.push_back(list.Rows(i).Record->Name());
+    for (int32_t i = 0; i < list.Count(); ++i) kept.emplace_back(list.Rows(i).Record->Name());
     EXPECT_EQ(kept, c.kept);
   }
 }
