@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -30,6 +31,7 @@
 #include "files/FileList.h"
 #include "files/HHtmlFile.h"
 #include "files/ListFilesUp.h"
+#include "parse/BlockMemory.h"
 
 namespace tarvel {
 namespace {
@@ -240,6 +242,15 @@ class TerminalProgress : public TProgress {
   std::chrono::steady_clock::time_point shown_;
 };
 
+// Ends the process once the output is out, without freeing what the run
+// built: the system takes a site's records back at once, where freeing them
+// one by one keeps the user waiting for nothing. A leak-checking build
+// returns instead, so that its check still sees every block freed.
+void EndWithoutTeardown(int status) {
+  std::cout.flush();
+  if (!kAddressSanitizer) std::_Exit(status);
+}
+
 int Run(int argc, char** argv) {
   Options options;
   bool help = false;
@@ -317,7 +328,9 @@ int Run(int argc, char** argv) {
 
   if (!options.records.empty() && check.chkRec)
     records.Write(list, MaxRecordCount(check.maxRecCount));
-  return readFailed ? 2 : errorsFound ? 1 : 0;
+  const int status = readFailed ? 2 : errorsFound ? 1 : 0;
+  EndWithoutTeardown(status);
+  return status;
 }
 
 }  // namespace

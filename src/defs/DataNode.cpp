@@ -189,17 +189,7 @@ class TNodePool {
 
 // Under AddressSanitizer nodes stay single heap blocks, which it watches one
 // by one and whose references its leak check can follow.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
+constexpr bool kPooled = !kAddressSanitizer;
 
 }  // namespace
 

@@ -13,6 +13,21 @@ namespace tarvel {
 // filling it, and a huge page is one fault for 512 of those.
 inline constexpr size_t kHugePageSize = 2 * 1024 * 1024;
 
+// Whether this build runs under AddressSanitizer, which wants every block
+// allocated and freed on its own so that it can watch it and check for
+// leaks. GCC tells by a macro, clang by a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // `size` bytes aligned for any type; throws std::bad_alloc.
 void* AllocateBlock(size_t size);
 // Frees a block from AllocateBlock of that `size`.
