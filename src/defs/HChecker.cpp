@@ -280,13 +280,19 @@ THRuleBook::THRuleBook() = default;
 THRuleBook::~THRuleBook() = default;
 
 THDocTypeRules& THRuleBook::For(const TDataNode& docType, const TDataNode& datatypes) {
-  std::lock_guard lock(mutex_);
-  std::unique_ptr<THDocTypeRules>& rules = types_[&docType];
-  if (!rules) {
-    rules = std::make_unique<THDocTypeRules>(docType, datatypes);
-    rules->Complete();
+  TEntry* entry = nullptr;
+  {
+    const std::lock_guard lock(mutex_);
+    entry = &types_[&docType];
   }
-  return *rules;
+  // A reading that throws leaves the flag unset, and the next request tries
+  // again.
+  std::call_once(entry->read, [entry, &docType, &datatypes] {
+    auto rules = std::make_unique<THDocTypeRules>(docType, datatypes);
+    rules->Complete();
+    entry->rules = std::move(rules);
+  });
+  return *entry->rules;
 }
 
 namespace {

@@ -58,12 +58,18 @@ class THRuleBook {
   THRuleBook& operator=(const THRuleBook&) = delete;
 
   // The rules of `docType` (a child of Checker\dfn) with the datatypes of
-  // the same definitions, read whole at the first request. Thread-safe.
+  // the same definitions, read whole at the first request. Thread-safe:
+  // threads that ask for the same type wait for one reading, threads that
+  // ask for different ones read them at the same time.
   THDocTypeRules& For(const TDataNode& docType, const TDataNode& datatypes);
 
  private:
-  std::mutex mutex_;
-  std::unordered_map<const TDataNode*, std::unique_ptr<THDocTypeRules>> types_;
+  struct TEntry {
+    std::once_flag read;
+    std::unique_ptr<THDocTypeRules> rules;
+  };
+  std::mutex mutex_;  // guards the map, not the entries
+  std::unordered_map<const TDataNode*, TEntry> types_;  // never moves an entry
 };
 
 // `checker` is the node Checker of the definitions tree. A page whose parse

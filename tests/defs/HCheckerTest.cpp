@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "defs/CheckerMessages.h"
@@ -441,6 +442,29 @@ TEST_F(HCheckerTest, KeepAliveRunsOncePerNodeInEachPass) {
         Page(docType, R"(<p id="a">x<!-- c --><a href="y">z</a></p>)"), [&calls] { ++calls; });
     EXPECT_EQ(calls, 2 * static_cast<int32_t>(page->parser->Nodes().size()));
   }
+}
+
+// Pages of several types checked on several threads through one book, each
+// thread starting with another type, find what each page finds alone.
+TEST_F(HCheckerTest, ThreadsShareOneBookAcrossDocumentTypes) {
+  const std::string body = R"(<p id="a"><font>x</font><br clear="all"><q>y</p>)";
+  const std::vector<std::string> pages = {Page(kStrict, body), Page(kTransitional, body),
+                                          Page(kXhtmlTransitional, body)};
+  std::vector<std::vector<Msg>> alone;
+  for (const std::string& page : pages) alone.push_back(Check(page)->Messages());
+  constexpr size_t kThreads = 3, kRounds = 20;
+  THRuleBook book;
+  std::vector<std::vector<std::vector<Msg>>> found(kThreads);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (size_t i = 0; i < kRounds * pages.size(); ++i)
+        found[t].push_back(Check(pages[(t + i) % pages.size()], {}, &book)->Messages());
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < kThreads; ++t)
+    for (size_t i = 0; i < found[t].size(); ++i)
+      ASSERT_EQ(found[t][i], alone[(t + i) % pages.size()]) << "thread " << t << ", page " << i;
 }
 
 // Deep nesting must not exhaust the stack, and neither the inclusion test
