@@ -247,22 +247,28 @@ bool LoadFileText(const std::string& fileName, std::string& text, time_t* lastWr
   }
   struct stat st {};
   const bool known = ::fstat(fd, &st) == 0;
-  if (known && S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
   if (lastWrite != nullptr) *lastWrite = known ? st.st_mtime : 0;
-  char buffer[1 << 16];
+  // A regular file is read straight into the text up to the size it had
+  // when opened, with no further read to find its end: on a site of small
+  // pages that read is a fifth of the calls. Anything else, and a file that
+  // tells no size, is read until the end.
+  const size_t size = known && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  text.resize(size > 0 ? size : 1 << 16);
+  size_t used = 0;
   bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (size == 0 || used < size) {
+    if (used == text.size()) text.resize(2 * used);
+    const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       ok = false;
       break;
     }
-    text.append(buffer, static_cast<size_t>(n));
+    used += static_cast<size_t>(n);
   }
   ::close(fd);
-  if (!ok) text.clear();
+  text.resize(ok ? used : 0);
   return ok;
 }
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "parse/RegExp.h"
@@ -270,6 +271,14 @@ TEST_F(TextUtilsFile, LoadGivesBackEveryByte) {
     ASSERT_TRUE(LoadFileText(path, text));
     EXPECT_EQ(text, contents[i]);
   }
+  // A pipe tells no size: it is read to its end, however long.
+  const std::string pipe = Path("pipe.html");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::thread writer([&pipe, &contents] { WriteFileBytes(pipe, contents[2]); });
+  std::string text;
+  EXPECT_TRUE(LoadFileText(pipe, text));
+  writer.join();
+  EXPECT_EQ(text, contents[2]);
 }
 
 TEST_F(TextUtilsFile, LoadReportsMissingFilesAndFolders) {
