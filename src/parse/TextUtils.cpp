@@ -245,6 +245,11 @@ bool LoadFileText(const std::string& fileName, std::string& text, time_t* lastWr
     if (errno == ENOENT || errno == ENOTDIR) return false;
     ThrowInOut("ファイルを開けません", fileName, errno);
   }
+  // Closed also when no text can be made as large as the file claims.
+  struct TCloser {
+    int fd;
+    ~TCloser() { ::close(fd); }
+  } const closer{fd};
   struct stat st {};
   const bool known = ::fstat(fd, &st) == 0;
   if (lastWrite != nullptr) *lastWrite = known ? st.st_mtime : 0;
@@ -267,7 +272,6 @@ bool LoadFileText(const std::string& fileName, std::string& text, time_t* lastWr
     }
     used += static_cast<size_t>(n);
   }
-  ::close(fd);
   text.resize(ok ? used : 0);
   return ok;
 }
