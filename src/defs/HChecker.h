@@ -68,8 +68,9 @@ class THRuleBook {
     std::once_flag read;
     std::unique_ptr<THDocTypeRules> rules;
   };
-  std::mutex mutex_;  // guards the map, not the entries
-  std::unordered_map<const TDataNode*, TEntry> types_;  // never moves an entry
+  // The mutex guards the map, not its entries, which the map never moves.
+  std::mutex mutex_;
+  std::unordered_map<const TDataNode*, TEntry> types_;
 };
 
 // `checker` is the node Checker of the definitions tree. A page whose parse

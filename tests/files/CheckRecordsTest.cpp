@@ -211,7 +211,8 @@ TEST_F(CheckRecordsTest, PageChangedWhileCheckedIsRecordedWithTheStampOfItsText)
 
   TCheckRecords next(recordFile_);
   TFileList nextList(CheckerDataTree(), next);
-  TFileListRow& row = nextList.Rows(nextList.AddRow(std::make_unique<THTMLFile>(path, CheckerDataTree())));
+  TFileListRow& row =
+      nextList.Rows(nextList.AddRow(std::make_unique<THTMLFile>(path, CheckerDataTree())));
   next.Load();
   EXPECT_FALSE(next.Restore(*row.Html(), row));
 }
