@@ -136,6 +136,11 @@ void AppendUtf8(std::string& out, char16_t c) {
 }
 
 // `valid` is set when no byte was replaced: the text is the bytes.
+// ccNone, ccBinary, ccAmbiguous and ccUTF8 all read UTF-8.
+bool ReadsUtf8(TCharCode code) {
+  return code != ccJIS && code != ccJISOld && code != ccEUC && code != ccSJIS;
+}
+
 std::string DecodeUtf8(std::string_view bytes, bool& valid) {
   std::string out;
   size_t copied = 0;  // the bytes before it are in `out`
@@ -866,6 +871,16 @@ std::string DecodeText(std::string_view bytes, TCharCode code, bool* encodesBack
       return text;
     }
   }
+}
+
+std::string DecodeText(std::string&& bytes, TCharCode code, bool* encodesBack) {
+  bool multiByte = false;
+  if (ReadsUtf8(code) && bytes.find('\0') == std::string::npos &&
+      FirstInvalidUtf8(bytes, 0, multiByte) == std::string_view::npos) {
+    if (encodesBack != nullptr) *encodesBack = true;
+    return std::move(bytes);
+  }
+  return DecodeText(std::string_view(bytes), code, encodesBack);
 }
 
 std::string EncodeText(std::string_view text, TCharCode code) {

@@ -79,6 +79,8 @@ std::string ConvertLineBreak(std::string_view bytes, TLineBreakKind target);
 // is set to whether EncodeText(result, code) gives back exactly `bytes`
 // (false where it raises), mostly without encoding.
 std::string DecodeText(std::string_view bytes, TCharCode code, bool* encodesBack = nullptr);
+// As above; valid UTF-8 moves out of `bytes` whole instead of being copied.
+std::string DecodeText(std::string&& bytes, TCharCode code, bool* encodesBack = nullptr);
 // The editing form's text in `code`. ISO-2022-JP announces each double-byte
 // run with ESC $ B and ends it with ESC ( J before a CR, an LF, any 7-bit
 // byte and the end of the text; half-width katakana are written full-width

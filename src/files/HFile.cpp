@@ -59,7 +59,7 @@ TTextEditor& THTextFile::OpenEditor(const TTextEditorFactory& createEditor) {
 
 void THTextFile::CloseEditor() {
   if (!editor_) return;
-  text_ = editor_->GetText();
+  text_ = std::make_shared<const std::string>(editor_->GetText());
   modified_ = editor_->Modified();
   editor_.reset();
   state_ = THTextFileState::Loaded;
@@ -91,8 +91,9 @@ void THTextFile::Load() {
   }
   if (charCode_ == ccJISOld) charCode_ = ccJIS;  // a save announces runs with ESC $ B
   byteOrderMark_ = charCode_ == ccUTF8 && bytes.starts_with(kUtf8ByteOrderMark);
+  if (byteOrderMark_) bytes.erase(0, kUtf8ByteOrderMark.size());
   try {
-    Decode(std::string_view(bytes).substr(byteOrderMark_ ? kUtf8ByteOrderMark.size() : 0));
+    Decode(std::move(bytes));
   } catch (const std::exception&) {
     Fail();
     throw E_THFile_BinText();
@@ -104,9 +105,15 @@ void THTextFile::Load() {
 
 std::string THTextFile::GetText() {
   if (state_ == THTextFileState::NotLoaded) Load();
-  if (state_ == THTextFileState::Loaded) return text_;
+  if (state_ == THTextFileState::Loaded) return *text_;
   if (state_ == THTextFileState::Editing) return editor_->GetText();
   return {};
+}
+
+std::shared_ptr<const std::string> THTextFile::SharedText() {
+  if (state_ == THTextFileState::NotLoaded) Load();
+  if (state_ == THTextFileState::Loaded) return text_;
+  return std::make_shared<const std::string>(GetText());
 }
 
 bool THTextFile::IsModified() {
@@ -116,20 +123,19 @@ bool THTextFile::IsModified() {
 
 void THTextFile::ReleaseText() {
   if (modified_ || editor_) return;
-  text_.clear();
-  text_.shrink_to_fit();
+  text_.reset();
   state_ = THTextFileState::NotLoaded;
 }
 
 void THTextFile::Save() {
   if (state_ == THTextFileState::NotLoaded || state_ == THTextFileState::Failed) return;
   if (state_ == THTextFileState::Editing) {
-    text_ = editor_->GetText();
+    text_ = std::make_shared<const std::string>(editor_->GetText());
     modified_ = true;
   }
   if (!modified_) return;
   try {
-    SaveFileText(FileName, FileBytes(text_));
+    SaveFileText(FileName, FileBytes(*text_));
   } catch (const ETextEncodeError& e) {
     state_ = THTextFileState::Failed;
     throw E_THFile_SaveFailed(e.what(), e.Line);
@@ -143,7 +149,7 @@ void THTextFile::Save() {
   if (editor_) editor_->SetModified(false);
 }
 
-void THTextFile::Decode(std::string_view body) {
+void THTextFile::Decode(std::string body) {
   // A save writes every line break as the first one, so the bytes come back
   // only when all are of its kind; then they do exactly when the text
   // encodes back to its CR LF form, as no code writes a CR or an LF but for
@@ -151,10 +157,9 @@ void THTextFile::Decode(std::string_view body) {
   const bool sameBreaks = HasOnlyLineBreaks(body, lineBreak_);
   bool encodesBack = false;
   bool* const roundTrip = sameBreaks ? &encodesBack : nullptr;
-  if (lineBreak_ == lbNone || (lineBreak_ == lbCRLF && sameBreaks))  // CR LF already
-    text_ = DecodeText(body, charCode_, roundTrip);
-  else
-    text_ = DecodeText(ConvertLineBreak(body, lbCRLF), charCode_, roundTrip);
+  if (lineBreak_ != lbNone && (lineBreak_ != lbCRLF || !sameBreaks))
+    body = ConvertLineBreak(body, lbCRLF);
+  text_ = std::make_shared<const std::string>(DecodeText(std::move(body), charCode_, roundTrip));
   roundTrip_ = sameBreaks && encodesBack;
 }
 
@@ -168,7 +173,7 @@ std::string THTextFile::FileBytes(std::string_view text) const {
 
 void THTextFile::Fail() {
   state_ = THTextFileState::Failed;
-  text_.clear();
+  text_.reset();
 }
 
 }  // namespace tarvel

@@ -127,6 +127,9 @@ class THTextFile : public THFile {
   // NotLoaded: loads first (and may raise as Load does); Editing: the
   // editor's text; Failed: empty.
   std::string GetText();
+  // As GetText, without copying a loaded text: the record's own, which no
+  // one changes, shared with the caller (a check's tree keeps it).
+  std::shared_ptr<const std::string> SharedText();
   // While Editing, takes the editor's flag first.
   bool IsModified();
   // Drops the text and makes the record NotLoaded, unless it has changes or
@@ -168,12 +171,12 @@ class THTextFile : public THFile {
  private:
   // Makes the editing form of the file's bytes after a byte-order mark and
   // finds out whether they would come back. Raises ETextDecodeError.
-  void Decode(std::string_view body);
+  void Decode(std::string body);
   // `text` as the file's bytes. Raises ETextEncodeError.
   std::string FileBytes(std::string_view text) const;
   void Fail();
 
-  std::string text_;  // the editing form while Loaded
+  std::shared_ptr<const std::string> text_;  // the editing form while Loaded
   THTextFileState state_ = THTextFileState::NotLoaded;
   bool modified_ = false;
   TCharCode charCode_ = ccNone;

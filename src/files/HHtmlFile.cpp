@@ -109,7 +109,7 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   FreeTree();
   FreeErrors();
   Page.Results.Title.clear();
-  SourceText text = std::make_shared<const std::string>(GetText());
+  SourceText text = SharedText();
   anchorOrder_.clear();  // the check refills the anchors it indexes
   try {
     CheckPageText(std::move(text), Definitions, pump, Page, book);

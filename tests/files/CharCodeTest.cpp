@@ -511,6 +511,20 @@ TEST(CharCodeEncode, RandomTextsComeBackFromEveryCode) {
   }
 }
 
+// The text and round-trip answer DecodeText gives for `bytes`, reading them
+// in place or taking them over; nullopt when it refuses them.
+std::optional<std::pair<std::string, bool>> Reading(const std::string& bytes, TCharCode code,
+                                                    bool takeOver) {
+  bool encodesBack = false;
+  try {
+    std::string text = takeOver ? DecodeText(std::string(bytes), code, &encodesBack)
+                                : DecodeText(std::string_view(bytes), code, &encodesBack);
+    return std::pair(std::move(text), encodesBack);
+  } catch (const ETextDecodeError&) {
+    return std::nullopt;
+  }
+}
+
 TEST(CharCodeRobustness, RandomBytesNeverBreakTheReaders) {
   const std::vector<std::string> fragments = {
       "a",
@@ -551,12 +565,12 @@ TEST(CharCodeRobustness, RandomBytesNeverBreakTheReaders) {
     DetectLineBreak(bytes);
     EXPECT_EQ(ConvertLineBreak(ConvertLineBreak(bytes, lbLF), lbCRLF),
               ConvertLineBreak(bytes, lbCRLF));
-    for (const TCharCode code : {ccSJIS, ccEUC, ccJIS, ccUTF8}) {
-      try {
-        const std::string text = DecodeText(bytes, code);
-        ASSERT_TRUE(IsWellFormedUtf8(text)) << "as " << code;
-      } catch (const ETextDecodeError&) {
+    for (const TCharCode code : {ccSJIS, ccEUC, ccJIS, ccUTF8, ccNone}) {
+      const auto reading = Reading(bytes, code, false);
+      if (reading) {
+        ASSERT_TRUE(IsWellFormedUtf8(reading->first)) << "as " << code;
       }
+      ASSERT_EQ(Reading(bytes, code, true), reading) << "as " << code;
     }
   }
 }
