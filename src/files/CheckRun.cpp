@@ -71,6 +71,7 @@ bool TCheckRun::Execute(int32_t jobs) {
   Show(std::string(FilesText::StartingChecker));
   // The definitions stay as they are while a run goes on.
   book_ = std::make_unique<THRuleBook>();
+  folders_ = std::make_unique<TFolderMemo>();
   const int32_t last = CountHtmlRows() - 1;
   if (last >= 0) {
     const auto syntaxStep = [this, jobs](int32_t row) {
@@ -95,6 +96,7 @@ bool TCheckRun::Execute(int32_t jobs) {
     }
   }
   book_.reset();
+  folders_.reset();
   if (!Interrupted) Show(std::string(FilesText::CheckFinished));
   return !Interrupted;
 }
@@ -171,7 +173,9 @@ void TCheckRun::CheckOneFileLinks(int32_t row) {
   Changed(row);
   try {
     page->NewErrors();
-    item.Info = page->CheckLinks(list_, LinkPositions) ? "" : std::string(FilesText::BrokenLinks);
+    item.Info = page->CheckLinks(list_, LinkPositions, folders_.get())
+                    ? ""
+                    : std::string(FilesText::BrokenLinks);
     ShowItemLevel(row);
   } catch (const std::exception& failure) {
     item.Icon = riLevel0;

@@ -14,6 +14,7 @@
 
 #include "defs/HChecker.h"
 #include "files/FileList.h"
+#include "files/HHtmlFile.h"
 #include "parse/HTMLParser.h"
 
 namespace tarvel {
@@ -109,6 +110,8 @@ class TCheckRun {
   std::mutex viewMutex_;
   // The rules read during Execute; null outside it.
   std::unique_ptr<THRuleBook> book_;
+  // The page folders found during a link pass of Execute; null outside it.
+  std::unique_ptr<TFolderMemo> folders_;
 };
 
 }  // namespace tarvel

@@ -137,7 +137,14 @@ void THTMLFile::CollectLocalLinks() {
   }
 }
 
-bool THTMLFile::CheckLinks(const TFileList& list, bool withPositions) {
+bool TFolderMemo::Exists(const std::string& folder) {
+  const std::lock_guard lock(mutex_);
+  const auto [entry, added] = known_.try_emplace(folder, false);
+  if (added) entry->second = FolderExists(folder);
+  return entry->second;
+}
+
+bool THTMLFile::CheckLinks(const TFileList& list, bool withPositions, TFolderMemo* folders) {
   bool result = true;
   Level = SyntaxLevel;
   THErrors& errors = *Page.Errors;
@@ -151,7 +158,8 @@ bool THTMLFile::CheckLinks(const TFileList& list, bool withPositions) {
     const int32_t position = withPositions && link.HasPosition ? link.ValuePos : 0;
     const int32_t length = withPositions && link.HasPosition ? link.ValueLen : 0;
     if (!folderChecked) {
-      if (!FolderExists(folder)) throw E_THTMLFile_FolderNotFound();
+      if (!(folders != nullptr ? folders->Exists(folder) : FolderExists(folder)))
+        throw E_THTMLFile_FolderNotFound();
       folderChecked = true;
     }
     const SplitLink split = Split(link.Value);

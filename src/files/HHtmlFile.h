@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "defs/DataNode.h"
@@ -22,6 +24,18 @@ class TFileList;
 class E_THTMLFile_FolderNotFound : public std::runtime_error {
  public:
   E_THTMLFile_FolderNotFound() : std::runtime_error("ページのフォルダが見つかりません") {}
+};
+
+// Whether folders exist, each asked of the file system once: a link pass
+// asks for the folder of every page, and pages share few folders. Threads
+// may ask at the same time.
+class TFolderMemo {
+ public:
+  bool Exists(const std::string& folder);
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, bool> known_;
 };
 
 // A link that points into the local file set, as written in the page.
@@ -112,8 +126,9 @@ class THTMLFile : public THTextFile {
   // again from SyntaxLevel. With `withPositions` the messages about a link
   // carry the position of its value, otherwise position 0. False when a link
   // is broken. Raises E_THTMLFile_FolderNotFound when the page has a link
-  // to resolve and its folder does not exist.
-  bool CheckLinks(const TFileList& list, bool withPositions);
+  // to resolve and its folder does not exist; `folders`, when given, answers
+  // that for the pages of one pass.
+  bool CheckLinks(const TFileList& list, bool withPositions, TFolderMemo* folders = nullptr);
   // Whether `name` is one of the page's anchors (letter case counts).
   bool HasAnchor(std::string_view name) const;
   // The results of a check record: anchors without elements, local links

@@ -224,6 +224,26 @@ TEST_F(LinkCheckTest, MissingFolderRaisesOnlyWithALinkToCheck) {
   EXPECT_EQ(page.Errors()->Count(), 0);
 }
 
+TEST_F(LinkCheckTest, APassAsksForEachFolderOnce) {
+  THTMLFile& first = AddPage("sub/a.html", "<p><a href=\"b.html\">b</a></p>\n");
+  THTMLFile& second = AddPage("sub/b.html", "<p><a href=\"a.html\">a</a></p>\n");
+  THTMLFile& lost = AddPage("gone/c.html", "<p><a href=\"c.html\">c</a></p>\n");
+  std::filesystem::remove_all(PathOf("gone"));
+  TFolderMemo folders;
+  first.NewErrors();
+  EXPECT_TRUE(first.CheckLinks(list_, false, &folders));
+  lost.NewErrors();
+  EXPECT_THROW(lost.CheckLinks(list_, false, &folders), E_THTMLFile_FolderNotFound);
+
+  // The memo keeps the answer it found for the folder; a check without it
+  // asks the file system.
+  std::filesystem::remove_all(PathOf("sub"));
+  second.NewErrors();
+  EXPECT_TRUE(second.CheckLinks(list_, false, &folders));
+  second.NewErrors();
+  EXPECT_THROW(second.CheckLinks(list_, false), E_THTMLFile_FolderNotFound);
+}
+
 TEST(FullLinkPathTest, ResolvesLexically) {
   struct Case {
     std::string folder, link, expected;
