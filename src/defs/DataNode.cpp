@@ -123,28 +123,28 @@ std::string DecodeValue(std::string_view text) {
   return out;
 }
 
-TTinyParser::TTinyParser(std::string_view text) : buffer_(text.substr(0, text.find('\0'))) {
+TTinyParser::TTinyParser(std::string_view text) : text_(text.substr(0, text.find('\0'))) {
   NextToken();
 }
 
 TTinyTokenKind TTinyParser::NextToken() {
-  while (position_ < buffer_.size() && IsBlank(buffer_[position_])) ++position_;
+  while (position_ < text_.size() && IsBlank(text_[position_])) ++position_;
   tokenStart_ = position_;
-  if (position_ == buffer_.size()) {
+  if (position_ == text_.size()) {
     kind_ = tkEnd;
-  } else if (buffer_[position_] == '<') {
-    kind_ = position_ + 1 < buffer_.size() && buffer_[position_ + 1] == '/' ? tkEndTag : tkStartTag;
-    const size_t close = buffer_.find('>', position_ + 1);
-    position_ = close == std::string::npos ? buffer_.size() : close + 1;
+  } else if (text_[position_] == '<') {
+    kind_ = position_ + 1 < text_.size() && text_[position_ + 1] == '/' ? tkEndTag : tkStartTag;
+    const size_t close = text_.find('>', position_ + 1);
+    position_ = close == std::string_view::npos ? text_.size() : close + 1;
   } else {
     kind_ = tkText;
-    position_ = std::min(buffer_.find('<', position_), buffer_.size());
+    position_ = std::min(text_.find('<', position_), text_.size());
   }
   return kind_;
 }
 
 std::string_view TTinyParser::TokenText() const {
-  return std::string_view(buffer_).substr(tokenStart_, position_ - tokenStart_);
+  return text_.substr(tokenStart_, position_ - tokenStart_);
 }
 
 namespace {

@@ -65,18 +65,17 @@ enum TTinyTokenKind : uint8_t {
 // included.
 class TTinyParser {
  public:
-  // Copies `text` up to its first NUL byte, which ends the input, and reads
-  // the first token.
+  // Reads `text` up to its first NUL byte, which ends the input, in place:
+  // the text must outlive the reader. Reads the first token.
   explicit TTinyParser(std::string_view text);
 
   TTinyTokenKind NextToken();
   TTinyTokenKind Kind() const { return kind_; }
-  // The whole current token, brackets included; points into the reader's
-  // copy, so it is valid while the reader lives.
+  // The whole current token, brackets included; points into the text.
   std::string_view TokenText() const;
 
  private:
-  std::string buffer_;
+  std::string_view text_;
   size_t position_ = 0;
   size_t tokenStart_ = 0;
   TTinyTokenKind kind_ = tkEnd;

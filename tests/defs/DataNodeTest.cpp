@@ -141,15 +141,6 @@ TEST(DataNodeTinyParser, CutsTokensAndSkipsBlanksBeforeThem) {
   }
 }
 
-TEST(DataNodeTinyParser, KeepsItsOwnCopyOfTheText) {
-  std::string text = "<a>v";
-  TTinyParser parser(text);
-  text = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
-  EXPECT_EQ(parser.TokenText(), "<a>");
-  EXPECT_EQ(parser.NextToken(), tkText);
-  EXPECT_EQ(parser.TokenText(), "v");
-}
-
 // ---------------------------------------------------------------------------
 // Tagged text
 
