@@ -193,6 +193,37 @@ scaling_table() {
   echo
 }
 
+# A virtual machine's cores need not be equally fast, and a one-job run gets
+# whichever the system gives it: one job runs on each core in turn, and the
+# run on all of them is set against what their speeds add up to.
+cores_table() {  # DIR
+  export SITE=$1 N=1 CORE
+  local cores times=()
+  read -r -a cores < <(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')
+  echo "tarvel-check --jobs 1 on each core in turn (taskset), and on all of them" \
+    "(median of $RUNS runs):"
+  echo
+  echo "| run | seconds |"
+  echo "|---|--:|"
+  for CORE in "${cores[@]}"; do
+    measure 'taskset -c "$CORE" '"$tarvel_check"
+    times+=("$seconds")
+    echo "| --jobs 1 on core $CORE | $seconds |"
+  done
+  N=$JOBS
+  measure "$tarvel_check"
+  echo "| --jobs $JOBS | $seconds |"
+  echo
+  awk -v all="$seconds" -v jobs="$JOBS" -v list="${times[*]}" 'BEGIN {
+    n = split(list, t, " ")
+    for (i = 1; i <= n; i++) { mean += t[i] / n; rate += 1 / t[i] }
+    printf "--jobs %d is %.2f times as fast as the mean one-job run (%.3f s). Each at its" \
+      " own speed, the cores together could do it in %.3f s at best (%.2f times).\n",
+      jobs, mean / all, mean, 1 / rate, mean * rate
+  }'
+  echo
+}
+
 if [ "$usr_share_doc" = 1 ]; then
   dir=$WORK/usr-share-doc
   mkdir -p "$dir"
@@ -203,4 +234,5 @@ elif [ -z "$dir" ]; then
   generate "$PAGES" "$dir"
 fi
 compare_tools "$dir"
+cores_table "$dir"
 [ "$scaling" = 0 ] || scaling_table
