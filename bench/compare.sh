@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2016  # command lines in single quotes expand in the bash measure() starts
 # Times tarvel-check against HTML Tidy and OpenSP on the same pages, one tool
-# after the other, then shows how tarvel-check's time grows with the size of
-# a site. Prints Markdown tables.
+# after the other, then one job on each core against all cores, then shows
+# how tarvel-check's time grows with the size of a site. Prints Markdown
+# tables.
 #
 #   bench/compare.sh [--no-scaling] [DIR]
 #   bench/compare.sh [--no-scaling] --usr-share-doc   # the HTML files of /usr/share/doc
