@@ -135,12 +135,12 @@ void AppendUtf8(std::string& out, char16_t c) {
   out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
-// `valid` is set when no byte was replaced: the text is the bytes.
 // ccNone, ccBinary, ccAmbiguous and ccUTF8 all read UTF-8.
 bool ReadsUtf8(TCharCode code) {
   return code != ccJIS && code != ccJISOld && code != ccEUC && code != ccSJIS;
 }
 
+// `valid` is set when no byte was replaced: the text is the bytes.
 std::string DecodeUtf8(std::string_view bytes, bool& valid) {
   std::string out;
   size_t copied = 0;  // the bytes before it are in `out`
