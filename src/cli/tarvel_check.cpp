@@ -302,8 +302,11 @@ int Run(int argc, char** argv) {
     pages[row].error = failure.what();
   };
 
-  // Rows are printed as soon as their results are final, in list order, and
-  // their reports dropped, so a large site is never held in memory twice.
+  // Rows are printed as soon as their results are final, in list order. Their
+  // reports stay until the end: the syntax pass's workers allocated them, and
+  // freeing them here, on whichever thread prints, would make both threads of
+  // the link pass queue for those workers' heaps. The reports of the whole
+  // site were all held at the end of the syntax pass anyway.
   const TSiteReport report(list, pages, texts, names, json);
   bool errorsFound = false;
   TRowsInOrder printer(list.Count(), [&](int32_t row) {
@@ -314,7 +317,6 @@ int Run(int argc, char** argv) {
       readFailed = true;
     }
     errorsFound = errorsFound || (item.Html() && TSiteReport::RowLevel(item) <= 2);
-    pages[row] = TPageReport();
     if (THTMLFile* page = item.Html()) page->FreeErrors();  // the link messages, printed
   });
   // Link steps on several threads end out of order: a row is printed once
