@@ -35,39 +35,54 @@ bool FolderExists(const std::string& folder) {
   return ::stat(folder.empty() ? "." : folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-}  // namespace
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-std::string FullLinkPath(std::string_view folder, std::string_view link) {
-  std::string joined;
-  if (!link.starts_with('/') && !link.starts_with('\\')) joined = folder;
-  if (!joined.empty() && joined.back() != '/') joined += '/';
-  joined += link;
-  std::replace(joined.begin(), joined.end(), '\\', '/');
-
-  std::vector<std::string_view> segments;
-  std::string_view rest = joined;
-  while (!rest.empty()) {
-    const size_t slash = rest.find('/');
-    const std::string_view segment = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+// Adds the segments of `text` to `path` (empty, "/" or segments joined by
+// "/", no "/" at the end): empty ones and "." skipped, ".." taking back the
+// last one, never past the start.
+void AppendSegments(std::string_view text, std::string& path) {
+  while (!text.empty()) {
+    const auto end = std::ranges::find_if(text, IsSeparator);
+    const std::string_view segment(text.begin(), end);
+    text = std::string_view(end == text.end() ? end : end + 1, text.end());
     if (segment.empty() || segment == ".") continue;
     if (segment == "..") {
-      if (!segments.empty()) segments.pop_back();
+      const size_t slash = path.rfind('/');
+      if (slash == std::string::npos)
+        path.clear();  // "a" becomes ""
+      else
+        path.resize(slash == 0 ? 1 : slash);  // "/a" becomes "/", "a/b" "a"
       continue;
     }
-    segments.push_back(segment);
-  }
-  // A page added by a relative path resolves its links relative as well.
-  std::string path = joined.starts_with('/') ? "/" : "";
-  for (const std::string_view segment : segments) {
     if (!path.empty() && path.back() != '/') path += '/';
     path += segment;
   }
-  // "sub/", "sub/." and "sub/.." name folders: the path keeps its "/".
-  const std::string_view last = std::string_view(joined).substr(joined.rfind('/') + 1);
-  if ((last.empty() || last == "." || last == "..") && !path.empty() && path.back() != '/')
-    path += '/';
-  return path;
+}
+
+}  // namespace
+
+TLinkResolver::TLinkResolver(std::string_view folder) {
+  if (!folder.empty() && IsSeparator(folder.front())) folder_.push_back('/');
+  AppendSegments(folder, folder_);
+}
+
+std::string_view TLinkResolver::Resolve(std::string_view link) {
+  if (!link.empty() && IsSeparator(link.front()))
+    path_.assign(1, '/');
+  else
+    path_ = folder_;
+  AppendSegments(link, path_);
+  // "sub/", "sub/." and "sub/.." name folders: the path keeps its "/". So
+  // does the folder itself, named by an empty link.
+  const auto lastSeparator = std::ranges::find_if(link.rbegin(), link.rend(), IsSeparator);
+  const std::string_view last(lastSeparator.base(), link.end());
+  if ((last.empty() || last == "." || last == "..") && !path_.empty() && path_.back() != '/')
+    path_ += '/';
+  return path_;
+}
+
+std::string FullLinkPath(std::string_view folder, std::string_view link) {
+  return std::string(TLinkResolver(folder).Resolve(link));
 }
 
 bool IsLocalLink(std::string_view value) {
@@ -154,6 +169,7 @@ bool THTMLFile::CheckLinks(const TFileList& list, bool withPositions, TFolderMem
   }
   const std::string folder(Folder());
   bool folderChecked = false;
+  TLinkResolver resolver(folder);
   for (const THLocalLink link : LocalLinks) {
     const int32_t position = withPositions && link.HasPosition ? link.ValuePos : 0;
     const int32_t length = withPositions && link.HasPosition ? link.ValueLen : 0;
@@ -165,13 +181,17 @@ bool THTMLFile::CheckLinks(const TFileList& list, bool withPositions, TFolderMem
     const SplitLink split = Split(link.Value);
     bool broken = false;
     if (!split.file.empty()) {
-      std::string path(split.file);
-      try {
-        path = URLUnescape(path);
-      } catch (const EURLUnescapeError&) {
-        // the link is looked up as written
+      std::string_view path = split.file;
+      std::string unescaped;
+      if (path.find_first_of("%+") != std::string_view::npos) {  // else it unescapes to itself
+        try {
+          unescaped = URLUnescape(path);
+          path = unescaped;
+        } catch (const EURLUnescapeError&) {
+          // the link is looked up as written
+        }
       }
-      const THFile* target = list.FindFile(FullLinkPath(folder, path));
+      const THFile* target = list.FindFile(resolver.Resolve(path));
       if (target == nullptr) {
         broken = Report(errors, LinkMsg::FileNotListed, {split.file}, position, length);
       } else if (!split.fragment.empty()) {

@@ -99,6 +99,19 @@ class THLocalLinks {
 // empty segments dropped, a trailing "/" kept.
 std::string FullLinkPath(std::string_view folder, std::string_view link);
 
+// FullLinkPath for the many links of one folder: the folder is resolved
+// once, and every path is built in the same buffer.
+class TLinkResolver {
+ public:
+  explicit TLinkResolver(std::string_view folder);
+  // FullLinkPath(folder, link); valid until the next call.
+  std::string_view Resolve(std::string_view link);
+
+ private:
+  std::string folder_;  // resolved, without a trailing "/"
+  std::string path_;
+};
+
 // Whether a link points into the local file set: the part before its "#"
 // and "?" has no scheme (or drive letter) and does not begin with "/".
 bool IsLocalLink(std::string_view value);

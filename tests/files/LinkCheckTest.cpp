@@ -269,6 +269,13 @@ TEST(FullLinkPathTest, ResolvesLexically) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(FullLinkPath(c.folder, c.link), c.expected) << c.folder << " + " << c.link;
+  // One resolver serves all links of a page: a ".." that climbed out of the
+  // folder must not stay climbed for the next link.
+  TLinkResolver resolver("/s/d/");
+  for (const Case& c : cases) {
+    if (c.folder != "/s/d/") continue;
+    EXPECT_EQ(resolver.Resolve(c.link), c.expected) << c.link;
+  }
 }
 
 }  // namespace
