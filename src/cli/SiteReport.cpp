@@ -1,6 +1,8 @@
 #include "cli/SiteReport.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cstring>
 
 namespace tarvel {
@@ -47,6 +49,13 @@ void AppendNumber(std::string& out, uint32_t number) {
   char bytes[sizeof number];
   std::memcpy(bytes, &number, sizeof number);
   out.append(bytes, sizeof number);
+}
+
+// `number` in decimal digits.
+void AppendDecimal(std::string& out, int32_t number) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
 }
 
 // The number at the start of `in`, which it then skips.
@@ -158,17 +167,27 @@ int32_t TSiteReport::RowLevel(const TFileListRow& row) {
   return row.Icon >= riLevel0 && row.Icon <= riLevel3 ? row.Icon - riLevel0 : 9;
 }
 
-THErrors TSiteReport::Messages(int32_t row) const {
-  THErrors merged;
-  const TPageReport& page = pages_[row];
-  for (const TPageReport::Message& message : page.messages)
-    merged.Add(texts_.Text(message.text), message.code, message.position, message.length,
-               nullptr);
-  if (const THTMLFile* html = list_.Rows(row).Html(); html && html->Errors()) {
-    const THErrors& links = *html->Errors();
-    for (int32_t i = 0; i < links.Count(); ++i)
-      merged.Add(links.Messages(i), links.Codes(i), links.Positions(i), links.Lengths(i), nullptr);
+std::vector<TSiteReport::Message> TSiteReport::Messages(int32_t row) const {
+  const std::vector<TPageReport::Message>& syntax = pages_[row].messages;
+  const THTMLFile* html = list_.Rows(row).Html();
+  const THErrors* links = html ? html->Errors() : nullptr;
+  // A full list takes no more messages, so the link messages past the room
+  // the syntax messages leave are dropped.
+  const int32_t room = THErrors::kMaxCount - static_cast<int32_t>(syntax.size());
+  const int32_t linkCount = links ? std::clamp(links->Count(), 0, std::max(room, 0)) : 0;
+  std::vector<Message> merged;
+  merged.reserve(syntax.size() + static_cast<size_t>(linkCount));
+  auto next = syntax.begin();
+  const auto takeSyntaxUpTo = [&](int32_t position) {
+    for (; next != syntax.end() && next->position <= position; ++next)
+      merged.push_back({next->code, next->position, next->length, texts_.Text(next->text)});
+  };
+  // A link message goes after every message at its position or before it.
+  for (int32_t i = 0; i < linkCount; ++i) {
+    takeSyntaxUpTo(links->Positions(i));
+    merged.push_back({links->Codes(i), links->Positions(i), links->Lengths(i), links->Messages(i)});
   }
+  takeSyntaxUpTo(INT32_MAX);
   return merged;
 }
 
@@ -192,12 +211,16 @@ void TSiteReport::End(std::ostream& out) const {
 void TSiteReport::PrintRowText(std::ostream& out, int32_t row) const {
   if (list_.Rows(row).Html() == nullptr) return;
   const std::string path = names_.Name(list_, row);
-  const THErrors messages = Messages(row);
-  for (int32_t i = 0; i < messages.Count(); ++i) {
-    const LineCounter::Position at = pages_[row].At(messages.Positions(i));
-    out << path << ':' << at.line << ':' << at.column << ": " << messages.Codes(i) << ' '
-        << messages.Messages(i) << '\n';
+  std::string lines;  // the row's lines, written at once
+  for (const Message& message : Messages(row)) {
+    const LineCounter::Position at = pages_[row].At(message.position);
+    lines += path;
+    AppendDecimal(lines += ':', at.line);
+    AppendDecimal(lines += ':', at.column);
+    AppendDecimal(lines += ": ", message.code);
+    ((lines += ' ') += message.text) += '\n';
   }
+  out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
 }
 
 void TSiteReport::PrintRowJson(std::ostream& out, int32_t row) const {
@@ -226,14 +249,14 @@ void TSiteReport::PrintRowJson(std::ostream& out, int32_t row) const {
   if (report.analysed)
     out << ",\"links\":" << JsonArray(report.otherLinks.With(page->LocalLinks), kItself);
   out << ",\"messages\":[";
-  const THErrors messages = Messages(row);
-  for (int32_t i = 0; i < messages.Count(); ++i) {
-    const LineCounter::Position at = report.At(messages.Positions(i));
-    out << (i ? "," : "") << "{\"code\":" << messages.Codes(i)
-        << ",\"level\":" << MessageLevel(messages.Codes(i))
-        << ",\"offset\":" << messages.Positions(i) << ",\"length\":" << messages.Lengths(i)
-        << ",\"line\":" << at.line << ",\"column\":" << at.column
-        << ",\"text\":" << JsonString(messages.Messages(i)) << '}';
+  bool first = true;
+  for (const Message& message : Messages(row)) {
+    const LineCounter::Position at = report.At(message.position);
+    out << (first ? "" : ",") << "{\"code\":" << message.code
+        << ",\"level\":" << MessageLevel(message.code) << ",\"offset\":" << message.position
+        << ",\"length\":" << message.length << ",\"line\":" << at.line
+        << ",\"column\":" << at.column << ",\"text\":" << JsonString(message.text) << '}';
+    first = false;
   }
   out << "]}";
 }

@@ -130,9 +130,17 @@ class TSiteReport {
   static int32_t RowLevel(const TFileListRow& row);
 
  private:
+  // A message of a row, its text a view into the text pool or the page's
+  // link messages.
+  struct Message {
+    int32_t code;
+    int32_t position;
+    int32_t length;
+    std::string_view text;
+  };
   // The syntax messages of this run and the link messages together, in the
-  // order one message list holds them.
-  THErrors Messages(int32_t row) const;
+  // order, and up to the number, that one message list would hold them.
+  std::vector<Message> Messages(int32_t row) const;
   void PrintRowText(std::ostream& out, int32_t row) const;
   void PrintRowJson(std::ostream& out, int32_t row) const;
 
