@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -70,6 +71,7 @@ bool TCheckRun::Execute(int32_t jobs) {
   Interrupted = false;
   Show(std::string(FilesText::StartingChecker));
   // The definitions stay as they are while a run goes on.
+  lastBook_.reset();
   book_ = std::make_unique<THRuleBook>();
   folders_ = std::make_unique<TFolderMemo>();
   const int32_t last = CountHtmlRows() - 1;
@@ -95,7 +97,7 @@ bool TCheckRun::Execute(int32_t jobs) {
       Interrupted = true;
     }
   }
-  book_.reset();
+  lastBook_ = std::move(book_);
   folders_.reset();
   if (!Interrupted) Show(std::string(FilesText::CheckFinished));
   return !Interrupted;

@@ -110,6 +110,10 @@ class TCheckRun {
   std::mutex viewMutex_;
   // The rules read during Execute; null outside it.
   std::unique_ptr<THRuleBook> book_;
+  // Those of the last run. Freeing thousands of rules takes about a
+  // millisecond, which a one-off check would spend just before it ends: they
+  // go with the next run or with this object.
+  std::unique_ptr<THRuleBook> lastBook_;
   // The page folders found during a link pass of Execute; null outside it.
   std::unique_ptr<TFolderMemo> folders_;
 };
