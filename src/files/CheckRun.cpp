@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "files/FilesMessages.h"
