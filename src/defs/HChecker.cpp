@@ -457,8 +457,9 @@ void CheckDocument(THParser& parse, THErrors& errors, const TDataNode& checker,
 void CheckIdNames(const THParser& parse, THErrors& errors, const YieldHook& keepAlive,
                   THCheckResults& results) {
   TIdNameRegister values(errors, results);
+  TThrottledYield yieldNow(keepAlive);
   for (const THElement* node : parse.Nodes()) {
-    if (keepAlive) keepAlive();
+    yieldNow();
     if (node->Kind != nkElement || node->Attributes.empty()) continue;
     const std::string& id = ValueOf(*node, "id");
     const std::string& name =
@@ -484,16 +485,18 @@ void CheckElements(const THParser& parse, THErrors& errors, const TDataNode& doc
   THDocTypeRules& rules =
       book != nullptr ? book->For(docType, datatypes) : ownRules.emplace(docType, datatypes);
   TElementChecker checker(parse, errors, rules, results);
+  TThrottledYield yieldNow(keepAlive);
   for (const THElement* node : parse.Nodes()) {
-    if (keepAlive) keepAlive();
+    yieldNow();
     if (node->Kind == nkElement) checker.Check(*node);
   }
   checker.SetTitle();
 }
 
 void CollectPlainLinks(const THParser& parse, const YieldHook& keepAlive, THCheckResults& results) {
+  TThrottledYield yieldNow(keepAlive);
   for (const THElement* node : parse.Nodes()) {
-    if (keepAlive) keepAlive();
+    yieldNow();
     if (node->Kind != nkElement) continue;
     const std::string_view linkAttribute = node->Name == "a"      ? "href"
                                            : node->Name == "img"  ? "src"

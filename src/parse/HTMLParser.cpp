@@ -174,8 +174,9 @@ void THParser::Parse(const YieldHook& yield) {
   tagStart_ = 0;
   stack_.push_back({root_, 0, 0});
 
+  TThrottledYield yieldNow(yield);
   for (THTokenKind kind = tokenizer_.Next(); kind != mtEnd; kind = tokenizer_.Next()) {
-    if (yield) yield();
+    yieldNow();
     kind_ = kind;
     tokenPos_ = tokenizer_.TokenStart();
     tokenLen_ = tokenizer_.TokenLength();

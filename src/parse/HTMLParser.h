@@ -22,10 +22,30 @@
 
 namespace tarvel {
 
-// Called at fixed points of long work (before each token, before each node
-// checked) so that a window can repaint and notice a cancel request. Empty
-// when nobody needs it.
+// Called at fixed points of long work (before tokens, before nodes checked)
+// so that a window can repaint and notice a cancel request. Empty when
+// nobody needs it.
 using YieldHook = std::function<void()>;
+
+// Calls a hook at every 256th of the points it is asked at: a large page
+// still yields every few microseconds of work, and the points cost a
+// countdown instead of a call through the hook each.
+class TThrottledYield {
+ public:
+  explicit TThrottledYield(const YieldHook& hook) : hook_(hook), active_(static_cast<bool>(hook)) {}
+  void operator()() {
+    if (active_ && --left_ == 0) {
+      left_ = kInterval;
+      hook_();
+    }
+  }
+
+ private:
+  static constexpr uint32_t kInterval = 256;
+  const YieldHook& hook_;
+  const bool active_;
+  uint32_t left_ = kInterval;
+};
 
 // Every node of a page in document order, as long a list as the page has
 // tags and texts.

@@ -434,13 +434,16 @@ TEST_F(HCheckerTest, InXhtmlOnlyIdsAreAnchors) {
 
 // --- Every pass over the page ---------------------------------------------------------
 
-TEST_F(HCheckerTest, KeepAliveRunsOncePerNodeInEachPass) {
+TEST_F(HCheckerTest, KeepAliveRunsOnceEvery256NodesInEachPass) {
+  std::string body;
+  for (int i = 0; i < 200; ++i) body += R"(<p id="a)" + std::to_string(i) + R"(">x<!-- c --></p>)";
   for (const std::string& docType : {kStrict, kXhtml11}) {
     SCOPED_TRACE(docType);
     int32_t calls = 0;
-    const std::unique_ptr<TPage> page = Check(
-        Page(docType, R"(<p id="a">x<!-- c --><a href="y">z</a></p>)"), [&calls] { ++calls; });
-    EXPECT_EQ(calls, 2 * static_cast<int32_t>(page->parser->Nodes().size()));
+    const std::unique_ptr<TPage> page = Check(Page(docType, body), [&calls] { ++calls; });
+    const auto nodes = static_cast<int32_t>(page->parser->Nodes().size());
+    ASSERT_GE(nodes, 512);
+    EXPECT_EQ(calls, 2 * (nodes / 256));
   }
 }
 

@@ -271,14 +271,16 @@ TEST(HTMLParserDocTypeTest, WithoutDefinitionsEveryDocTypeIsUnknown) {
             (std::vector<Msg>{{3123, 0, 50, "未知またはサポート外のDOCTYPEです"}}));
 }
 
-TEST(HTMLParserYieldTest, CalledOncePerToken) {
-  const auto text = std::make_shared<const std::string>("<p id=a>x</p>");
+TEST(HTMLParserYieldTest, CalledOnceEvery256Tokens) {
+  std::string page;
+  for (int i = 0; i < 256; ++i) page += "<p id=a>x</p>";  // 10 tokens: < p id = a > x </ p >
+  const auto text = std::make_shared<const std::string>(page);
   THElement root(text, nkRoot);
   THErrors errors;
   THParser parser(text, &root, THParserOptions{}, errors, CheckerDataTree());
   int calls = 0;
   parser.Parse([&calls] { ++calls; });
-  EXPECT_EQ(calls, 10);  // < p id = a > x </ p >
+  EXPECT_EQ(calls, 10);
 }
 
 // Deep, wide and random pages: no crash, no recursion along the depth, and
