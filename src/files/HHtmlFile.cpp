@@ -62,6 +62,7 @@ void AppendSegments(std::string_view text, std::string& path) {
 }  // namespace
 
 TLinkResolver::TLinkResolver(std::string_view folder) {
+  // A page added by a relative path resolves its links relative as well.
   if (!folder.empty() && IsSeparator(folder.front())) folder_.push_back('/');
   AppendSegments(folder, folder_);
 }
