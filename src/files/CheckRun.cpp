@@ -1,7 +1,6 @@
 #include "files/CheckRun.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <thread>
 #include <utility>
