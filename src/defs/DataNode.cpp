@@ -60,6 +60,20 @@ int HexValue(char ch) {
   return -1;
 }
 
+// Decodes the escape whose digits start at `pos` (just past a "%") and
+// returns where the text goes on. A non-digit there is dropped; a digit
+// followed by a non-digit keeps the digit and drops the other byte; an escape
+// cut by the end of the text gives nothing.
+size_t DecodeEscape(std::string_view text, size_t pos, std::string& out) {
+  if (pos >= text.size()) return text.size();
+  const int high = HexValue(text[pos]);
+  if (high < 0) return pos + 1;
+  if (pos + 1 >= text.size()) return text.size();
+  const int low = HexValue(text[pos + 1]);
+  out += low >= 0 ? static_cast<char>(high * 16 + low) : text[pos];
+  return pos + 2;
+}
+
 bool IsBlank(char ch) {
   const auto c = static_cast<unsigned char>(ch);
   return c >= 0x01 && c <= 0x20;
@@ -98,27 +112,11 @@ std::string EncodeValue(std::string_view value) {
 std::string DecodeValue(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  bool afterPercent = false;
-  char held = 0;  // the first digit of an escape, 0 while none is held
-  for (const char ch : text) {
-    if (!afterPercent) {
-      if (ch == '%')
-        afterPercent = true;
-      else
-        out += ch;
-      continue;
-    }
-    const int digit = HexValue(ch);
-    if (digit >= 0 && held == 0) {
-      held = ch;
-      continue;
-    }
-    if (digit >= 0)
-      out += static_cast<char>(HexValue(held) * 16 + digit);
-    else if (held != 0)
-      out += held;
-    held = 0;
-    afterPercent = false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t percent = std::min(text.find('%', pos), text.size());
+    out.append(text, pos, percent - pos);
+    pos = percent == text.size() ? percent : DecodeEscape(text, percent + 1, out);
   }
   return out;
 }
