@@ -147,8 +147,12 @@ std::string_view TTinyParser::TokenText() const {
 
 namespace {
 
+struct Slot {
+  Slot* next;
+};
+
 // Fixed-size slots carved in order from blocks on huge pages; a freed slot
-// goes to a list that the next node takes from first. The blocks stay for
+// goes to a list that the next batch takes from first. The blocks stay for
 // the life of the process, as heap memory mostly does.
 class TNodePool {
  public:
@@ -157,15 +161,28 @@ class TNodePool {
     return *pool;
   }
 
-  void* Allocate() {
+  // Up to kBatchSize slots, linked: freed ones when there are any, else
+  // fresh ones carved in a row.
+  Slot* TakeBatch() {
     const std::lock_guard lock(mutex_);
-    if (freed_ != nullptr) return std::exchange(freed_, freed_->next);
+    if (freed_ != nullptr) {
+      Slot* const batch = freed_;
+      Slot* last = batch;
+      for (size_t n = 1; n < kBatchSize && last->next != nullptr; ++n) last = last->next;
+      freed_ = std::exchange(last->next, nullptr);
+      return batch;
+    }
     if (left_ == 0) {
       next_ = static_cast<char*>(AllocateBlock(kBlockSize));
       left_ = kBlockSize / sizeof(TDataNode);
     }
-    --left_;
-    return std::exchange(next_, next_ + sizeof(TDataNode));
+    const size_t count = std::min(left_, kBatchSize);
+    Slot* batch = nullptr;
+    for (size_t n = count; n > 0; --n)
+      batch = new (next_ + (n - 1) * sizeof(TDataNode)) Slot{batch};
+    next_ += count * sizeof(TDataNode);
+    left_ -= count;
+    return batch;
   }
 
   void Free(void* memory) noexcept {
@@ -173,17 +190,46 @@ class TNodePool {
     freed_ = new (memory) Slot{freed_};
   }
 
+  // Returns a list of slots taken and not used.
+  void GiveBack(Slot* slots) noexcept {
+    Slot* last = slots;
+    while (last->next != nullptr) last = last->next;
+    const std::lock_guard lock(mutex_);
+    last->next = std::exchange(freed_, slots);
+  }
+
  private:
-  struct Slot {
-    Slot* next;
-  };
   static constexpr size_t kBlockSize = kHugePageSize;
+  static constexpr size_t kBatchSize = 64;
 
   std::mutex mutex_;
   Slot* freed_ = nullptr;
   char* next_ = nullptr;
   size_t left_ = 0;  // slots
 };
+
+// The slots that one thread has taken from the pool and not used yet:
+// reading tagged text makes a node per tag, and the pool is locked once a
+// batch rather than once a node. What is left goes back when the thread ends.
+class TThreadSlots {
+ public:
+  TThreadSlots() = default;
+  TThreadSlots(const TThreadSlots&) = delete;
+  TThreadSlots& operator=(const TThreadSlots&) = delete;
+  ~TThreadSlots() {
+    if (head_ != nullptr) TNodePool::Get().GiveBack(head_);
+  }
+
+  void* Allocate() {
+    if (head_ == nullptr) head_ = TNodePool::Get().TakeBatch();
+    return std::exchange(head_, head_->next);
+  }
+
+ private:
+  Slot* head_ = nullptr;
+};
+
+thread_local TThreadSlots threadSlots;
 
 // Under AddressSanitizer nodes stay single heap blocks, which it watches one
 // by one and whose references its leak check can follow.
@@ -193,7 +239,7 @@ constexpr bool kPooled = !kAddressSanitizer;
 
 void* TDataNode::operator new(size_t size) {
   if (!kPooled || size != sizeof(TDataNode)) return ::operator new(size);
-  return TNodePool::Get().Allocate();
+  return threadSlots.Allocate();
 }
 
 void TDataNode::operator delete(void* node, size_t size) noexcept {
@@ -215,6 +261,9 @@ TDataNode::~TDataNode() {
 
 TDataNode* TDataNode::AddChild(std::unique_ptr<TDataNode> child) {
   child->parent_ = this;
+  // Most parents have two children or more (an attribute's type and value,
+  // say): the first child makes room for two, saving a copy of the list.
+  if (children_.empty()) children_.reserve(2);
   children_.push_back(std::move(child));
   TDataNode* added = children_.back().get();
   if (nameIndex_) {

@@ -671,6 +671,8 @@ TEST(DataNodeRobustness, TensOfThousandsOfSiblings) {
 
 // Nodes share one pool across threads: two threads build, free and build
 // again trees that span several of its blocks, each finding its own values.
+// A thread hands back the slots it took and did not use when it ends; they
+// and the nodes of a tree made on an ended thread serve again.
 TEST(DataNodeRobustness, TreesBuiltAndFreedOnTwoThreadsAtOnce) {
   const auto build = [](int seed, bool& intact) {
     for (int round = 0; round < 3; ++round) {
@@ -693,6 +695,14 @@ TEST(DataNodeRobustness, TreesBuiltAndFreedOnTwoThreadsAtOnce) {
   first.join();
   EXPECT_TRUE(firstIntact);
   EXPECT_TRUE(secondIntact);
+
+  auto made = std::make_unique<TDataNode>("Root");
+  std::thread([&made] { made->SetText("<a>1</a><b><c>2</c></b>"); }).join();
+  EXPECT_EQ(made->ReadValue("b\\c"), "2");
+  made.reset();
+  bool againIntact = true;
+  build(2000000, againIntact);
+  EXPECT_TRUE(againIntact);
 }
 
 }  // namespace
