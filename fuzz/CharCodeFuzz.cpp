@@ -2,7 +2,8 @@
 // a file in its own code, and encoding into every code. A save or encoding
 // that succeeds keeps every character: its bytes decode to the text again.
 // Whether the bytes would come back, which loading and decoding find out
-// mostly without encoding, is what encoding them back says.
+// mostly without encoding, is what encoding them back says. Bytes that the
+// detection finds well-formed UTF-8 read as they are.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -104,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view bytes = AsText(data + 1, size - 1);
   CheckLoadAndSave(bytes);
+  bool wellFormed = false;
+  DetectCharCode(bytes, &wellFormed);
+  if (wellFormed && bytes.find('\0') == std::string_view::npos)
+    Require(DecodeText(bytes, ccUTF8) == bytes, "bytes found well-formed UTF-8 read as they are");
   const TCharCode readIn = kCodes[data[0] % kCodes.size()];
   std::string text;
   bool encodesBack = false;

@@ -804,13 +804,15 @@ std::string_view LineBreakBytes(TLineBreakKind kind) {
 
 }  // namespace
 
-TCharCode DetectCharCode(std::string_view bytes) {
+TCharCode DetectCharCode(std::string_view bytes, bool* wellFormedUtf8) {
+  if (wellFormedUtf8 != nullptr) *wellFormedUtf8 = false;
   if (HasBinaryStart(bytes)) return ccBinary;
   const TCharCode scanned = MainScan(bytes);
   if (scanned == ccJIS || scanned == ccJISOld) return scanned;
-  if (bytes.starts_with(kUtf8ByteOrderMark)) return ccUTF8;
   bool multiByte = false;
-  if (FirstInvalidUtf8(bytes, 0, multiByte) == std::string_view::npos && multiByte) return ccUTF8;
+  const bool wellFormed = FirstInvalidUtf8(bytes, 0, multiByte) == std::string_view::npos;
+  if (wellFormedUtf8 != nullptr) *wellFormedUtf8 = wellFormed;
+  if (bytes.starts_with(kUtf8ByteOrderMark) || (wellFormed && multiByte)) return ccUTF8;
   return scanned;
 }
 
@@ -873,10 +875,11 @@ std::string DecodeText(std::string_view bytes, TCharCode code, bool* encodesBack
   }
 }
 
-std::string DecodeText(std::string&& bytes, TCharCode code, bool* encodesBack) {
+std::string DecodeText(std::string&& bytes, TCharCode code, bool* encodesBack,
+                       bool wellFormedUtf8) {
   bool multiByte = false;
   if (ReadsUtf8(code) && bytes.find('\0') == std::string::npos &&
-      FirstInvalidUtf8(bytes, 0, multiByte) == std::string_view::npos) {
+      (wellFormedUtf8 || FirstInvalidUtf8(bytes, 0, multiByte) == std::string_view::npos)) {
     if (encodesBack != nullptr) *encodesBack = true;
     return std::move(bytes);
   }

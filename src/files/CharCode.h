@@ -60,7 +60,10 @@ class ETextEncodeError : public std::runtime_error {
 // bytes, a scan takes the first decisive byte or escape sequence; unless
 // that was an ISO-2022-JP escape, a text that starts with the byte-order mark
 // or is valid UTF-8 holding a multi-byte character is ccUTF8.
-TCharCode DetectCharCode(std::string_view bytes);
+// `wellFormedUtf8`, when given, is set to whether every byte belongs to
+// well-formed UTF-8, as far as the detection looked: false after an
+// ISO-2022-JP escape and for a binary start.
+TCharCode DetectCharCode(std::string_view bytes, bool* wellFormedUtf8 = nullptr);
 
 // The kind of the first line break: CR LF, a CR not followed by LF, or LF.
 TLineBreakKind DetectLineBreak(std::string_view bytes);
@@ -80,7 +83,10 @@ std::string ConvertLineBreak(std::string_view bytes, TLineBreakKind target);
 // (false where it raises), mostly without encoding.
 std::string DecodeText(std::string_view bytes, TCharCode code, bool* encodesBack = nullptr);
 // As above; valid UTF-8 moves out of `bytes` whole instead of being copied.
-std::string DecodeText(std::string&& bytes, TCharCode code, bool* encodesBack = nullptr);
+// `wellFormedUtf8` tells that the caller has found the bytes well-formed
+// UTF-8 (as DetectCharCode does), which spares a second pass over them.
+std::string DecodeText(std::string&& bytes, TCharCode code, bool* encodesBack = nullptr,
+                       bool wellFormedUtf8 = false);
 // The editing form's text in `code`. ISO-2022-JP announces each double-byte
 // run with ESC $ B and ends it with ESC ( J before a CR, an LF, any 7-bit
 // byte and the end of the text; half-width katakana are written full-width

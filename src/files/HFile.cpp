@@ -79,7 +79,8 @@ void THTextFile::Load() {
     Fail();
     throw E_THFile_FileNotExist();
   }
-  charCode_ = DetectCharCode(bytes);
+  bool wellFormedUtf8 = false;
+  charCode_ = DetectCharCode(bytes, &wellFormedUtf8);
   lineBreak_ = DetectLineBreak(bytes);
   if (charCode_ == ccBinary) {
     Fail();
@@ -93,7 +94,7 @@ void THTextFile::Load() {
   byteOrderMark_ = charCode_ == ccUTF8 && bytes.starts_with(kUtf8ByteOrderMark);
   if (byteOrderMark_) bytes.erase(0, kUtf8ByteOrderMark.size());
   try {
-    Decode(std::move(bytes));
+    Decode(std::move(bytes), wellFormedUtf8);
   } catch (const std::exception&) {
     Fail();
     throw E_THFile_BinText();
@@ -149,7 +150,7 @@ void THTextFile::Save() {
   if (editor_) editor_->SetModified(false);
 }
 
-void THTextFile::Decode(std::string body) {
+void THTextFile::Decode(std::string body, bool wellFormedUtf8) {
   // A save writes every line break as the first one, so the bytes come back
   // only when all are of its kind; then they do exactly when the text
   // encodes back to its CR LF form, as no code writes a CR or an LF but for
@@ -159,7 +160,8 @@ void THTextFile::Decode(std::string body) {
   bool* const roundTrip = sameBreaks ? &encodesBack : nullptr;
   if (lineBreak_ != lbNone && (lineBreak_ != lbCRLF || !sameBreaks))
     body = ConvertLineBreak(body, lbCRLF);
-  text_ = std::make_shared<const std::string>(DecodeText(std::move(body), charCode_, roundTrip));
+  text_ = std::make_shared<const std::string>(
+      DecodeText(std::move(body), charCode_, roundTrip, wellFormedUtf8));
   roundTrip_ = sameBreaks && encodesBack;
 }
 

@@ -91,6 +91,30 @@ TEST(CharCodeDetect, FollowsTheScanRules) {
   }
 }
 
+// The detection's answer lets the decoding keep the bytes unexamined, so it
+// must never call bytes well-formed that are not.
+TEST(CharCodeDetect, TellsWhetherTheBytesAreWellFormedUtf8) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},
+      {"abc", true},
+      {"日本語", true},
+      {"\xEF\xBB\xBF日本", true},
+      {"\xEF\xBB\xBF\x93\xFA", false},  // read as UTF-8 for the mark, yet not well-formed
+      {"日本\xFF", false},
+      {"日本\xE6\x97", false},  // cut short at the end
+      {"\xED\xA0\x80", false},
+      {"\x93\xFA\x96\x7B", false},
+      {"a\x1B$B日本", false},  // an escape decides before any look at UTF-8
+      {"\xFF日本", false},
+  };
+  for (const auto& [bytes, wellFormed] : cases) {
+    SCOPED_TRACE(Escaped(bytes));
+    bool found = !wellFormed;
+    DetectCharCode(bytes, &found);
+    EXPECT_EQ(found, wellFormed);
+  }
+}
+
 TEST(CharCodeLineBreak, DetectsTheFirstKind) {
   const std::pair<std::string_view, TLineBreakKind> cases[] = {
       {"", lbNone},  {"abc", lbNone}, {"a\r\nb\nc", lbCRLF}, {"a\nb\r\n", lbLF}, {"a\rb\r\n", lbCR},
