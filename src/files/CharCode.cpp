@@ -785,6 +785,25 @@ size_t FindLineBreak(std::string_view bytes, size_t from) {
   return std::string_view::npos;
 }
 
+// The line breaks of a text in order, CRs and LFs each found by a search of
+// its own, so that a text with breaks of one kind looks for the other once.
+class TLineBreakCursor {
+ public:
+  explicit TLineBreakCursor(std::string_view bytes)
+      : bytes_(bytes), cr_(bytes.find('\r')), lf_(bytes.find('\n')) {}
+
+  // The first CR or LF from `from` on, npos when none; `from` never goes back.
+  size_t Next(size_t from) {
+    if (cr_ < from) cr_ = bytes_.find('\r', from);
+    if (lf_ < from) lf_ = bytes_.find('\n', from);
+    return std::min(cr_, lf_);
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t cr_, lf_;  // npos once there is none further on
+};
+
 // Whether each CR is followed by an LF and each LF follows a CR.
 bool HasOnlyCrLf(std::string_view bytes) {
   for (size_t at = bytes.find('\r'); at != std::string_view::npos; at = bytes.find('\r', at + 1))
@@ -837,9 +856,9 @@ std::string ConvertLineBreak(std::string_view bytes, TLineBreakKind target) {
   const std::string_view lineBreak = LineBreakBytes(target);
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 32);
+  TLineBreakCursor breaks(bytes);
   size_t at = 0;
-  for (size_t found = FindLineBreak(bytes, 0); found != std::string_view::npos;
-       found = FindLineBreak(bytes, at)) {
+  for (size_t found = breaks.Next(0); found != std::string_view::npos; found = breaks.Next(at)) {
     out.append(bytes.substr(at, found - at)).append(lineBreak);
     const bool crLf = bytes[found] == '\r' && found + 1 < bytes.size() && bytes[found + 1] == '\n';
     at = found + (crLf ? 2 : 1);
