@@ -1,6 +1,7 @@
 #include "defs/DataNode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -147,86 +148,90 @@ std::string_view TTinyParser::TokenText() const {
 
 namespace {
 
-struct Slot {
-  Slot* next;
-};
-
 // Fixed-size slots carved in order from blocks on huge pages; a freed slot
-// goes to a list that the next batch takes from first. The blocks stay for
+// goes to a list that the next node takes from first. The blocks stay for
 // the life of the process, as heap memory mostly does.
 class TNodePool {
  public:
+  // Fresh slots in a row, handed to one thread.
+  struct TRun {
+    char* next = nullptr;
+    size_t left = 0;  // slots
+  };
+
   static TNodePool& Get() {
     static TNodePool* const pool = new TNodePool();  // never ends: nodes may outlive statics
     return *pool;
   }
 
-  // Up to kBatchSize slots, linked: freed ones when there are any, else
-  // fresh ones carved in a row.
-  Slot* TakeBatch() {
+  // A freed slot, or nullptr when none is there to take.
+  void* TakeFreed() {
+    // Read without the lock only to spare it when nothing was freed: as a
+    // program starts, every node is fresh.
+    if (freed_.load(std::memory_order_relaxed) == nullptr) return nullptr;
     const std::lock_guard lock(mutex_);
-    if (freed_ != nullptr) {
-      Slot* const batch = freed_;
-      Slot* last = batch;
-      for (size_t n = 1; n < kBatchSize && last->next != nullptr; ++n) last = last->next;
-      freed_ = std::exchange(last->next, nullptr);
-      return batch;
-    }
+    Slot* const slot = freed_.load(std::memory_order_relaxed);
+    if (slot != nullptr) freed_.store(slot->next, std::memory_order_relaxed);
+    return slot;
+  }
+
+  // Up to kRunSize fresh slots.
+  TRun TakeRun() {
+    const std::lock_guard lock(mutex_);
     if (left_ == 0) {
       next_ = static_cast<char*>(AllocateBlock(kBlockSize));
       left_ = kBlockSize / sizeof(TDataNode);
     }
-    const size_t count = std::min(left_, kBatchSize);
-    Slot* batch = nullptr;
-    for (size_t n = count; n > 0; --n)
-      batch = new (next_ + (n - 1) * sizeof(TDataNode)) Slot{batch};
-    next_ += count * sizeof(TDataNode);
-    left_ -= count;
-    return batch;
+    const TRun run{next_, std::min(left_, kRunSize)};
+    next_ += run.left * sizeof(TDataNode);
+    left_ -= run.left;
+    return run;
   }
 
   void Free(void* memory) noexcept {
     const std::lock_guard lock(mutex_);
-    freed_ = new (memory) Slot{freed_};
+    freed_.store(new (memory) Slot{freed_.load(std::memory_order_relaxed)},
+                 std::memory_order_relaxed);
   }
 
-  // Returns a list of slots taken and not used.
-  void GiveBack(Slot* slots) noexcept {
-    Slot* last = slots;
-    while (last->next != nullptr) last = last->next;
-    const std::lock_guard lock(mutex_);
-    last->next = std::exchange(freed_, slots);
+  // The slots of a run that were not used become freed ones.
+  void GiveBack(TRun run) noexcept {
+    for (; run.left > 0; --run.left, run.next += sizeof(TDataNode)) Free(run.next);
   }
 
  private:
+  struct Slot {
+    Slot* next;
+  };
   static constexpr size_t kBlockSize = kHugePageSize;
-  static constexpr size_t kBatchSize = 64;
+  static constexpr size_t kRunSize = 64;
 
   std::mutex mutex_;
-  Slot* freed_ = nullptr;
+  // Changed under the mutex only.
+  std::atomic<Slot*> freed_ = nullptr;
   char* next_ = nullptr;
   size_t left_ = 0;  // slots
 };
 
-// The slots that one thread has taken from the pool and not used yet:
-// reading tagged text makes a node per tag, and the pool is locked once a
-// batch rather than once a node. What is left goes back when the thread ends.
+// A thread takes fresh slots a run at a time: reading tagged text makes a
+// node per tag, and the pool is then locked once a run, not once a node.
+// What is left of the run goes back when the thread ends.
 class TThreadSlots {
  public:
   TThreadSlots() = default;
   TThreadSlots(const TThreadSlots&) = delete;
   TThreadSlots& operator=(const TThreadSlots&) = delete;
-  ~TThreadSlots() {
-    if (head_ != nullptr) TNodePool::Get().GiveBack(head_);
-  }
+  ~TThreadSlots() { TNodePool::Get().GiveBack(run_); }
 
   void* Allocate() {
-    if (head_ == nullptr) head_ = TNodePool::Get().TakeBatch();
-    return std::exchange(head_, head_->next);
+    if (void* slot = TNodePool::Get().TakeFreed()) return slot;
+    if (run_.left == 0) run_ = TNodePool::Get().TakeRun();
+    --run_.left;
+    return std::exchange(run_.next, run_.next + sizeof(TDataNode));
   }
 
  private:
-  Slot* head_ = nullptr;
+  TNodePool::TRun run_;
 };
 
 thread_local TThreadSlots threadSlots;
