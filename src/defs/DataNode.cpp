@@ -1,6 +1,7 @@
 #include "defs/DataNode.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -16,23 +17,36 @@
 namespace tarvel {
 namespace {
 
-constexpr std::string_view kPathSeparators = "\\\r\n";
-constexpr std::string_view kLineBreaks = "\r\n";
+// Bytes that end a piece, each tested with one lookup: string_view's
+// find_first_of makes a call for every byte, and every path of a data tree
+// read on each page is cut into pieces.
+class TSeparators {
+ public:
+  constexpr explicit TSeparators(std::string_view bytes) {
+    for (const char c : bytes) is_[static_cast<unsigned char>(c)] = true;
+  }
+  bool Contains(char c) const { return is_[static_cast<unsigned char>(c)]; }
+
+ private:
+  std::array<bool, 256> is_{};
+};
+
+constexpr TSeparators kPathSeparators("\\\r\n");
+constexpr TSeparators kLineBreaks("\r\n");
 
 // Reads the piece of `text` that starts at `pos` and moves `pos` past the
 // break that ends it. Every byte of `separators` is a break, and so is CR LF
 // taken together. A break at the very end adds no empty piece.
-bool NextPiece(std::string_view text, std::string_view separators, size_t& pos,
+bool NextPiece(std::string_view text, const TSeparators& separators, size_t& pos,
                std::string_view& piece) {
   if (pos >= text.size()) return false;
-  const size_t end = text.find_first_of(separators, pos);
-  if (end == std::string_view::npos) {
-    piece = text.substr(pos);
-    pos = text.size();
-    return true;
-  }
+  size_t end = pos;
+  while (end < text.size() && !separators.Contains(text[end])) ++end;
   piece = text.substr(pos, end - pos);
-  pos = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  if (end == text.size())
+    pos = end;
+  else
+    pos = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
   return true;
 }
 
