@@ -261,14 +261,32 @@ class THDocTypeRules {
     if (rule.enumeration) {
       rule.pattern = "^" + type + "$";
     } else if (!rule.uri) {
-      if (const TDataNode* reg = datatypes_.FindNode(type + "\\Reg")) rule.pattern = reg->Value;
-      rule.ignoreCaseInXhtml = datatypes_.ReadBool(type + "\\igCase");
+      const TDatatypeRule& datatype = DatatypeRule(type);
+      rule.pattern = datatype.pattern;
+      rule.ignoreCaseInXhtml = datatype.ignoreCaseInXhtml;
     }
     return rule;
   }
 
+  // What a datatype gives each attribute of its type, read once: a document
+  // type has thousands of attributes and a few dozen types.
+  struct TDatatypeRule {
+    std::optional<std::string> pattern;  // its Reg
+    bool ignoreCaseInXhtml = false;
+  };
+  const TDatatypeRule& DatatypeRule(const std::string& type) const {
+    if (auto found = datatypeRules_.find(type); found != datatypeRules_.end()) return found->second;
+    TDatatypeRule rule;
+    if (const TDataNode* reg = datatypes_.FindNode(type + "\\Reg")) rule.pattern = reg->Value;
+    rule.ignoreCaseInXhtml = datatypes_.ReadBool(type + "\\igCase");
+    return datatypeRules_.emplace(type, std::move(rule)).first->second;
+  }
+
   const TDataNode* elements_;
   const TDataNode& datatypes_;
+  // Filled as attributes are read, which happens on one thread: by
+  // Complete, or for one page's own rules.
+  mutable std::unordered_map<std::string, TDatatypeRule, TNameHash, std::equal_to<>> datatypeRules_;
   bool complete_ = false;
   std::unordered_map<std::string, TElementRule, TNameHash, std::equal_to<>> rules_;
   // The complete rules of the known element names; null for names that
