@@ -48,12 +48,6 @@ uint64_t WordAt(std::string_view text, size_t at) {
   return word;
 }
 
-// Nonzero when a byte of `word` is `c`.
-uint64_t HasByte(uint64_t word, unsigned char c) {
-  const uint64_t x = word ^ (kOnes * c);
-  return (x - kOnes) & ~x & (kOnes * 0x80);
-}
-
 // The first byte from `at` on that is not 7-bit, the size when none.
 size_t SkipAscii(std::string_view text, size_t at) {
   while (at < text.size() && Byte(text, at) < 0x80)
@@ -772,17 +766,12 @@ TCharCode MainScan(std::string_view bytes) {
   return result;
 }
 
-// The first CR or LF from `from` on, npos when none. Not find_first_of,
-// which makes a call for every byte.
+// The first CR or LF from `from` on, npos when none: the LF by one search,
+// then a CR by another only before it. Not find_first_of, which makes a call
+// for every byte.
 size_t FindLineBreak(std::string_view bytes, size_t from) {
-  size_t at = from;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    const uint64_t word = WordAt(bytes, at);
-    if ((HasByte(word, '\r') | HasByte(word, '\n')) != 0) break;
-  }
-  for (; at < bytes.size(); ++at)
-    if (bytes[at] == '\r' || bytes[at] == '\n') return at;
-  return std::string_view::npos;
+  const size_t lf = bytes.find('\n', from);
+  return std::min(bytes.substr(0, lf).find('\r', from), lf);
 }
 
 // The line breaks of a text in order, CRs and LFs each found by a search of
