@@ -96,34 +96,45 @@ print(*totals["all"], *totals["h401"])
 EOF
 }
 
-# Runs the command line $1 through bash RUNS times. Sets `seconds` (the
-# median wall time), `rss` (the largest peak resident set of any one process,
-# KiB, from /usr/bin/time -v) and `lines` (lines of output of the last run).
-measure() {
-  local times=() i start end kib
-  rss=0
-  for ((i = 0; i < RUNS; i++)); do
-    start=$EPOCHREALTIME
-    /usr/bin/time -v -o "$WORK/time.txt" bash -c "$1" >"$WORK/out" 2>&1 || true
-    end=$EPOCHREALTIME
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')")
-    kib=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$WORK/time.txt")
-    if ((kib > rss)); then rss=$kib; fi
+# Runs each command line given through bash RUNS times, in rounds of one run
+# of each, so that a loud spell of the machine falls on all of them alike.
+# Sets, for the i-th command, `seconds[i]` (the median wall time), `rss[i]`
+# (the largest peak resident set of any one process, KiB, from
+# /usr/bin/time -v) and `lines[i]` (lines of output of its last run).
+measure() {  # COMMAND...
+  local commands=("$@") times=() round i start end kib
+  seconds=() rss=() lines=()
+  for ((round = 0; round < RUNS; round++)); do
+    for i in "${!commands[@]}"; do
+      start=$EPOCHREALTIME
+      /usr/bin/time -v -o "$WORK/time.txt" bash -c "${commands[i]}" >"$WORK/out.$i" 2>&1 || true
+      end=$EPOCHREALTIME
+      times[i]+="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') "
+      kib=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$WORK/time.txt")
+      if ((kib > ${rss[i]:-0})); then rss[i]=$kib; fi
+    done
   done
-  seconds=$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((RUNS + 1) / 2))p")
-  lines=$(wc -l <"$WORK/out")
+  for i in "${!commands[@]}"; do
+    # shellcheck disable=SC2086  # the times, split into lines
+    seconds[i]=$(printf '%s\n' ${times[i]} | sort -g | sed -n "$(((RUNS + 1) / 2))p")
+    lines[i]=$(wc -l <"$WORK/out.$i")
+  done
 }
 
-# One table row from the last measure: TOOL PAGES BYTES [SECONDS-PER-PAGE OF THE BASE].
+# One table row from the i-th command of the last measure:
+# TOOL PAGES BYTES I [SECONDS-PER-PAGE OF THE BASE].
 row() {
-  awk -v tool="$1" -v pages="$2" -v bytes="$3" -v base="${4:-0}" -v s="$seconds" \
-    -v rss="$rss" -v lines="$lines" 'BEGIN {
+  awk -v tool="$1" -v pages="$2" -v bytes="$3" -v base="${5:-0}" -v s="${seconds[$4]}" \
+    -v rss="${rss[$4]}" -v lines="${lines[$4]}" 'BEGIN {
       ratio = base > 0 ? sprintf("%.2f", s / pages / base) : "1.00"
       printf "| %s | %d | %.2f | %.0f | %.2f | %s | %.0f | %d |\n",
              tool, pages, s, pages / s, bytes / s / 1e6, ratio, rss / 1024, lines }'
 }
 
-tarvel_check='"$TARVEL_CHECK" --jobs "$N" "$SITE"'
+# tarvel-check on JOBS threads over SITE, as a command line for measure.
+tarvel_check() {  # JOBS SITE
+  printf '"$TARVEL_CHECK" --jobs %d %q' "$1" "$2"
+}
 tidy_all='
   xargs -0 -r tidy -e -q -shiftjis <"$WORK/all.sjis.list"
   xargs -0 -r tidy -e -q -raw <"$WORK/all.euc.list"
@@ -138,40 +149,34 @@ onsgmls_h401='
   SP_ENCODING=UTF-8 xargs -0 -r -n 1 onsgmls -s -c "$CATALOG" <"$WORK/h401.other.list"'
 
 compare_tools() {  # DIR
-  export SITE=$1 N
-  local pages bytes h401_pages h401_bytes base
-  read -r pages bytes h401_pages h401_bytes < <(classify "$SITE")
-  echo "Pages: $SITE: $pages pages, $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB" \
+  local site=$1 pages bytes h401_pages h401_bytes base
+  read -r pages bytes h401_pages h401_bytes < <(classify "$site")
+  echo "Pages: $site: $pages pages, $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB" \
     "($h401_pages HTML 4.01 pages, the ones onsgmls gets). Median of $RUNS runs;" \
     "$JOBS cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)."
   echo
   echo "| tool | pages | seconds | pages/s | MB/s | time/page vs tarvel-check -j1" \
     "| peak RSS MiB | output lines |"
   echo "|---|--:|--:|--:|--:|--:|--:|--:|"
-  N=1
-  measure "$tarvel_check"
-  base=$(awk -v s="$seconds" -v p="$pages" 'BEGIN { print s / p }')
-  row "tarvel-check --jobs 1" "$pages" "$bytes"
-  N=$JOBS
-  measure "$tarvel_check"
-  row "tarvel-check --jobs $JOBS" "$pages" "$bytes" "$base"
-  measure "$tidy_all"
-  row "tidy -e -q (xargs)" "$pages" "$bytes" "$base"
-  measure "$onsgmls_h401"
-  row "onsgmls -s (HTML 4.01 only)" "$h401_pages" "$h401_bytes" "$base"
+  measure "$(tarvel_check 1 "$site")" "$(tarvel_check "$JOBS" "$site")" "$tidy_all" "$onsgmls_h401"
+  base=$(awk -v s="${seconds[0]}" -v p="$pages" 'BEGIN { print s / p }')
+  row "tarvel-check --jobs 1" "$pages" "$bytes" 0
+  row "tarvel-check --jobs $JOBS" "$pages" "$bytes" 1 "$base"
+  row "tidy -e -q (xargs)" "$pages" "$bytes" 2 "$base"
+  row "onsgmls -s (HTML 4.01 only)" "$h401_pages" "$h401_bytes" 3 "$base"
   echo
 }
 
-scale_row() {  # JOBS PAGES BYTES [SECONDS OF THE 1x SITE]
-  awk -v jobs="$1" -v pages="$2" -v bytes="$3" -v small="${4:-0}" -v s="$seconds" \
-    -v rss="$rss" 'BEGIN {
+scale_row() {  # JOBS PAGES BYTES I [SECONDS OF THE 1x SITE]
+  awk -v jobs="$1" -v pages="$2" -v bytes="$3" -v small="${5:-0}" -v s="${seconds[$4]}" \
+    -v rss="${rss[$4]}" 'BEGIN {
       ratio = small > 0 ? sprintf("%.2f", s / small) : "1.00"
       printf "| --jobs %d | %d | %.2f | %.0f | %.2f | %s | %.0f |\n",
              jobs, pages, s, pages / s, bytes / s / 1e6, ratio, rss / 1024 }'
 }
 
 scaling_table() {
-  local small=$WORK/site-1x large=$WORK/site-10x small_seconds
+  local small=$WORK/site-1x large=$WORK/site-10x
   local small_pages small_bytes large_pages large_bytes
   generate "$PAGES" "$small"
   generate "$((PAGES * 10))" "$large"
@@ -181,16 +186,12 @@ scaling_table() {
   echo
   echo "| tarvel-check | pages | seconds | pages/s | MB/s | time vs 1x | peak RSS MiB |"
   echo "|---|--:|--:|--:|--:|--:|--:|"
-  export SITE N
-  for N in 1 "$JOBS"; do
-    SITE=$small
-    measure "$tarvel_check"
-    small_seconds=$seconds
-    scale_row "$N" "$small_pages" "$small_bytes"
-    SITE=$large
-    measure "$tarvel_check"
-    scale_row "$N" "$large_pages" "$large_bytes" "$small_seconds"
-  done
+  measure "$(tarvel_check 1 "$small")" "$(tarvel_check 1 "$large")" \
+    "$(tarvel_check "$JOBS" "$small")" "$(tarvel_check "$JOBS" "$large")"
+  scale_row 1 "$small_pages" "$small_bytes" 0
+  scale_row 1 "$large_pages" "$large_bytes" 1 "${seconds[0]}"
+  scale_row "$JOBS" "$small_pages" "$small_bytes" 2
+  scale_row "$JOBS" "$large_pages" "$large_bytes" 3 "${seconds[2]}"
   echo
 }
 
@@ -198,24 +199,20 @@ scaling_table() {
 # whichever the system gives it: one job runs on each core in turn, and the
 # run on all of them is set against what their speeds add up to.
 cores_table() {  # DIR
-  export SITE=$1 N=1 CORE
-  local cores times=()
+  local site=$1 cores commands=() i
   read -r -a cores < <(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')
+  for i in "${cores[@]}"; do commands+=("taskset -c $i $(tarvel_check 1 "$site")"); done
+  commands+=("$(tarvel_check "$JOBS" "$site")")
   echo "tarvel-check --jobs 1 on each core in turn (taskset), and on all of them" \
     "(median of $RUNS runs):"
   echo
   echo "| run | seconds |"
   echo "|---|--:|"
-  for CORE in "${cores[@]}"; do
-    measure 'taskset -c "$CORE" '"$tarvel_check"
-    times+=("$seconds")
-    echo "| --jobs 1 on core $CORE | $seconds |"
-  done
-  N=$JOBS
-  measure "$tarvel_check"
-  echo "| --jobs $JOBS | $seconds |"
+  measure "${commands[@]}"
+  for i in "${!cores[@]}"; do echo "| --jobs 1 on core ${cores[i]} | ${seconds[i]} |"; done
+  echo "| --jobs $JOBS | ${seconds[-1]} |"
   echo
-  awk -v all="$seconds" -v jobs="$JOBS" -v list="${times[*]}" 'BEGIN {
+  awk -v all="${seconds[-1]}" -v jobs="$JOBS" -v list="${seconds[*]:0:${#cores[@]}}" 'BEGIN {
     n = split(list, t, " ")
     for (i = 1; i <= n; i++) { mean += t[i] / n; rate += 1 / t[i] }
     printf "--jobs %d is %.2f times as fast as the mean one-job run (%.3f s). Each at its" \
