@@ -21,6 +21,18 @@ bool IsBlank(unsigned char c) { return c <= 0x20; }
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
+// Whether NormalizeBlanks leaves `text` as it is: its blanks are single
+// spaces between other bytes.
+bool IsNormalized(std::string_view text) {
+  bool afterBlank = true;  // a blank first is one too many
+  for (const char c : text) {
+    const bool blank = IsBlank(static_cast<unsigned char>(c));
+    if (blank && (afterBlank || c != ' ')) return false;
+    afterBlank = blank;
+  }
+  return text.empty() || !afterBlank;
+}
+
 bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 std::string ErrnoText(const std::string& what, const std::string& fileName, int error) {
@@ -138,10 +150,15 @@ std::string NormalizeBlanks(std::string text) {
 }
 
 std::string AttributeValueText(std::string_view token) {
+  std::string_view inner = token;
+  if (!inner.empty() && IsQuote(inner.front())) inner.remove_prefix(1);
+  if (!inner.empty() && IsQuote(inner.back())) inner.remove_suffix(1);
+  // Nearly every value is written so already. Line breaks are blanks other
+  // than a space, so such a value is one line, whose quotes are its ends.
+  if (IsNormalized(inner)) return std::string(inner);
   if (token.find_first_of("\r\n") != std::string_view::npos)
     return NormalizeBlanks(StripQuotes(std::string(token)));
-  if (!token.empty() && IsQuote(token.front())) token.remove_prefix(1);
-  if (!token.empty() && IsQuote(token.back())) token.remove_suffix(1);
+  token = inner;
   std::string value;
   value.reserve(token.size());
   bool blankPending = false;  // a run of blanks after some text
