@@ -585,6 +585,7 @@ struct UnitReading {
   char text[kMaxText] = {};
 };
 static_assert(sizeof(UnitReading) == sizeof(uint64_t));
+static_assert(std::endian::native == std::endian::little, "UnitReadings::PackedOf's layout");
 
 // The readings of one code's units, read as they turn up. Threads that read
 // the same unit at once store the same reading.
@@ -592,16 +593,20 @@ class UnitReadings {
  public:
   constexpr explicit UnitReadings(TCharCode code) : code_(code) {}
 
-  UnitReading Of(std::string_view unit) {
+  UnitReading Of(std::string_view unit) { return std::bit_cast<UnitReading>(PackedOf(unit)); }
+
+  // The reading as its 64 bits: the flags in the lowest byte, the size in
+  // the next, then the text from its first byte on.
+  uint64_t PackedOf(std::string_view unit) {
     const size_t index = Index(unit);
-    if (index == kNoIndex) return {UnitReading::kRead};
+    if (index == kNoIndex) return UnitReading::kRead;
     std::atomic<uint64_t>& slot = readings_[index];
     uint64_t packed = slot.load(std::memory_order_relaxed);
     if (packed == 0) {
       packed = std::bit_cast<uint64_t>(UnitReading::Of(unit, code_));
       slot.store(packed, std::memory_order_relaxed);
     }
-    return std::bit_cast<UnitReading>(packed);
+    return packed;
   }
 
   // Whether every 7-bit byte reads as itself and encodes back, so that runs
@@ -654,9 +659,11 @@ bool DecodeByUnits(std::string_view bytes, TCharCode code, std::string& text, bo
   static const bool eucAsciiIsItself = eucReadings.AsciiIsItself();
   static const bool sjisAsciiIsItself = sjisReadings.AsciiIsItself();
   const bool asciiIsItself = code == ccSJIS ? sjisAsciiIsItself : eucAsciiIsItself;
-  text.resize(bytes.size() + bytes.size() / 2 + UnitReading::kMaxText);
+  // A unit's text is written as 8 bytes at once, its size counted after.
+  constexpr size_t kUnitRoom = sizeof(uint64_t);
+  text.resize(bytes.size() + bytes.size() / 2 + kUnitRoom);
   size_t used = 0;  // the size of the text; the string's size is its room
-  encodesBack = true;
+  uint64_t allFlags = UnitReading::kEncodesBack;
   for (size_t at = 0; at < bytes.size();) {
     if (asciiIsItself && Byte(bytes, at) < 0x80) {
       const size_t end = SkipAscii(bytes, at);
@@ -668,15 +675,17 @@ bool DecodeByUnits(std::string_view bytes, TCharCode code, std::string& text, bo
     }
     const size_t length = UnitLength(bytes, at, code);
     if (at + length > bytes.size()) return false;
-    const UnitReading reading = readings.Of(bytes.substr(at, length));
-    if (!reading.Decodes()) return false;
-    MakeRoom(text, used, UnitReading::kMaxText);
-    std::memcpy(text.data() + used, reading.text, UnitReading::kMaxText);
-    used += reading.size;
-    encodesBack = encodesBack && reading.EncodesBack();
+    const uint64_t packed = readings.PackedOf(bytes.substr(at, length));
+    if ((packed & UnitReading::kDecodes) == 0) return false;
+    MakeRoom(text, used, kUnitRoom);
+    const uint64_t unitText = packed >> 16;
+    std::memcpy(text.data() + used, &unitText, kUnitRoom);
+    used += (packed >> 8) & 0xFF;
+    allFlags &= packed;
     at += length;
   }
   text.resize(used);
+  encodesBack = (allFlags & UnitReading::kEncodesBack) != 0;
   return true;
 }
 
