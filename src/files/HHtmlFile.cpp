@@ -154,10 +154,16 @@ void THTMLFile::CollectLocalLinks() {
 }
 
 bool TFolderMemo::Exists(const std::string& folder) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (const auto known = known_.find(folder); known != known_.end()) return known->second;
+  }
+  // Asked without the lock: the other threads go on meanwhile, and two that
+  // ask at once get the same answer.
+  const bool exists = FolderExists(folder);
   const std::lock_guard lock(mutex_);
-  const auto [entry, added] = known_.try_emplace(folder, false);
-  if (added) entry->second = FolderExists(folder);
-  return entry->second;
+  known_.try_emplace(folder, exists);
+  return exists;
 }
 
 bool THTMLFile::CheckLinks(const TFileList& list, bool withPositions, TFolderMemo* folders) {

@@ -26,9 +26,10 @@ class E_THTMLFile_FolderNotFound : public std::runtime_error {
   E_THTMLFile_FolderNotFound() : std::runtime_error("ページのフォルダが見つかりません") {}
 };
 
-// Whether folders exist, each asked of the file system once: a link pass
-// asks for the folder of every page, and pages share few folders. Threads
-// may ask at the same time.
+// Whether folders exist, each asked of the file system once (or once by
+// each thread that asks for it at the same moment): a link pass asks for the
+// folder of every page, and pages share few folders. Threads may ask at the
+// same time; none holds the others up while the file system answers.
 class TFolderMemo {
  public:
   bool Exists(const std::string& folder);
