@@ -49,6 +49,7 @@ class THDocTypeRules;
 // The rules of the document types a run meets, each read from the
 // definitions once and then shared by every page and thread of the run:
 // read anew for each page, the tables cost about as much as the check. The
+// DOCTYPE declarations met are kept with their labels likewise. The
 // definitions must stay as they are while the book is in use.
 class THRuleBook {
  public:
@@ -62,6 +63,8 @@ class THRuleBook {
   // threads that ask for the same type wait for one reading, threads that
   // ask for different ones read them at the same time.
   THDocTypeRules& For(const TDataNode& docType, const TDataNode& datatypes);
+  // The DOCTYPE declarations recognised in the run.
+  THDocTypeLabels& DocTypeLabels() { return docTypeLabels_; }
 
  private:
   struct TEntry {
@@ -71,6 +74,7 @@ class THRuleBook {
   // The mutex guards the map, not its entries, which the map never moves.
   std::mutex mutex_;
   std::unordered_map<const TDataNode*, TEntry> types_;
+  THDocTypeLabels docTypeLabels_;
 };
 
 // `checker` is the node Checker of the definitions tree. A page whose parse

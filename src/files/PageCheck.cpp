@@ -26,8 +26,9 @@ void CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& 
   check.Text = std::move(text);
   check.Root = std::make_unique<THElement>(check.Text, nkRoot);
   check.Errors = std::make_unique<THErrors>();
-  check.Parser = std::make_unique<THParser>(check.Text, check.Root.get(), THParserOptions{},
-                                            *check.Errors, dataTree);
+  check.Parser =
+      std::make_unique<THParser>(check.Text, check.Root.get(), THParserOptions{}, *check.Errors,
+                                 dataTree, book != nullptr ? &book->DocTypeLabels() : nullptr);
   check.Parser->Parse(yield);
   // Without definitions every document type is unknown; the validation then
   // still collects ids, names and plain links.

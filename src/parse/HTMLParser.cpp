@@ -152,12 +152,13 @@ const THParser::Handler THParser::kHandlers[kTokenKindCount] = {
 };
 
 THParser::THParser(SourceText text, THElement* root, const THParserOptions& options,
-                   THErrors& errors, const TDataNode& definitions)
+                   THErrors& errors, const TDataNode& definitions, THDocTypeLabels* docTypeLabels)
     : text_(text),
       root_(root),
       options_(options),
       errors_(errors),
       definitions_(definitions),
+      docTypeLabels_(docTypeLabels),
       tokenizer_(std::move(text), errors) {
   reportOmissions_ = definitions.ReadBool("Settings\\current\\H4EndTag\\Sw");
   reportList_ = ReportListSet(definitions.ReadValue("Settings\\current\\H4EndTag\\Report"));
@@ -298,9 +299,29 @@ void THParser::ReportDocTypeLabel(bool afterXmlDecl) {
     Report(errors_, ParseMsg::NonXhtmlDocTypeAfterXmlDecl, tokenPos_, tokenLen_, current_);
 }
 
+std::optional<std::string> THDocTypeLabels::Find(const std::string& docType) const {
+  const std::lock_guard lock(mutex_);
+  const auto known = labels_.find(docType);
+  if (known == labels_.end()) return std::nullopt;
+  return known->second;
+}
+
+void THDocTypeLabels::Keep(const std::string& docType, const std::string& label) {
+  const std::lock_guard lock(mutex_);
+  labels_.try_emplace(docType, label);
+}
+
 std::string THParser::IdentifyDocType(std::string_view docType) const {
+  const std::string text = NormalizeBlanks(std::string(docType));
+  if (docTypeLabels_ == nullptr) return MatchDocType(text);
+  if (std::optional<std::string> known = docTypeLabels_->Find(text)) return *std::move(known);
+  std::string label = MatchDocType(text);  // two threads may both match: the same label
+  docTypeLabels_->Keep(text, label);
+  return label;
+}
+
+std::string THParser::MatchDocType(const std::string& text) const {
   try {
-    const std::string text = NormalizeBlanks(std::string(docType));
     const TDataNode* dfn = definitions_.FindNode("Checker\\dfn");
     if (dfn == nullptr) return "Unknown";
     for (int32_t i = 0; i < dfn->Count(); ++i) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -60,6 +62,21 @@ struct THParserOptions {
   bool FoldNamesInXhtml = true;  // the value FoldNames takes on that switch
 };
 
+// The labels of the DOCTYPE declarations that the parsers of one run have
+// recognised, for definitions that do not change meanwhile: the pages of a
+// site share a few declarations, and recognising one tries the patterns of
+// every document type in turn. Parsers on several threads may share one.
+class THDocTypeLabels {
+ public:
+  // The label kept for the declaration `docType` (its blanks normalized).
+  std::optional<std::string> Find(const std::string& docType) const;
+  void Keep(const std::string& docType, const std::string& label);
+
+ private:
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, std::string> labels_;
+};
+
 enum THPrologState : int32_t {
   psNone = 0,     // nothing relevant seen yet
   psXmlDecl = 1,  // an XML declaration opened the document
@@ -71,9 +88,10 @@ class THParser {
  public:
   // `definitions` is the program's data tree: the document types are read
   // from Checker\dfn, the omitted-end-tag report settings from
-  // Settings\current\H4EndTag. `root` and `errors` are not owned.
+  // Settings\current\H4EndTag. `root` and `errors` are not owned, nor
+  // `docTypeLabels`, which, when given, keeps the labels of the run.
   THParser(SourceText text, THElement* root, const THParserOptions& options, THErrors& errors,
-           const TDataNode& definitions);
+           const TDataNode& definitions, THDocTypeLabels* docTypeLabels = nullptr);
 
   // Builds the tree; `yield`, when set, runs once before each token.
   void Parse(const YieldHook& yield = {});
@@ -125,6 +143,9 @@ class THParser {
   void AppendInvalid(ParseMsg code);
   void EnterXhtmlMode();
   void ReportDocTypeLabel(bool afterXmlDecl);
+  // IdentifyDocType on a declaration whose blanks are normalized, by the
+  // patterns alone.
+  std::string MatchDocType(const std::string& docType) const;
 
   // Elements and attributes.
   void FoldName(ParseMsg caseMessage, const THElement* element, std::string& name);
@@ -153,6 +174,7 @@ class THParser {
   THParserOptions options_;
   THErrors& errors_;
   const TDataNode& definitions_;
+  THDocTypeLabels* docTypeLabels_;
   THBaseParser tokenizer_;
   bool reportOmissions_ = false;
   std::string reportList_;  // a name set

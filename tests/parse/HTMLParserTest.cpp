@@ -70,12 +70,13 @@ struct Parsed {
   }
 };
 
-std::unique_ptr<Parsed> Parse(const std::string& page, const TDataNode& tree = CheckerDataTree()) {
+std::unique_ptr<Parsed> Parse(const std::string& page, const TDataNode& tree = CheckerDataTree(),
+                              THDocTypeLabels* labels = nullptr) {
   auto parsed = std::make_unique<Parsed>();
   parsed->text = std::make_shared<const std::string>(page);
   parsed->root = std::make_unique<THElement>(parsed->text, nkRoot);
   parsed->parser = std::make_unique<THParser>(parsed->text, parsed->root.get(), THParserOptions{},
-                                              parsed->errors, tree);
+                                              parsed->errors, tree, labels);
   parsed->parser->Parse();
   return parsed;
 }
@@ -269,6 +270,26 @@ TEST(HTMLParserDocTypeTest, WithoutDefinitionsEveryDocTypeIsUnknown) {
   EXPECT_EQ(parsed->parser->DocTypeLabel, "?");
   EXPECT_EQ(parsed->Messages(),
             (std::vector<Msg>{{3123, 0, 50, "未知またはサポート外のDOCTYPEです"}}));
+}
+
+// Parsers that share a run's labels recognise a declaration once: a later
+// page with the same declaration, blanks aside, takes the label kept.
+TEST(HTMLParserDocTypeTest, SharedLabelsRecogniseEachDeclarationOnce) {
+  THDocTypeLabels labels;
+  const auto first = Parse(kXhtmlStrict + "<p></p>", CheckerDataTree(), &labels);
+  EXPECT_EQ(first->parser->DocTypeLabel, "XHTML 1.0 Strict");
+  EXPECT_TRUE(first->parser->XhtmlMode());
+
+  TDataNode empty("Root");  // these definitions know no type: only the kept label can answer
+  std::string spaced = kXhtmlStrict;
+  spaced.replace(spaced.find(' '), 1, "\r\n  ");
+  const auto again = Parse(spaced + "<p></p>", empty, &labels);
+  EXPECT_EQ(again->parser->DocTypeLabel, "XHTML 1.0 Strict");
+  EXPECT_TRUE(again->parser->XhtmlMode());
+  EXPECT_EQ(again->Messages(), first->Messages());
+
+  const auto unseen = Parse(kStrict + "<p></p>", empty, &labels);
+  EXPECT_EQ(unseen->parser->DocTypeLabel, "?");
 }
 
 TEST(HTMLParserYieldTest, CalledOnceEvery256Tokens) {
