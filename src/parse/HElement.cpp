@@ -21,19 +21,22 @@ TNameSet::TNameSet(std::string_view set) : text_(set) {
   for (size_t bar; (bar = set.find('|', ++start)) != std::string_view::npos; start = bar) {
     if (bar == start) continue;
     const std::string_view name = set.substr(start, bar - start);
-    names_.emplace(name);
-    known_.set(static_cast<size_t>(TElementNames::Id(name)));
+    if (const int32_t id = TElementNames::Id(name); id > 0)
+      known_.set(static_cast<size_t>(id));
+    else
+      others_.emplace(name);
   }
-  known_.reset(0);
 }
 
 bool TNameSet::Contains(std::string_view name, int32_t id) const {
   if (id > 0) return known_.test(static_cast<size_t>(id));
-  // Only whole names between two bars are in the hash set; the empty name
-  // and names holding a bar are answered from the text.
+  // Only whole names between two bars are in the set; the empty name and
+  // names holding a bar are answered from the text.
   if (name.empty() || name.find('|') != std::string_view::npos)
     return NameSetContains(text_, name);
-  return names_.find(name) != names_.end();
+  if (const int32_t known = TElementNames::Id(name); known > 0)
+    return known_.test(static_cast<size_t>(known));
+  return others_.find(name) != others_.end();
 }
 
 std::string_view SourceSlice(std::string_view text, int32_t pos, int32_t len) {

@@ -56,8 +56,8 @@ class TNameSet {
 
  private:
   std::string text_;
-  std::unordered_set<std::string, TNameHash, std::equal_to<>> names_;
-  std::bitset<TElementNames::kCount + 1> known_;  // by id
+  std::bitset<TElementNames::kCount + 1> known_;                        // the element names, by id
+  std::unordered_set<std::string, TNameHash, std::equal_to<>> others_;  // the other names
 };
 
 // `len` bytes of `text` from `pos`; empty when the span is negative or lies
