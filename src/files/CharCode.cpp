@@ -100,7 +100,7 @@ SequenceCheck CheckSequence(std::string_view text, size_t at) {
 size_t FirstInvalidUtf8(std::string_view text, size_t from, bool& multiByte) {
   for (size_t at = from; at < text.size();) {
     if (Byte(text, at) < 0x80) {
-      ++at;
+      at = SkipAscii(text, at);
       continue;
     }
     const SequenceCheck sequence = CheckSequence(text, at);
