@@ -55,6 +55,20 @@ size_t SkipAscii(std::string_view text, size_t at) {
   return at;
 }
 
+// Whether the eight bytes are all 7-bit and none is ESC.
+bool IsPlainWord(uint64_t word) {
+  const uint64_t escapes = word ^ (kOnes * 0x1B);  // a zero byte where ESC was
+  return ((word | ((escapes - kOnes) & ~escapes)) & (kOnes * 0x80)) == 0;
+}
+
+// How many 7-bit bytes but ESC follow from `at` on.
+size_t PlainRunLength(std::string_view text, size_t at) {
+  size_t end = at;
+  while (end < text.size() && Byte(text, end) < 0x80 && text[end] != '\x1B')
+    end += end + 8 <= text.size() && IsPlainWord(WordAt(text, end)) ? 8 : 1;
+  return end - at;
+}
+
 // --- UTF-8 -------------------------------------------------------------------
 
 // How many bytes from `at` begin a well-formed UTF-8 sequence, and how many
@@ -372,6 +386,11 @@ std::string JisToEuc(std::string_view bytes) {
       at = ReadEscape(bytes, at, doubleByte, euc);
       continue;
     }
+    if (const size_t plain = doubleByte ? 0 : PlainRunLength(bytes, at); plain > 0) {
+      euc.append(bytes.substr(at, plain));
+      at += plain;
+      continue;
+    }
     if (!doubleByte || c == '\r' || c == '\n') {
       euc += c < 0x80 ? static_cast<char>(c) : kInvalidEuc;
       ++at;
@@ -476,13 +495,6 @@ size_t CharacterOfUnit(std::string_view text, std::string_view euc, size_t unitA
 size_t TextEscapeLength(std::string_view euc, size_t at) {
   if (at + 2 >= euc.size() || euc[at + 1] == '$' || euc[at + 1] == '(') return 0;
   return Byte(euc, at + 1) < 0x80 && Byte(euc, at + 2) < 0x80 ? 3 : 0;
-}
-
-// How many 7-bit bytes but ESC follow from `at` on.
-size_t PlainRunLength(std::string_view euc, size_t at) {
-  size_t end = at;
-  while (end < euc.size() && Byte(euc, end) < 0x80 && euc[end] != '\x1B') ++end;
-  return end - at;
 }
 
 // Writes the EUC-JP units `euc` as ISO-2022-JP into `out`. Returns the
