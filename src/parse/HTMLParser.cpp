@@ -312,8 +312,11 @@ void THDocTypeLabels::Keep(const std::string& docType, const std::string& label)
 }
 
 std::string THParser::IdentifyDocType(std::string_view docType) const {
+  // Real declarations take a line or two; a longer one is matched each time
+  // rather than kept to the end of the run.
+  constexpr size_t kLongestKept = 1024;
   const std::string text = NormalizeBlanks(std::string(docType));
-  if (docTypeLabels_ == nullptr) return MatchDocType(text);
+  if (docTypeLabels_ == nullptr || text.size() > kLongestKept) return MatchDocType(text);
   if (std::optional<std::string> known = docTypeLabels_->Find(text)) return *std::move(known);
   std::string label = MatchDocType(text);  // two threads may both match: the same label
   docTypeLabels_->Keep(text, label);

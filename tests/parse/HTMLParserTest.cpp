@@ -290,6 +290,13 @@ TEST(HTMLParserDocTypeTest, SharedLabelsRecogniseEachDeclarationOnce) {
 
   const auto unseen = Parse(kStrict + "<p></p>", empty, &labels);
   EXPECT_EQ(unseen->parser->DocTypeLabel, "?");
+
+  // A declaration far longer than a real one is matched, not kept.
+  const std::string padded =
+      kStrict.substr(0, kStrict.size() - 1) + " \"" + std::string(2000, 'x') + "\">";
+  EXPECT_EQ(Parse(padded + "<p></p>", CheckerDataTree(), &labels)->parser->DocTypeLabel,
+            "HTML 4.01 Strict");
+  EXPECT_EQ(Parse(padded + "<p></p>", empty, &labels)->parser->DocTypeLabel, "?");
 }
 
 TEST(HTMLParserYieldTest, CalledOnceEvery256Tokens) {
