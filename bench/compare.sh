@@ -98,12 +98,12 @@ EOF
 
 # Runs each command line given through bash RUNS times, in rounds of one run
 # of each, so that a loud spell of the machine falls on all of them alike.
-# Sets, for the i-th command, `seconds[i]` (the median wall time), `rss[i]`
-# (the largest peak resident set of any one process, KiB, from
-# /usr/bin/time -v) and `lines[i]` (lines of output of its last run).
+# Sets, for the i-th command, `seconds[i]` (the median wall time), `best[i]`
+# (the shortest), `rss[i]` (the largest peak resident set of any one process,
+# KiB, from /usr/bin/time -v) and `lines[i]` (lines of output of its last run).
 measure() {  # COMMAND...
   local commands=("$@") times=() round i start end kib
-  seconds=() rss=() lines=()
+  seconds=() best=() rss=() lines=()
   for ((round = 0; round < RUNS; round++)); do
     for i in "${!commands[@]}"; do
       start=$EPOCHREALTIME
@@ -117,6 +117,8 @@ measure() {  # COMMAND...
   for i in "${!commands[@]}"; do
     # shellcheck disable=SC2086  # the times, split into lines
     seconds[i]=$(printf '%s\n' ${times[i]} | sort -g | sed -n "$(((RUNS + 1) / 2))p")
+    # shellcheck disable=SC2086
+    best[i]=$(printf '%s\n' ${times[i]} | sort -g | head -n 1)
     lines[i]=$(wc -l <"$WORK/out.$i")
   done
 }
@@ -212,12 +214,17 @@ cores_table() {  # DIR
   for i in "${!cores[@]}"; do echo "| --jobs 1 on core ${cores[i]} | ${seconds[i]} |"; done
   echo "| --jobs $JOBS | ${seconds[-1]} |"
   echo
-  awk -v all="${seconds[-1]}" -v jobs="$JOBS" -v list="${seconds[*]:0:${#cores[@]}}" 'BEGIN {
+  awk -v all="${seconds[-1]}" -v jobs="$JOBS" -v list="${seconds[*]:0:${#cores[@]}}" \
+    -v all_best="${best[-1]}" -v list_best="${best[*]:0:${#cores[@]}}" 'BEGIN {
     n = split(list, t, " ")
     for (i = 1; i <= n; i++) { mean += t[i] / n; rate += 1 / t[i] }
     printf "--jobs %d is %.2f times as fast as the mean one-job run (%.3f s). Each at its" \
       " own speed, the cores together could do it in %.3f s at best (%.2f times).\n",
       jobs, mean / all, mean, 1 / rate, mean * rate
+    n = split(list_best, t, " ")
+    for (i = 1; i <= n; i++) best_mean += t[i] / n
+    printf "On the shortest run of each instead of the median: %.2f times (%.3f s against" \
+      " %.3f s).\n", best_mean / all_best, all_best, best_mean
   }'
   echo
 }
