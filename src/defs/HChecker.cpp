@@ -480,8 +480,9 @@ void CheckIdNames(const THParser& parse, THErrors& errors, const YieldHook& keep
     yieldNow();
     if (node->Kind != nkElement || node->Attributes.empty()) continue;
     const std::string& id = ValueOf(*node, "id");
+    static const TNameSet kNamed(kNamedElements);
     const std::string& name =
-        NameSetContains(kNamedElements, node->Name) ? ValueOf(*node, "name") : NoValue();
+        kNamed.Contains(node->Name, node->NameId) ? ValueOf(*node, "name") : NoValue();
     if (!id.empty() && !name.empty()) {
       if (id == name)
         values.Add(id, *node, "id", true);
