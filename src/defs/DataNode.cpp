@@ -204,19 +204,26 @@ class TNodePool {
 
   void Free(void* memory) noexcept {
     const std::lock_guard lock(mutex_);
-    freed_.store(new (memory) Slot{freed_.load(std::memory_order_relaxed)},
-                 std::memory_order_relaxed);
+    PushFreed(memory);
   }
 
-  // The slots of a run that were not used become freed ones.
+  // The slots of a run that were not used become freed ones, under one lock.
   void GiveBack(TRun run) noexcept {
-    for (; run.left > 0; --run.left, run.next += sizeof(TDataNode)) Free(run.next);
+    const std::lock_guard lock(mutex_);
+    for (; run.left > 0; --run.left, run.next += sizeof(TDataNode)) PushFreed(run.next);
   }
 
  private:
   struct Slot {
     Slot* next;
   };
+
+  // The caller holds the mutex.
+  void PushFreed(void* memory) noexcept {
+    freed_.store(new (memory) Slot{freed_.load(std::memory_order_relaxed)},
+                 std::memory_order_relaxed);
+  }
+
   static constexpr size_t kBlockSize = kHugePageSize;
   static constexpr size_t kRunSize = 64;
 

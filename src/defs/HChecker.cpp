@@ -474,13 +474,13 @@ void CheckDocument(THParser& parse, THErrors& errors, const TDataNode& checker,
 
 void CheckIdNames(const THParser& parse, THErrors& errors, const YieldHook& keepAlive,
                   THCheckResults& results) {
+  static const TNameSet kNamed(kNamedElements);
   TIdNameRegister values(errors, results);
   TThrottledYield yieldNow(keepAlive);
   for (const THElement* node : parse.Nodes()) {
     yieldNow();
     if (node->Kind != nkElement || node->Attributes.empty()) continue;
     const std::string& id = ValueOf(*node, "id");
-    static const TNameSet kNamed(kNamedElements);
     const std::string& name =
         kNamed.Contains(node->Name, node->NameId) ? ValueOf(*node, "name") : NoValue();
     if (!id.empty() && !name.empty()) {
