@@ -36,11 +36,18 @@ int32_t ShowProgressParallel(TProgress& progress, std::string_view what, std::st
   int32_t done = 0;
   bool cancelled = false;
   std::exception_ptr failure;
+  // The step just finished is counted when the next index is taken, so that
+  // a step costs one turn of the lock.
   const auto work = [&] {
+    bool stepped = false;
     for (;;) {
       int32_t index;
       {
         const std::lock_guard lock(mutex);
+        if (stepped) {
+          ++done;
+          if (progress.CancelRequested()) cancelled = true;
+        }
         if (cancelled || failure || next > last) return;
         index = next++;
         progress.Step(index, done);
@@ -52,15 +59,15 @@ int32_t ShowProgressParallel(TProgress& progress, std::string_view what, std::st
         failure = std::current_exception();
         return;
       }
-      const std::lock_guard lock(mutex);
-      ++done;
-      if (progress.CancelRequested()) cancelled = true;
+      stepped = true;
     }
   };
-  std::vector<std::thread> workers;
+  // The calling thread is one of the workers: it would only wait otherwise.
+  std::vector<std::thread> helpers;
   const int32_t count = std::min(jobs, last - first + 1);
-  for (int32_t i = 0; i < count; ++i) workers.emplace_back(work);
-  for (std::thread& worker : workers) worker.join();
+  for (int32_t i = 1; i < count; ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
   progress.End();
   if (failure) std::rethrow_exception(failure);
   return first - 1 + done;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,39 @@ class RecordingProgress : public TProgress {
   int32_t cancelAfter = -1;
 };
 
+TEST(ShowProgressParallelTest, EveryIndexRunsOnceAndCancellingOrAFailureStopsTheHandingOut) {
+  for (int32_t jobs : {1, 2, 4}) {
+    SCOPED_TRACE(jobs);
+    RecordingProgress progress;
+    std::mutex mutex;
+    std::vector<int32_t> ran;
+    const auto record = [&](int32_t index) {
+      const std::lock_guard lock(mutex);
+      ran.push_back(index);
+    };
+    EXPECT_EQ(ShowProgressParallel(progress, "p", "t", 40, 3, record, jobs), 40);
+    std::sort(ran.begin(), ran.end());
+    std::vector<int32_t> all(38);
+    std::iota(all.begin(), all.end(), 3);
+    EXPECT_EQ(ran, all);
+
+    // Each thread sees the cancel at its next turn; what it took runs whole.
+    RecordingProgress cancelling;
+    cancelling.cancelAfter = 5;
+    ran.clear();
+    const int32_t returned = ShowProgressParallel(cancelling, "p", "t", 40, 3, record, jobs);
+    EXPECT_EQ(static_cast<int32_t>(ran.size()), returned - 2);
+    EXPECT_GE(ran.size(), 5u);
+    EXPECT_LE(static_cast<int32_t>(ran.size()), 5 + jobs - 1);
+
+    const auto failAtTen = [&](int32_t index) {
+      if (index == 10) throw std::runtime_error("step failed");
+      record(index);
+    };
+    EXPECT_THROW(ShowProgressParallel(progress, "p", "t", 40, 3, failAtTen, jobs),
+                 std::runtime_error);
+  }
+}
 
 std::string PageText(const std::string& title, const std::string& body) {
   return kStrictDocTypeLine + "<title>" + title + "</title>\n" + body + "</p>\n";
