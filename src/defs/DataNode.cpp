@@ -1,7 +1,6 @@
 #include "defs/DataNode.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -17,31 +16,19 @@
 namespace tarvel {
 namespace {
 
-// Bytes that end a piece, each tested with one lookup: string_view's
-// find_first_of makes a call for every byte, and every path of a data tree
-// read on each page is cut into pieces.
-class TSeparators {
- public:
-  constexpr explicit TSeparators(std::string_view bytes) {
-    for (const char c : bytes) is_[static_cast<unsigned char>(c)] = true;
-  }
-  bool Contains(char c) const { return is_[static_cast<unsigned char>(c)]; }
-
- private:
-  std::array<bool, 256> is_{};
-};
-
-constexpr TSeparators kPathSeparators("\\\r\n");
-constexpr TSeparators kLineBreaks("\r\n");
+// Bytes that end a piece: every path of a data tree read on each page is
+// cut into pieces.
+constexpr TByteSet kPathSeparators("\\\r\n");
+constexpr TByteSet kLineBreaks("\r\n");
 
 // Reads the piece of `text` that starts at `pos` and moves `pos` past the
 // break that ends it. Every byte of `separators` is a break, and so is CR LF
 // taken together. A break at the very end adds no empty piece.
-bool NextPiece(std::string_view text, const TSeparators& separators, size_t& pos,
+bool NextPiece(std::string_view text, const TByteSet& separators, size_t& pos,
                std::string_view& piece) {
   if (pos >= text.size()) return false;
-  size_t end = pos;
-  while (end < text.size() && !separators.Contains(text[end])) ++end;
+  const size_t found = separators.FindIn(text.substr(pos));
+  const size_t end = found == std::string_view::npos ? text.size() : pos + found;
   piece = text.substr(pos, end - pos);
   if (end == text.size())
     pos = end;

@@ -175,9 +175,9 @@ std::string AttributeValueText(std::string_view token) {
 }
 
 bool StartsWithScheme(std::string_view text) {
-  constexpr std::string_view kSchemeChars =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
-  const size_t end = text.find_first_not_of(kSchemeChars);
+  constexpr TByteSet kSchemeChars(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_");
+  const size_t end = kSchemeChars.FindOutside(text);
   return end != 0 && end != std::string_view::npos && text[end] == ':';
 }
 

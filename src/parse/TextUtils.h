@@ -4,6 +4,8 @@
 // list search and truncation for display.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <stdexcept>
@@ -12,6 +14,29 @@
 #include <vector>
 
 namespace tarvel {
+
+// A set of bytes, each tested with one table lookup: string_view's
+// find_first_of and find_first_not_of make a call for every byte.
+class TByteSet {
+ public:
+  constexpr explicit TByteSet(std::string_view bytes) {
+    for (const char c : bytes) has_[static_cast<unsigned char>(c)] = true;
+  }
+  constexpr bool Contains(char c) const { return has_[static_cast<unsigned char>(c)]; }
+  // The offset of the first byte of `text` in the set, or npos.
+  constexpr size_t FindIn(std::string_view text) const { return Find(text, true); }
+  // The offset of the first byte of `text` outside the set, or npos.
+  constexpr size_t FindOutside(std::string_view text) const { return Find(text, false); }
+
+ private:
+  constexpr size_t Find(std::string_view text, bool inSet) const {
+    for (size_t i = 0; i < text.size(); ++i)
+      if (Contains(text[i]) == inSet) return i;
+    return std::string_view::npos;
+  }
+
+  std::array<bool, 256> has_{};
+};
 
 class EURLUnescapeError : public std::runtime_error {
  public:

@@ -99,6 +99,25 @@ TEST(TextUtilsScheme, AgreesWithThePatternOnOneLineValues) {
   }
 }
 
+TEST(TextUtilsByteSet, FindsTheFirstByteInOrOutsideTheSet) {
+  constexpr TByteSet kSet("%+\0\xff"sv);
+  const struct {
+    std::string_view text;
+    size_t in, outside;
+  } cases[] = {
+      {"", std::string_view::npos, std::string_view::npos},
+      {"abc", std::string_view::npos, 0},
+      {"a+b%", 1, 0},
+      {"%+%", 0, std::string_view::npos},
+      {"\xfe\xff"sv, 1, 0},
+      {"\xff\0x"sv, 0, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kSet.FindIn(c.text), c.in) << Escaped(std::string(c.text));
+    EXPECT_EQ(kSet.FindOutside(c.text), c.outside) << Escaped(std::string(c.text));
+  }
+}
+
 TEST(TextUtilsBlanks, NormalizeBlanksAlsoTrimsBothEnds) {
   const TextCase cases[] = {
       {"  a\t\r\nb ", "a b"},
