@@ -190,7 +190,7 @@ bool THTMLFile::CheckLinks(const TFileList& list, bool withPositions, TFolderMem
     if (!split.file.empty()) {
       std::string_view path = split.file;
       std::string unescaped;
-      constexpr TByteSet kEscapes("%+");
+      static constexpr TByteSet kEscapes("%+");
       if (kEscapes.FindIn(path) != std::string_view::npos) {  // else it unescapes to itself
         try {
           unescaped = URLUnescape(path);

@@ -175,7 +175,7 @@ std::string AttributeValueText(std::string_view token) {
 }
 
 bool StartsWithScheme(std::string_view text) {
-  constexpr TByteSet kSchemeChars(
+  static constexpr TByteSet kSchemeChars(
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_");
   const size_t end = kSchemeChars.FindOutside(text);
   return end != 0 && end != std::string_view::npos && text[end] == ':';

@@ -1,7 +1,7 @@
-// Small stateless helpers on byte strings (UTF-8): clean-up of attribute
-// values and declarations, the non-throwing front end to the pattern matcher,
-// URL-style escaping for keys and settings values, whole-file access, an exact
-// list search and truncation for display.
+// Small stateless helpers on byte strings (UTF-8): sets of bytes to scan for,
+// clean-up of attribute values and declarations, the non-throwing front end to
+// the pattern matcher, URL-style escaping for keys and settings values,
+// whole-file access, an exact list search and truncation for display.
 #pragma once
 
 #include <array>
