@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2016  # command lines in single quotes expand in the bash measure() starts
 # Times tarvel-check against HTML Tidy and OpenSP on the same pages, one tool
-# after the other, then one job on each core against all cores, then shows
-# how tarvel-check's time grows with the size of a site. Prints Markdown
-# tables.
+# after the other, then one job on each core against all cores, then one
+# process over all the pages against one process per core, each over a share,
+# then shows how tarvel-check's time grows with the size of a site. Prints
+# Markdown tables.
 #
 #   bench/compare.sh [--no-scaling] [DIR]
 #   bench/compare.sh [--no-scaling] --usr-share-doc   # the HTML files of /usr/share/doc
@@ -229,6 +230,56 @@ cores_table() {  # DIR
   echo
 }
 
+# What the machine itself gives to work spread over its cores: JOBS one-job
+# processes side by side, each checking its own share of the pages, against
+# one job and JOBS jobs on all of them. Without the link pass, so that each
+# process does exactly its share of the work of the one-process runs.
+processes_table() {
+  local commands=() side_by_side="" k
+  python3 - "$WORK" "$JOBS" <<'EOF'
+import os, sys
+
+work, jobs = sys.argv[1], int(sys.argv[2])
+paths = []
+for group in ("sjis", "euc", "jis", "other"):
+    with open(os.path.join(work, f"all.{group}.list"), "rb") as listed:
+        paths += [p for p in listed.read().split(b"\0") if p]
+paths.sort()
+with open(os.path.join(work, "shares.list"), "wb") as out:
+    out.write(b"".join(p + b"\0" for p in paths))
+for k in range(jobs):  # in one piece each, so that a share keeps its folders together
+    share = paths[len(paths) * k // jobs:len(paths) * (k + 1) // jobs]
+    with open(os.path.join(work, f"share.{k}.list"), "wb") as out:
+        out.write(b"".join(p + b"\0" for p in share))
+EOF
+  local check='mapfile -d "" pages <"$WORK/%s.list"; "$TARVEL_CHECK" --no-links --jobs %d "${pages[@]}"'
+  # shellcheck disable=SC2059  # the format is $check
+  commands+=("$(printf "$check" shares 1)" "$(printf "$check" shares "$JOBS")")
+  for ((k = 0; k < JOBS; k++)); do
+    # shellcheck disable=SC2059
+    side_by_side+="( $(printf "$check" "share.$k" 1) ) & "
+  done
+  commands+=("${side_by_side}wait")
+  echo "Without the link pass, on the same pages given as files: one job, $JOBS jobs," \
+    "and $JOBS one-job processes side by side, each on 1/$JOBS of the pages (median of" \
+    "$RUNS runs):"
+  echo
+  echo "| run | seconds | output lines |"
+  echo "|---|--:|--:|"
+  measure "${commands[@]}"
+  echo "| --jobs 1 | ${seconds[0]} | ${lines[0]} |"
+  echo "| --jobs $JOBS | ${seconds[1]} | ${lines[1]} |"
+  echo "| $JOBS processes of --jobs 1 | ${seconds[2]} | ${lines[2]} |"
+  echo
+  awk -v one="${seconds[0]}" -v all="${seconds[1]}" -v apart="${seconds[2]}" -v jobs="$JOBS" \
+    -v one_best="${best[0]}" -v all_best="${best[1]}" -v apart_best="${best[2]}" 'BEGIN {
+    printf "--jobs %d is %.2f times as fast as one job; %d separate processes are %.2f times" \
+      " as fast (on the shortest runs: %.2f and %.2f times).\n", jobs, one / all, jobs,
+      one / apart, one_best / all_best, one_best / apart_best
+  }'
+  echo
+}
+
 if [ "$usr_share_doc" = 1 ]; then
   dir=$WORK/usr-share-doc
   mkdir -p "$dir"
@@ -240,4 +291,5 @@ elif [ -z "$dir" ]; then
 fi
 compare_tools "$dir"
 cores_table "$dir"
+processes_table
 [ "$scaling" = 0 ] || scaling_table
