@@ -231,7 +231,7 @@ cores_table() {  # DIR
 }
 
 # What the machine itself gives to work spread over its cores: JOBS one-job
-# processes side by side, each checking its own share of the pages, against
+# processes side by side, each checking its share of the pages' bytes, against
 # one job and JOBS jobs on all of them. Without the link pass, so that each
 # process does exactly its share of the work of the one-process runs.
 processes_table() {
@@ -247,12 +247,22 @@ for group in ("sjis", "euc", "jis", "other"):
 paths.sort()
 with open(os.path.join(work, "shares.list"), "wb") as out:
     out.write(b"".join(p + b"\0" for p in paths))
-for k in range(jobs):  # in one piece each, so that a share keeps its folders together
-    share = paths[len(paths) * k // jobs:len(paths) * (k + 1) // jobs]
+# Shares of about equal bytes, each in one piece so that it keeps its folders
+# together.
+sizes = [os.path.getsize(p) for p in paths]
+total, ends, done = sum(sizes), [], 0
+for i, size in enumerate(sizes):
+    done += size
+    if len(ends) < jobs - 1 and done * jobs >= total * (len(ends) + 1):
+        ends.append(i + 1)
+ends += [len(paths)] * (jobs - len(ends))  # a share may be empty
+for k in range(jobs):
+    share = paths[ends[k - 1] if k > 0 else 0:ends[k]]
     with open(os.path.join(work, f"share.{k}.list"), "wb") as out:
         out.write(b"".join(p + b"\0" for p in share))
 EOF
-  local check='mapfile -d "" pages <"$WORK/%s.list"; "$TARVEL_CHECK" --no-links --jobs %d "${pages[@]}"'
+  local check='mapfile -d "" pages <"$WORK/%s.list"
+    ((${#pages[@]} == 0)) || "$TARVEL_CHECK" --no-links --jobs %d "${pages[@]}"'
   # shellcheck disable=SC2059  # the format is $check
   commands+=("$(printf "$check" shares 1)" "$(printf "$check" shares "$JOBS")")
   for ((k = 0; k < JOBS; k++)); do
@@ -261,7 +271,7 @@ EOF
   done
   commands+=("${side_by_side}wait")
   echo "Without the link pass, on the same pages given as files: one job, $JOBS jobs," \
-    "and $JOBS one-job processes side by side, each on 1/$JOBS of the pages (median of" \
+    "and $JOBS one-job processes side by side, each on about 1/$JOBS of the bytes (median of" \
     "$RUNS runs):"
   echo
   echo "| run | seconds | output lines |"
