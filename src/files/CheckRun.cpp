@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -63,9 +64,13 @@ int32_t ShowProgressParallel(TProgress& progress, std::string_view what, std::st
     }
   };
   // The calling thread is one of the workers: it would only wait otherwise.
+  // When the system refuses a thread, the ones made so far take all steps.
   std::vector<std::thread> helpers;
   const int32_t count = std::min(jobs, last - first + 1);
-  for (int32_t i = 1; i < count; ++i) helpers.emplace_back(work);
+  try {
+    for (int32_t i = 1; i < count; ++i) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+  }
   work();
   for (std::thread& helper : helpers) helper.join();
   progress.End();

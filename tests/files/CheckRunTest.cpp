@@ -1,6 +1,7 @@
 #include "files/CheckRun.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "defs/TextResources.h"
@@ -76,6 +79,40 @@ TEST(ShowProgressParallelTest, EveryIndexRunsOnceAndCancellingOrAFailureStopsThe
     EXPECT_THROW(ShowProgressParallel(progress, "p", "t", 40, 3, failAtTen, jobs),
                  std::runtime_error);
   }
+}
+
+// No thread can get a stack of half the address space, so every thread a
+// pass asks for is refused while this lives.
+class RefusedThreads {
+ public:
+  RefusedThreads() {
+    pthread_getattr_default_np(&saved_);
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, size_t{1} << 62);
+    pthread_setattr_default_np(&huge);
+    pthread_attr_destroy(&huge);
+  }
+  ~RefusedThreads() {
+    pthread_setattr_default_np(&saved_);
+    pthread_attr_destroy(&saved_);
+  }
+
+ private:
+  pthread_attr_t saved_;
+};
+
+TEST(ShowProgressParallelTest, WithoutThreadsTheCallingThreadTakesEveryStep) {
+  RecordingProgress progress;
+  std::vector<int32_t> ran;
+  {
+    const RefusedThreads refused;
+    ASSERT_THROW(std::thread([] {}).join(), std::system_error);
+    EXPECT_EQ(ShowProgressParallel(
+                  progress, "p", "t", 9, 0, [&](int32_t index) { ran.push_back(index); }, 4),
+              9);
+  }
+  EXPECT_EQ(ran, std::vector<int32_t>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 std::string PageText(const std::string& title, const std::string& body) {
