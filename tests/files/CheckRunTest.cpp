@@ -81,8 +81,8 @@ TEST(ShowProgressParallelTest, EveryIndexRunsOnceAndCancellingOrAFailureStopsThe
   }
 }
 
-// No thread can get a stack of half the address space, so every thread a
-// pass asks for is refused while this lives.
+// No thread can get a stack of 2^62 bytes, more than the address space, so
+// every thread a pass asks for is refused while this lives.
 class RefusedThreads {
  public:
   RefusedThreads() {
