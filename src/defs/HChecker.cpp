@@ -165,7 +165,7 @@ struct TElementRule {
   bool allowsText = false;    // the content holds #pcdata
   bool emptyContent = false;  // the content is "empty", which is no set
   TNameSet content{std::string_view()};
-  std::string excluded;  // a name set; empty when nothing is excluded
+  std::optional<TNameSet> excluded;  // none when nothing is excluded
   std::optional<std::string> inclusion;
   const TDataNode* attlist = nullptr;
   // Filled as met while the rules are not complete.
@@ -245,7 +245,9 @@ class THDocTypeRules {
     rule.allowsText = content.find("#pcdata") != std::string::npos;
     rule.emptyContent = content == "empty";
     rule.content = TNameSet(AsNameSet(content));
-    rule.excluded = AsNameSet(definition.ReadValue("contents\\-"));
+    if (const std::string excluded = AsNameSet(definition.ReadValue("contents\\-"));
+        !excluded.empty())
+      rule.excluded.emplace(excluded);
     if (const TDataNode* inclusion = definition.FindNode("contents\\+"))
       rule.inclusion = AsNameSet(inclusion->Value);
     rule.attlist = definition.FindNode("attlist");
@@ -334,7 +336,7 @@ class TElementChecker {
     }
     if (element.Name == "title") title_ = &element;
     if (xhtml_) CheckTagForm(element, rule.emptyContent);
-    if (!rule.excluded.empty()) CheckExclusions(element, rule.excluded);
+    if (rule.excluded) CheckExclusions(element, *rule.excluded);
     CheckChildren(element, rule);
     for (const THAttribute* attribute : element.Attributes)
       CheckAttribute(element, rule, *attribute);
@@ -360,7 +362,7 @@ class TElementChecker {
 
   // Nested excluding elements each walk their subtree; once the message list
   // is full the walks could only find messages that would be dropped.
-  void CheckExclusions(const THElement& element, const std::string& excluded) {
+  void CheckExclusions(const THElement& element, const TNameSet& excluded) {
     if (errors_.IsFull()) return;
     std::vector<THElement*> offenders;
     element.CollectDescendants(excluded, offenders);

@@ -8,6 +8,9 @@
 namespace tarvel {
 
 bool NameSetContains(std::string_view set, std::string_view name) {
+  // Text and other nodes without a name are asked for in every subtree walk;
+  // the search below would stop at every byte of the set for them.
+  if (name.empty()) return set.find("||") != std::string_view::npos;
   const size_t n = name.size();
   for (size_t at = set.find(name); at != std::string_view::npos; at = set.find(name, at + 1)) {
     if (at > 0 && set[at - 1] == '|' && at + n < set.size() && set[at + n] == '|') return true;
@@ -240,7 +243,7 @@ bool THElement::HasAncestorIn(std::string_view set) const {
   return false;
 }
 
-void THElement::CollectDescendants(std::string_view set, std::vector<THElement*>& list) const {
+void THElement::CollectDescendants(const TNameSet& set, std::vector<THElement*>& list) const {
   // Pre-order with an explicit stack: children are pushed in reverse so the
   // first child is taken first.
   std::vector<THElement*> stack;
@@ -249,7 +252,7 @@ void THElement::CollectDescendants(std::string_view set, std::vector<THElement*>
   while (!stack.empty()) {
     THElement* node = stack.back();
     stack.pop_back();
-    if (NameSetContains(set, node->Name)) list.push_back(node);
+    if (set.Contains(node->Name, node->NameId)) list.push_back(node);
     stack.insert(stack.end(), std::make_reverse_iterator(node->Children.end()),
                  std::make_reverse_iterator(node->Children.begin()));
   }

@@ -194,7 +194,7 @@ class THElement {
   // name in `set`.
   bool HasAncestorIn(std::string_view set) const;
   // Appends, in pre-order, every descendant whose name is in `set`.
-  void CollectDescendants(std::string_view set, std::vector<THElement*>& list) const;
+  void CollectDescendants(const TNameSet& set, std::vector<THElement*>& list) const;
 
   // The fields are ordered so that they pack: a page can make a million nodes.
   const THNodeKind Kind;

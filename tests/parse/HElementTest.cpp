@@ -28,7 +28,7 @@ std::unique_ptr<THAttribute> MakeAttribute(const std::string& name, const std::s
 
 std::vector<THElement*> Collect(const THElement& from, const std::string& set) {
   std::vector<THElement*> list;
-  from.CollectDescendants(set, list);
+  from.CollectDescendants(TNameSet(set), list);
   return list;
 }
 

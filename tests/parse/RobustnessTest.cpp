@@ -148,7 +148,7 @@ TEST(RobustnessTest, DeeplyNestedTree) {
   }
   EXPECT_FALSE(node->HasAncestorIn("|table|"));
   std::vector<THElement*> spans;
-  root->CollectDescendants("|span|", spans);
+  root->CollectDescendants(TNameSet("|span|"), spans);
   EXPECT_EQ(spans.size(), 500000u);
   root.reset();
 }
