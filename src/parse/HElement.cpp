@@ -22,7 +22,10 @@ TNameSet::TNameSet(std::string_view set) : text_(set) {
   size_t start = set.find('|');
   if (start == std::string_view::npos) return;
   for (size_t bar; (bar = set.find('|', ++start)) != std::string_view::npos; start = bar) {
-    if (bar == start) continue;
+    if (bar == start) {
+      holdsEmpty_ = true;
+      continue;
+    }
     const std::string_view name = set.substr(start, bar - start);
     if (const int32_t id = TElementNames::Id(name); id > 0)
       known_.set(static_cast<size_t>(id));
@@ -31,12 +34,12 @@ TNameSet::TNameSet(std::string_view set) : text_(set) {
   }
 }
 
-bool TNameSet::Contains(std::string_view name, int32_t id) const {
-  if (id > 0) return known_.test(static_cast<size_t>(id));
-  // Only whole names between two bars are in the set; the empty name and
-  // names holding a bar are answered from the text.
-  if (name.empty() || name.find('|') != std::string_view::npos)
-    return NameSetContains(text_, name);
+bool TNameSet::ContainsByText(std::string_view name) const {
+  // Text and other nodes have no name, and every subtree walk asks for them.
+  if (name.empty()) return holdsEmpty_;
+  // Only whole names between two bars are in the set; names holding a bar
+  // are answered from the text.
+  if (name.find('|') != std::string_view::npos) return NameSetContains(text_, name);
   if (const int32_t known = TElementNames::Id(name); known > 0)
     return known_.test(static_cast<size_t>(known));
   return others_.find(name) != others_.end();

@@ -52,10 +52,15 @@ class TNameSet {
  public:
   explicit TNameSet(std::string_view set);
   // `id` is the name's TElementNames id, or 0 to look the name up by text.
-  bool Contains(std::string_view name, int32_t id = 0) const;
+  bool Contains(std::string_view name, int32_t id = 0) const {
+    return id > 0 ? known_.test(static_cast<size_t>(id)) : ContainsByText(name);
+  }
 
  private:
+  bool ContainsByText(std::string_view name) const;
+
   std::string text_;
+  bool holdsEmpty_ = false;  // "||" occurs: the empty name belongs
   std::bitset<TElementNames::kCount + 1> known_;                        // the element names, by id
   std::unordered_set<std::string, TNameHash, std::equal_to<>> others_;  // the other names
 };

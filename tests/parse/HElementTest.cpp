@@ -130,6 +130,8 @@ TEST(HElementTest, NameSetMembership) {
       {"|tr|ins|del|", "tr", true},  {"|tr|ins|del|", "td", false},
       {"|tr|x|", "x", true},         {"|p|", "P", false},
       {"(tr)", "tr", false},         {"|h1|h1|", "h1", true},
+      {"a||b", "", true},            {"|", "", false},
+      {"||", "", true},              {"", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.set) + " " + c.name);
