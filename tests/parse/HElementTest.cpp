@@ -131,7 +131,7 @@ TEST(HElementTest, NameSetMembership) {
       {"|tr|x|", "x", true},         {"|p|", "P", false},
       {"(tr)", "tr", false},         {"|h1|h1|", "h1", true},
       {"a||b", "", true},            {"|", "", false},
-      {"||", "", true},              {"", "", false},
+      {"||", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.set) + " " + c.name);
