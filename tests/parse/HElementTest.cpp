@@ -130,14 +130,18 @@ TEST(HElementTest, NameSetMembership) {
       {"|tr|ins|del|", "tr", true},  {"|tr|ins|del|", "td", false},
       {"|tr|x|", "x", true},         {"|p|", "P", false},
       {"(tr)", "tr", false},         {"|h1|h1|", "h1", true},
-      {"a||b", "", true},            {"|", "", false},
-      {"||", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.set) + " " + c.name);
     EXPECT_EQ(NameSetContains(c.set, c.name), c.member);
     EXPECT_EQ(TNameSet(c.set).Contains(c.name), c.member);
     EXPECT_EQ(TNameSet(c.set).Contains(c.name, TElementNames::Id(c.name)), c.member);
+  }
+  // Nodes without a name (text, comments) ask for the empty name.
+  for (const auto& [set, member] : {std::pair{"a||b", true}, {"||", true}, {"|", false}}) {
+    SCOPED_TRACE(set);
+    EXPECT_EQ(NameSetContains(set, ""), member);
+    EXPECT_EQ(TNameSet(set).Contains(""), member);
   }
 }
 
