@@ -19,7 +19,6 @@ namespace {
 // Bytes that end a piece: every path of a data tree read on each page is
 // cut into pieces.
 constexpr TByteSet kPathSeparators("\\\r\n");
-constexpr TByteSet kLineBreaks("\r\n");
 
 // Reads the piece of `text` that starts at `pos` and moves `pos` past the
 // break that ends it. Every byte of `separators` is a break, and so is CR LF

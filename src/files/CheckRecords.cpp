@@ -32,7 +32,6 @@ std::string LinesText(const Entries& entries) {
 std::vector<std::string> TextLines(std::string_view text) {
   std::vector<std::string> lines;
   while (!text.empty()) {
-    static constexpr TByteSet kLineBreaks("\r\n");
     const size_t end = kLineBreaks.FindIn(text);
     lines.emplace_back(text.substr(0, end));
     if (end == std::string_view::npos) break;

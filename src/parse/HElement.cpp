@@ -8,9 +8,6 @@
 namespace tarvel {
 
 bool NameSetContains(std::string_view set, std::string_view name) {
-  // Text and other nodes without a name are asked for in every subtree walk;
-  // the search below would stop at every byte of the set for them.
-  if (name.empty()) return set.find("||") != std::string_view::npos;
   const size_t n = name.size();
   for (size_t at = set.find(name); at != std::string_view::npos; at = set.find(name, at + 1)) {
     if (at > 0 && set[at - 1] == '|' && at + n < set.size() && set[at + n] == '|') return true;

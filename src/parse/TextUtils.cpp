@@ -156,7 +156,7 @@ std::string AttributeValueText(std::string_view token) {
   // Nearly every value is written so already. Line breaks are blanks other
   // than a space, so such a value is one line, whose quotes are its ends.
   if (IsNormalized(inner)) return std::string(inner);
-  if (token.find_first_of("\r\n") != std::string_view::npos)
+  if (kLineBreaks.FindIn(token) != std::string_view::npos)
     return NormalizeBlanks(StripQuotes(std::string(token)));
   token = inner;
   std::string value;

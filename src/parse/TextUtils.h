@@ -38,6 +38,9 @@ class TByteSet {
   std::array<bool, 256> has_{};
 };
 
+// CR and LF, which end a line alone or together.
+inline constexpr TByteSet kLineBreaks("\r\n");
+
 class EURLUnescapeError : public std::runtime_error {
  public:
   EURLUnescapeError() : std::runtime_error("URL unescape error") {}
