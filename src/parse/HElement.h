@@ -60,8 +60,8 @@ class TNameSet {
   bool ContainsByText(std::string_view name) const;
 
   std::string text_;
-  bool holdsEmpty_ = false;  // "||" occurs: the empty name belongs
-  std::bitset<TElementNames::kCount + 1> known_;                        // the element names, by id
+  bool holdsEmpty_ = false;                       // "||" occurs: the empty name belongs
+  std::bitset<TElementNames::kCount + 1> known_;  // the element names, by id
   std::unordered_set<std::string, TNameHash, std::equal_to<>> others_;  // the other names
 };
 
