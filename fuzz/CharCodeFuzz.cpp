@@ -20,17 +20,17 @@
 namespace tarvel {
 namespace {
 
-constexpr std::array<TCharCode, 4> kCodes = {ccJIS, ccEUC, ccSJIS, ccUTF8};
+constexpr std::array<TCharCode, 5> kCodes = {ccJIS, ccEUC, ccSJIS, ccUTF8, ccLatin1};
 
-// Shift_JIS writes these into JIS X 0208 cells that read back as the second
-// of each pair (files/CharCode.h).
+// The Japanese codes write these into JIS X 0208 cells that read back as the
+// second of each pair (files/CharCode.h).
 constexpr std::pair<std::string_view, std::string_view> kSjisCells[] = {
     {"〜", "～"}, {"—", "―"}, {"‖", "∥"}, {"−", "－"}, {"¢", "￠"}, {"£", "￡"}, {"¬", "￢"},
 };
 
 // The text that decoding what `code` wrote of `text` must give.
 std::string ReadBack(std::string text, TCharCode code) {
-  if (code != ccSJIS) return text;
+  if (code != ccSJIS && code != ccEUC && code != ccJIS) return text;
   for (const auto& [written, read] : kSjisCells) {
     for (size_t at = text.find(written); at != std::string::npos;
          at = text.find(written, at + read.size()))
@@ -110,16 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (wellFormed && bytes.find('\0') == std::string_view::npos)
     Require(DecodeText(bytes, ccUTF8) == bytes, "bytes found well-formed UTF-8 read as they are");
   const TCharCode readIn = kCodes[data[0] % kCodes.size()];
-  std::string text;
   bool encodesBack = false;
-  try {
-    text = DecodeText(bytes, readIn, &encodesBack);
-  } catch (const ETextDecodeError&) {
-    return 0;
-  }
+  const std::string text = DecodeText(bytes, readIn, &encodesBack);
   bool encodedBack = false;
   try {
-    encodedBack = EncodeText(text, readIn) == bytes;
+    encodedBack = EncodeText(text, readIn, JisReturnOf(bytes)) == bytes;
   } catch (const ETextEncodeError&) {
   }
   Require(encodesBack == encodedBack, "decoding tells what encoding back says");

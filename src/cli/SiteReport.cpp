@@ -15,6 +15,7 @@ std::string_view CharsetName(TCharCode code) {
     case ccEUC: return "EUC-JP";
     case ccSJIS: return "Shift_JIS";
     case ccUTF8: return "UTF-8";
+    case ccLatin1: return "ISO-8859-1";
     default: return "ASCII";
   }
 }

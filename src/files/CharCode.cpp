@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "parse/HErrors.h"
@@ -22,16 +23,12 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kStartRun = "\x1B$B";
-constexpr std::string_view kEndRun = "\x1B(J";
+constexpr std::string_view kEndRuns[] = {"\x1B(B", "\x1B(J"};  // by TJisReturn
 constexpr const char* kIconvShiftJis = "CP932";
 constexpr const char* kIconvEucJp = "EUC-JP";
 // EUC-JP reads it as one invalid byte, so it stands for ISO-2022-JP bytes
 // that are no character.
 constexpr char kInvalidEuc = '\xFF';
-
-constexpr const char* kHasNul = "ヌル文字 (0x00) を含んでいます";
-constexpr const char* kCutCharacter = "文字の途中で終わっています";
-constexpr const char* kCutEscape = "エスケープシーケンスの途中で終わっています";
 
 unsigned char Byte(std::string_view text, size_t at) {
   return static_cast<unsigned char>(text[at]);
@@ -145,7 +142,7 @@ void AppendUtf8(std::string& out, char16_t c) {
 
 // ccNone, ccBinary, ccAmbiguous and ccUTF8 all read UTF-8.
 bool ReadsUtf8(TCharCode code) {
-  return code != ccJIS && code != ccJISOld && code != ccEUC && code != ccSJIS;
+  return code != ccJIS && code != ccJISOld && code != ccEUC && code != ccSJIS && code != ccLatin1;
 }
 
 // `valid` is set when no byte was replaced: the text is the bytes.
@@ -156,7 +153,6 @@ std::string DecodeUtf8(std::string_view bytes, bool& valid) {
   for (size_t at = FirstInvalidUtf8(bytes, 0, multiByte); at != std::string_view::npos;
        at = FirstInvalidUtf8(bytes, copied, multiByte)) {
     const SequenceCheck sequence = CheckSequence(bytes, at);
-    if (at + sequence.valid == bytes.size()) throw ETextDecodeError(kCutCharacter);
     if (out.empty()) out.reserve(bytes.size() + 16);
     out.append(bytes.substr(copied, at - copied)).append(kReplacement);
     copied = at + std::max<size_t>(sequence.valid, 1);
@@ -175,6 +171,7 @@ const char* CodeName(TCharCode code) {
     case ccJISOld: return "ISO-2022-JP";
     case ccEUC: return "EUC-JP";
     case ccSJIS: return "Shift_JIS";
+    case ccLatin1: return "ISO-8859-1";
     default: return "UTF-8";
   }
 }
@@ -319,19 +316,6 @@ size_t InvalidLength(std::string_view bytes, size_t at, TCharCode code) {
   return InRange(c, 0xA1, 0xFE) && InRange(d, 0xA1, 0xFE) ? 2 : 1;
 }
 
-// Shift_JIS (`code` ccSJIS) or EUC-JP (ccEUC) to UTF-8.
-std::string DecodeWithIconv(std::string_view bytes, TCharCode code) {
-  Converter converter("UTF-8", code == ccSJIS ? kIconvShiftJis : kIconvEucJp,
-                      bytes.size() + bytes.size() / 2);
-  for (size_t at = 0;;) {
-    const int error = converter.Run(bytes, at);
-    if (error == 0) return converter.Take();
-    if (error != EILSEQ) throw ETextDecodeError(kCutCharacter);
-    converter.Append(kReplacement);
-    at += InvalidLength(bytes, at, code);
-  }
-}
-
 // ¥ and ‾, which glibc writes as 0x5C and 0x7E in EUC-JP and CP932 alike
 // without reporting it: every reader takes those bytes for "\" and "~".
 constexpr std::string_view kReadBackAsAscii[] = {"\u00A5", "\u203E"};
@@ -363,7 +347,10 @@ std::string EncodeWithIconv(std::string_view text, const char* iconvName, TCharC
 // text. A CR or LF as the third byte of a switch is left to the text, so that
 // no line break loses half of its CR LF.
 size_t ReadEscape(std::string_view bytes, size_t at, bool& doubleByte, std::string& euc) {
-  if (at + 2 >= bytes.size()) throw ETextDecodeError(kCutEscape);
+  if (at + 2 >= bytes.size()) {  // cut off by the end
+    euc += kInvalidEuc;
+    return bytes.size();
+  }
   if (bytes[at + 1] != '$' && bytes[at + 1] != '(') {
     for (size_t i = at; i < at + 3; ++i) euc += Byte(bytes, i) < 0x80 ? bytes[i] : kInvalidEuc;
     return at + 3;
@@ -396,9 +383,8 @@ std::string JisToEuc(std::string_view bytes) {
       ++at;
       continue;
     }
-    if (at + 1 == bytes.size()) throw ETextDecodeError(kCutCharacter);
-    const unsigned char d = Byte(bytes, at + 1);
-    if (d == 0x1B || d == '\r' || d == '\n') {  // a lone byte before them
+    const unsigned char d = at + 1 < bytes.size() ? Byte(bytes, at + 1) : 0x1B;
+    if (d == 0x1B || d == '\r' || d == '\n') {  // a lone byte before them or the end
       euc += kInvalidEuc;
       ++at;
       continue;
@@ -477,17 +463,6 @@ std::string WidenKatakana(std::string_view text) {
   return out;
 }
 
-// Where in `text` the character lies that iconv wrote as the EUC-JP unit at
-// `unitAt` of `euc`; iconv writes exactly one unit for each character.
-size_t CharacterOfUnit(std::string_view text, std::string_view euc, size_t unitAt) {
-  size_t at = 0;
-  for (size_t unit = 0; unit < unitAt; at += Utf8SequenceLength(text, at)) {
-    const unsigned char c = Byte(euc, unit);
-    unit += c < 0x80 ? 1 : c == 0x8F ? 3 : 2;
-  }
-  return at;
-}
-
 // How many bytes from the ESC at `at` of the 7-bit text are written as they
 // stand: the three that ReadEscape keeps as text, or 0 when it would read
 // them as a switch of mode or as cut off, so that the text would not come
@@ -497,17 +472,18 @@ size_t TextEscapeLength(std::string_view euc, size_t at) {
   return Byte(euc, at + 1) < 0x80 && Byte(euc, at + 2) < 0x80 ? 3 : 0;
 }
 
-// Writes the EUC-JP units `euc` as ISO-2022-JP into `out`. Returns the
-// position of the first unit that ISO-2022-JP cannot hold (half-width
-// katakana, JIS X 0212, an ESC that would not read back as text), npos when
-// there is none.
-size_t EucToJis(std::string_view euc, std::string& out) {
+// Writes the EUC-JP units `euc` as ISO-2022-JP into `out`, each run ended
+// as `jisReturn` says. Returns the position of the first unit that
+// ISO-2022-JP cannot hold (half-width katakana, JIS X 0212, an ESC that would
+// not read back as text), npos when there is none.
+size_t EucToJis(std::string_view euc, std::string& out, TJisReturn jisReturn) {
+  const std::string_view endRun = kEndRuns[jisReturn];
   out.reserve(euc.size() + euc.size() / 4 + 8);
   bool doubleByte = false;
   for (size_t at = 0; at < euc.size();) {
     const unsigned char c = Byte(euc, at);
     if (c < 0x80) {
-      if (doubleByte) out += kEndRun;
+      if (doubleByte) out += endRun;
       doubleByte = false;
       const size_t length = c == 0x1B ? TextEscapeLength(euc, at) : PlainRunLength(euc, at);
       if (length == 0) return at;
@@ -523,64 +499,125 @@ size_t EucToJis(std::string_view euc, std::string& out) {
       return at;
     }
   }
-  if (doubleByte) out += kEndRun;
+  if (doubleByte) out += endRun;
   return std::string_view::npos;
 }
 
-// ISO-2022-JP holds 7-bit bytes and JIS X 0208; EUC-JP's half-width katakana
-// are widened before, and its JIS X 0212 characters cannot be held.
-std::string EncodeJis(std::string_view text) {
-  const std::string full = WidenKatakana(text);
-  const std::string euc = EncodeWithIconv(full, kIconvEucJp, ccJIS);
-  std::string out;
-  const size_t unholdable = EucToJis(euc, out);
-  if (unholdable != std::string_view::npos)
-    ThrowUnholdable(full, CharacterOfUnit(full, euc, unholdable), ccJIS);
-  return out;
+
+// --- JIS X 0208 in Shift_JIS -------------------------------------------------
+
+// Rows 1 to 94 of JIS X 0208 in Shift_JIS: lead bytes 0x81 to 0x9F and 0xE0
+// to 0xEF, trail bytes 0x40 to 0x7E and 0x80 to 0xFC. The lead bytes 0xF0 to
+// 0xFC (the user-defined area, IBM's extensions) lie beyond row 94.
+bool IsSjisLead(unsigned c) { return InRange(c, 0x81, 0x9F) || InRange(c, 0xE0, 0xFC); }
+bool IsSjisTrail(unsigned c) { return InRange(c, 0x40, 0x7E) || InRange(c, 0x80, 0xFC); }
+
+// The Shift_JIS pair of the JIS X 0208 code `j1` `j2` (0x21 to 0x7E each).
+uint16_t SjisOfJis(unsigned j1, unsigned j2) {
+  const unsigned s1 = ((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70 : 0xB0);
+  const unsigned s2 = j2 + ((j1 & 1) != 0 ? (j2 >= 0x60 ? 0x20 : 0x1F) : 0x7E);
+  return static_cast<uint16_t>(s1 << 8 | s2);
+}
+
+// The JIS X 0208 code of the Shift_JIS pair `s1` `s2` with 0x80 added to
+// both bytes, as EUC-JP writes it; 0 beyond row 94.
+uint16_t EucOfSjis(unsigned s1, unsigned s2) {
+  if (!(InRange(s1, 0x81, 0x9F) || InRange(s1, 0xE0, 0xEF)) || !IsSjisTrail(s2)) return 0;
+  const unsigned row = (s1 - (s1 >= 0xE0 ? 0xB0 : 0x70)) * 2 - (s2 < 0x9F ? 1 : 0);
+  const unsigned cell = s2 < 0x9F ? s2 - (s2 >= 0x80 ? 0x20 : 0x1F) : s2 - 0x7E;
+  return static_cast<uint16_t>((row | 0x80) << 8 | (cell | 0x80));
 }
 
 // --- Reading unit by unit ----------------------------------------------------
 
 // EUC-JP and Shift_JIS hold one character in each unit of bytes, and iconv
-// reads a valid unit without looking past it. So when iconv reads every unit
-// of a text alone without an error, it reads the whole text as those
-// readings one after the other; and when each of them encodes back to its
-// unit, the whole text does. Each unit is read by iconv once per process and
-// its reading kept; a text with a unit that iconv cannot read alone is read
-// whole by iconv, and one with a unit that does not encode back is encoded
-// whole to find out.
+// reads a valid Shift_JIS unit without looking past it. So the text is the
+// readings of its units one after the other, and when each of them encodes
+// back to its unit, the whole text does. Each unit is read once per process
+// and its reading kept; a unit that has no reading becomes U+FFFD, and a
+// text with a unit that does not encode back is encoded whole to find out.
 
 // The length of the unit at `at` in `code` (ccEUC or ccSJIS): the bytes of
 // its character when it is valid.
 size_t UnitLength(std::string_view bytes, size_t at, TCharCode code) {
   const unsigned char c = Byte(bytes, at);
-  if (code == ccSJIS) return InRange(c, 0x81, 0x9F) || InRange(c, 0xE0, 0xFC) ? 2 : 1;
+  if (code == ccSJIS) return IsSjisLead(c) ? 2 : 1;
   if (c == 0x8F) return 3;
   return c == 0x8E || InRange(c, 0xA1, 0xFE) ? 2 : 1;
 }
 
-bool EncodesTo(std::string_view text, TCharCode code, std::string_view bytes) {
+// Where in `text` the character lies that was written as the unit at
+// `unitAt` of `units` in `code`; one unit is written for each character.
+size_t CharacterOfUnit(std::string_view text, std::string_view units, size_t unitAt,
+                       TCharCode code) {
+  size_t at = 0;
+  for (size_t unit = 0; unit < unitAt; at += Utf8SequenceLength(text, at))
+    unit += UnitLength(units, unit, code);
+  return at;
+}
+
+bool EncodesTo(std::string_view text, TCharCode code, std::string_view bytes,
+               TJisReturn jisReturn = jrAscii) {
   try {
-    return EncodeText(text, code) == bytes;
+    return EncodeText(text, code, jisReturn) == bytes;
   } catch (const ETextEncodeError&) {
     return false;
   }
 }
 
-// iconv's reading of one unit alone, in 64 bits that threads share without
-// a lock; all zero while the unit has not been read.
+bool Holds(TCharCode code, std::string_view text) {
+  try {
+    EncodeText(text, code);
+    return true;
+  } catch (const ETextEncodeError&) {
+    return false;
+  }
+}
+
+// The UTF-8 text of a unit as iconv reads it from `from`; empty when it
+// cannot.
+std::string ReadWithIconv(std::string_view unit, const char* from, size_t sizeHint) {
+  Converter converter("UTF-8", from, sizeHint);
+  size_t at = 0;
+  return converter.Run(unit, at) == 0 ? converter.Take() : std::string();
+}
+
+// What an EUC-JP unit reads as: its Shift_JIS bytes through CP932; a JIS X
+// 0212 code through iconv's EUC-JP, kept only where CP932 holds its
+// character. Empty when it reads as nothing.
+std::string ReadEucUnit(std::string_view unit, size_t sizeHint) {
+  const unsigned char c = Byte(unit, 0);
+  if (unit.size() == 3) {
+    std::string text = ReadWithIconv(unit, kIconvEucJp, sizeHint);
+    return Holds(ccSJIS, text) ? text : std::string();
+  }
+  char sjis[2] = {static_cast<char>(c), 0};
+  size_t size = 1;
+  if (c == 0x8E) {
+    if (!InRange(Byte(unit, 1), 0xA1, 0xDF)) return {};
+    sjis[0] = unit[1];
+  } else if (c >= 0x80) {
+    if (unit.size() != 2 || !InRange(c, 0xA1, 0xFE) || !InRange(Byte(unit, 1), 0xA1, 0xFE))
+      return {};
+    const uint16_t pair = SjisOfJis(c & 0x7F, Byte(unit, 1) & 0x7F);
+    sjis[0] = static_cast<char>(pair >> 8);
+    sjis[1] = static_cast<char>(pair & 0xFF);
+    size = 2;
+  }
+  return ReadWithIconv(std::string_view(sjis, size), kIconvShiftJis, sizeHint);
+}
+
+// The reading of one unit alone, in 64 bits that threads share without a
+// lock; all zero while the unit has not been read.
 struct UnitReading {
   static constexpr size_t kMaxText = 6;
   static constexpr uint8_t kRead = 1, kDecodes = 2, kEncodesBack = 4;
 
-  // Asks iconv.
   static UnitReading Of(std::string_view unit, TCharCode code) {
     UnitReading reading{kRead};
-    Converter converter("UTF-8", code == ccSJIS ? kIconvShiftJis : kIconvEucJp, kMaxText);
-    size_t at = 0;
-    if (converter.Run(unit, at) != 0) return reading;
-    const std::string text = converter.Take();
-    if (text.size() > kMaxText) return reading;
+    const std::string text = code == ccSJIS ? ReadWithIconv(unit, kIconvShiftJis, kMaxText)
+                                            : ReadEucUnit(unit, kMaxText);
+    if (text.empty() || text.size() > kMaxText) return reading;
     reading.flags |= kDecodes;
     if (EncodesTo(text, code, unit)) reading.flags |= kEncodesBack;
     reading.size = static_cast<uint8_t>(text.size());
@@ -661,21 +698,26 @@ void MakeRoom(std::string& text, size_t used, size_t room) {
   if (text.size() - used < room) text.resize(std::max(text.size() * 2, used + room));
 }
 
-// Reads `bytes` (ccEUC or ccSJIS) unit by unit into `text`. False when a
-// unit cannot be read alone; `encodesBack` tells whether every unit encodes
-// back.
-bool DecodeByUnits(std::string_view bytes, TCharCode code, std::string& text, bool& encodesBack) {
+// What is known of whether a text's units encode back to it.
+enum class TUnitsBack { All, Unknown, None };
+
+// Reads `bytes` (ccEUC or ccSJIS) unit by unit into `text`. A unit without
+// a reading, also one cut off by the end, becomes U+FFFD (and the text does
+// not encode back).
+TUnitsBack DecodeUnits(std::string_view bytes, TCharCode code, std::string& text) {
   UnitReadings& readings = code == ccSJIS ? sjisReadings : eucReadings;
-  // iconv's answer does not change while the process runs: asked once, not
-  // 128 lookups for every page.
+  // The answer does not change while the process runs: asked once, not 128
+  // lookups for every page.
   static const bool eucAsciiIsItself = eucReadings.AsciiIsItself();
   static const bool sjisAsciiIsItself = sjisReadings.AsciiIsItself();
   const bool asciiIsItself = code == ccSJIS ? sjisAsciiIsItself : eucAsciiIsItself;
   // A unit's text is written as 8 bytes at once, its size counted after.
   constexpr size_t kUnitRoom = sizeof(uint64_t);
+  static_assert(kReplacement.size() <= kUnitRoom);
   text.resize(bytes.size() + bytes.size() / 2 + kUnitRoom);
   size_t used = 0;  // the size of the text; the string's size is its room
   uint64_t allFlags = UnitReading::kEncodesBack;
+  bool replaced = false;
   for (size_t at = 0; at < bytes.size();) {
     if (asciiIsItself && Byte(bytes, at) < 0x80) {
       const size_t end = SkipAscii(bytes, at);
@@ -685,11 +727,18 @@ bool DecodeByUnits(std::string_view bytes, TCharCode code, std::string& text, bo
       at = end;
       continue;
     }
-    const size_t length = UnitLength(bytes, at, code);
-    if (at + length > bytes.size()) return false;
-    const uint64_t packed = readings.PackedOf(bytes.substr(at, length));
-    if ((packed & UnitReading::kDecodes) == 0) return false;
     MakeRoom(text, used, kUnitRoom);
+    const size_t length = UnitLength(bytes, at, code);
+    const uint64_t packed = at + length <= bytes.size()
+                                ? readings.PackedOf(bytes.substr(at, length))
+                                : UnitReading::kRead;  // cut off by the end
+    if ((packed & UnitReading::kDecodes) == 0) {
+      std::memcpy(text.data() + used, kReplacement.data(), kReplacement.size());
+      used += kReplacement.size();
+      replaced = true;
+      at += at + length <= bytes.size() ? InvalidLength(bytes, at, code) : length;
+      continue;
+    }
     const uint64_t unitText = packed >> 16;
     std::memcpy(text.data() + used, &unitText, kUnitRoom);
     used += (packed >> 8) & 0xFF;
@@ -697,26 +746,116 @@ bool DecodeByUnits(std::string_view bytes, TCharCode code, std::string& text, bo
     at += length;
   }
   text.resize(used);
-  encodesBack = (allFlags & UnitReading::kEncodesBack) != 0;
-  return true;
-}
-
-// Shift_JIS (`code` ccSJIS) or EUC-JP (ccEUC) to UTF-8; `unitsEncodeBack`
-// is set when every unit is known to encode back.
-std::string DecodeUnits(std::string_view bytes, TCharCode code, bool& unitsEncodeBack) {
-  std::string text;
-  if (DecodeByUnits(bytes, code, text, unitsEncodeBack)) return text;
-  unitsEncodeBack = false;
-  return DecodeWithIconv(bytes, code);
+  if (replaced) return TUnitsBack::None;
+  return (allFlags & UnitReading::kEncodesBack) != 0 ? TUnitsBack::All : TUnitsBack::Unknown;
 }
 
 // Whether ISO-2022-JP `bytes`, read as the EUC-JP units `euc` that each
 // encode back, come back: the text then encodes to `euc` again (no unit
 // there is half-width katakana to be widened), and a save writes what
 // EucToJis writes of it.
-bool WritesBackAsJis(std::string_view euc, std::string_view bytes) {
+bool WritesBackAsJis(std::string_view euc, std::string_view bytes, TJisReturn jisReturn) {
   std::string jis;
-  return EucToJis(euc, jis) == std::string_view::npos && jis == bytes;
+  return EucToJis(euc, jis, jisReturn) == std::string_view::npos && jis == bytes;
+}
+
+// --- Writing EUC-JP ----------------------------------------------------------
+
+// CP932 holds some characters twice, and iconv writes IBM's extensions
+// (lead bytes 0xFA to 0xFC), beyond row 94, for characters that NEC's cells
+// or JIS X 0208's own hold as well. Gives the first cell of rows 1 to 94 that
+// reads as the same character as the Shift_JIS pair `pair`, 0 when none
+// does.
+uint16_t InRowsTwin(uint16_t pair) {
+  static const std::unordered_map<uint16_t, uint16_t> twins = [] {
+    std::unordered_map<uint16_t, uint16_t> found;
+    for (unsigned s1 = 0x81; s1 <= 0xEF; s1 = s1 == 0x9F ? 0xE0 : s1 + 1) {
+      for (unsigned s2 = 0x40; s2 <= 0xFC; ++s2) {
+        if (!IsSjisTrail(s2)) continue;
+        const char unit[2] = {static_cast<char>(s1), static_cast<char>(s2)};
+        const UnitReading reading = sjisReadings.Of(std::string_view(unit, 2));
+        if (!reading.Decodes() || reading.EncodesBack() || !Holds(ccSJIS, reading.Text())) continue;
+        const std::string written = EncodeText(reading.Text(), ccSJIS);
+        if (written.size() == 2)
+          found.try_emplace(static_cast<uint16_t>(Byte(written, 0) << 8 | Byte(written, 1)),
+                            static_cast<uint16_t>(s1 << 8 | s2));
+      }
+    }
+    return found;
+  }();
+  const auto twin = twins.find(pair);
+  return twin == twins.end() ? 0 : twin->second;
+}
+
+// UTF-8 to EUC-JP through Shift_JIS; a save error names `code`.
+std::string EncodeEuc(std::string_view text, TCharCode code) {
+  const std::string sjis = EncodeWithIconv(text, kIconvShiftJis, code);
+  std::string euc;
+  euc.reserve(sjis.size() + sjis.size() / 8);
+  for (size_t at = 0; at < sjis.size();) {
+    const unsigned char c = Byte(sjis, at);
+    if (c < 0x80) {
+      const size_t end = SkipAscii(sjis, at);
+      euc.append(sjis, at, end - at);
+      at = end;
+    } else if (!IsSjisLead(c)) {  // half-width katakana
+      euc += '\x8E';
+      euc += static_cast<char>(c);
+      ++at;
+    } else {
+      uint16_t pair = static_cast<uint16_t>(c << 8 | Byte(sjis, at + 1));
+      uint16_t written = EucOfSjis(pair >> 8, pair & 0xFF);
+      if (written == 0 && (pair = InRowsTwin(pair)) != 0) written = EucOfSjis(pair >> 8, pair & 0xFF);
+      if (written == 0) ThrowUnholdable(text, CharacterOfUnit(text, sjis, at, ccSJIS), code);
+      euc += static_cast<char>(written >> 8);
+      euc += static_cast<char>(written & 0xFF);
+      at += 2;
+    }
+  }
+  return euc;
+}
+
+// ISO-2022-JP holds 7-bit bytes and JIS X 0208; half-width katakana are
+// widened first.
+std::string EncodeJis(std::string_view text, TJisReturn jisReturn) {
+  const std::string full = WidenKatakana(text);
+  const std::string euc = EncodeEuc(full, ccJIS);
+  std::string out;
+  const size_t unholdable = EucToJis(euc, out, jisReturn);
+  if (unholdable != std::string_view::npos)
+    ThrowUnholdable(full, CharacterOfUnit(full, euc, unholdable, ccEUC), ccJIS);
+  return out;
+}
+
+// --- ISO-8859-1 --------------------------------------------------------------
+
+std::string DecodeLatin1(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 8);
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t end = SkipAscii(bytes, at);
+    text.append(bytes, at, end - at);
+    if (end == bytes.size()) break;
+    AppendUtf8(text, Byte(bytes, end));
+    at = end + 1;
+  }
+  return text;
+}
+
+std::string EncodeLatin1(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = SkipAscii(text, at);
+    bytes.append(text, at, end - at);
+    if (end == text.size()) break;
+    const SequenceCheck sequence = CheckSequence(text, end);
+    if (sequence.valid != sequence.needed || sequence.needed != 2 || Byte(text, end) > 0xC3)
+      ThrowUnholdable(text, end, ccLatin1);
+    bytes += static_cast<char>(CodePointOf(text.substr(end, 2)));
+    at = end + 2;
+  }
+  return bytes;
 }
 
 // --- Detection ---------------------------------------------------------------
@@ -755,7 +894,8 @@ TCharCode LookAhead(std::string_view bytes, size_t& at) {
 TCharCode ScanStep(std::string_view bytes, size_t& at) {
   const unsigned char c = Byte(bytes, at);
   if (c == 0x1B) return EscapeAt(bytes, at);
-  if (IsBinaryByte(c)) return ccBinary;
+  // A control byte past the pre-scan is text (a stray 0x00 reads as U+FFFD).
+  if (c == 0xFF) return ccBinary;
   if (c <= 0x80 || c == 0xA0) return ccNone;
   if (InRange(c, 0x81, 0x8D) || InRange(c, 0x8F, 0x9F)) return ccSJIS;
   if (InRange(c, 0xF0, 0xFE)) return ccEUC;
@@ -785,6 +925,130 @@ TCharCode MainScan(std::string_view bytes) {
     if (step != ccNone) result = step;
   }
   return result;
+}
+
+// --- Declared codes ----------------------------------------------------------
+
+// A browser looks for the declaration in the head; a page's head lies within
+// this many bytes.
+constexpr size_t kDeclarationReach = 64 * 1024;
+
+struct TCodeLabel {
+  std::string_view label;  // lower case
+  TCharCode code;
+};
+
+// The labels browsers know for the codes read here; ISO-8859-1 stands for
+// its Western relatives, whose bytes it keeps.
+constexpr TCodeLabel kCodeLabels[] = {
+    {"shift_jis", ccSJIS},     {"shift-jis", ccSJIS},        {"sjis", ccSJIS},
+    {"x-sjis", ccSJIS},        {"windows-31j", ccSJIS},      {"cp932", ccSJIS},
+    {"ms932", ccSJIS},         {"ms_kanji", ccSJIS},         {"csshiftjis", ccSJIS},
+    {"euc-jp", ccEUC},         {"x-euc-jp", ccEUC},          {"eucjp", ccEUC},
+    {"cseucpkdfmtjapanese", ccEUC},
+    {"iso-2022-jp", ccJIS},    {"csiso2022jp", ccJIS},
+    {"utf-8", ccUTF8},         {"utf8", ccUTF8},             {"unicode-1-1-utf-8", ccUTF8},
+    {"iso-8859-1", ccLatin1},  {"iso8859-1", ccLatin1},      {"iso_8859-1", ccLatin1},
+    {"latin1", ccLatin1},      {"l1", ccLatin1},             {"us-ascii", ccLatin1},
+    {"ascii", ccLatin1},       {"windows-1252", ccLatin1},   {"cp1252", ccLatin1},
+    {"x-cp1252", ccLatin1},
+};
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c; }
+
+// Whether `word` (lower case) stands at `at`, in any letter case.
+bool HasWordAt(std::string_view text, size_t at, std::string_view word) {
+  if (at > text.size() || text.size() - at < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (LowerAscii(text[at + i]) != word[i]) return false;
+  return true;
+}
+
+// The first `word` (lower case) from `from` on, in any letter case.
+size_t FindWord(std::string_view text, std::string_view word, size_t from) {
+  for (size_t at = from; at < text.size(); ++at)
+    if (HasWordAt(text, at, word)) return at;
+  return std::string_view::npos;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+bool IsLabelCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == '.' || c == ':';
+}
+
+TCharCode CodeOfLabel(std::string_view label) {
+  for (const TCodeLabel& known : kCodeLabels)
+    if (label.size() == known.label.size() && HasWordAt(label, 0, known.label)) return known.code;
+  return ccNone;
+}
+
+// The code named after the first `name` in `tag` that is followed by "="
+// (blanks and a quote may stand around it); ccNone when none names one.
+TCharCode CodeNamedIn(std::string_view tag, std::string_view name) {
+  for (size_t at = FindWord(tag, name, 0); at != std::string_view::npos;
+       at = FindWord(tag, name, at + 1)) {
+    size_t value = at + name.size();
+    while (value < tag.size() && IsBlank(tag[value])) ++value;
+    if (value == tag.size() || tag[value] != '=') continue;
+    ++value;
+    while (value < tag.size() && (IsBlank(tag[value]) || tag[value] == '"' || tag[value] == '\''))
+      ++value;
+    size_t end = value;
+    while (end < tag.size() && IsLabelCharacter(tag[end])) ++end;
+    return CodeOfLabel(tag.substr(value, end - value));
+  }
+  return ccNone;
+}
+
+// The first meta element's charset that names a known code, before the body
+// starts; comments are passed over.
+TCharCode MetaCharset(std::string_view head) {
+  for (size_t at = head.find('<'); at != std::string_view::npos; at = head.find('<', at + 1)) {
+    if (head.substr(at, 4) == "<!--") {
+      at = head.find("-->", at + 4);
+      if (at == std::string_view::npos) break;
+    } else if (HasWordAt(head, at + 1, "body")) {
+      break;
+    } else if (HasWordAt(head, at + 1, "meta") && at + 5 < head.size() &&
+               (IsBlank(head[at + 5]) || head[at + 5] == '/')) {
+      const TCharCode code = CodeNamedIn(head.substr(at, head.find('>', at) - at), "charset");
+      if (code != ccNone) return code;
+    }
+  }
+  return ccNone;
+}
+
+// Whether every unit of `bytes` is well formed in `code` (a declared one).
+bool IsWellFormedIn(std::string_view bytes, TCharCode code) {
+  if (code == ccLatin1) return true;
+  if (code == ccUTF8) {
+    bool multiByte = false;
+    return FirstInvalidUtf8(bytes, 0, multiByte) == std::string_view::npos;
+  }
+  for (size_t at = SkipAscii(bytes, 0); at < bytes.size(); at = SkipAscii(bytes, at)) {
+    if (code == ccJIS) return false;
+    const unsigned char c = Byte(bytes, at);
+    const unsigned char d = at + 1 < bytes.size() ? Byte(bytes, at + 1) : 0;
+    if (code == ccSJIS) {
+      if (InRange(c, 0xA1, 0xDF)) {
+        ++at;
+        continue;
+      }
+      if (!IsSjisLead(c) || !IsSjisTrail(d)) return false;
+      at += 2;
+    } else if (c == 0x8F) {
+      if (!InRange(d, 0xA1, 0xFE) || at + 2 >= bytes.size() || !InRange(Byte(bytes, at + 2), 0xA1, 0xFE))
+        return false;
+      at += 3;
+    } else {
+      if (!(c == 0x8E ? InRange(d, 0xA1, 0xDF) : InRange(c, 0xA1, 0xFE) && InRange(d, 0xA1, 0xFE)))
+        return false;
+      at += 2;
+    }
+  }
+  return true;
 }
 
 // The first CR or LF from `from` on, npos when none: the LF by one search,
@@ -831,18 +1095,94 @@ std::string_view LineBreakBytes(TLineBreakKind kind) {
   }
 }
 
+// The text with U+FFFD for each byte 0x00: the page's parser would end its
+// text there.
+std::string ReplacedNul(std::string text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  size_t copied = 0;
+  for (size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', copied)) {
+    out.append(text, copied, at - copied).append(kReplacement);
+    copied = at + 1;
+  }
+  return out.append(text, copied);
+}
+
+// DecodeText of bytes without a byte 0x00.
+std::string DecodeIn(std::string_view bytes, TCharCode code, bool* encodesBack) {
+  switch (code) {
+    case ccJIS:
+    case ccJISOld: {
+      const std::string euc = JisToEuc(bytes);
+      std::string text;
+      const TUnitsBack units = DecodeUnits(euc, ccEUC, text);
+      if (encodesBack != nullptr) {
+        const TJisReturn jisReturn = JisReturnOf(bytes);
+        *encodesBack = units == TUnitsBack::All      ? WritesBackAsJis(euc, bytes, jisReturn)
+                       : units == TUnitsBack::None ? false
+                                                   : EncodesTo(text, code, bytes, jisReturn);
+      }
+      return text;
+    }
+    case ccEUC:
+    case ccSJIS: {
+      std::string text;
+      const TUnitsBack units = DecodeUnits(bytes, code, text);
+      if (encodesBack != nullptr)
+        *encodesBack = units == TUnitsBack::All ||
+                       (units == TUnitsBack::Unknown && EncodesTo(text, code, bytes));
+      return text;
+    }
+    case ccLatin1:
+      if (encodesBack != nullptr) *encodesBack = true;  // every byte is a character of its own
+      return DecodeLatin1(bytes);
+    default: {
+      bool valid = false;
+      std::string text = DecodeUtf8(bytes, valid);
+      if (encodesBack != nullptr) *encodesBack = valid;  // UTF-8 writes the text as it is
+      return text;
+    }
+  }
+}
+
 }  // namespace
 
 TCharCode DetectCharCode(std::string_view bytes, bool* wellFormedUtf8) {
   if (wellFormedUtf8 != nullptr) *wellFormedUtf8 = false;
   if (HasBinaryStart(bytes)) return ccBinary;
+  const bool byteOrderMark = bytes.starts_with(kUtf8ByteOrderMark);
+  const TCharCode declared = DeclaredCharCode(bytes);
+  if (!byteOrderMark && declared != ccNone && declared != ccUTF8 &&
+      IsWellFormedIn(bytes, declared)) {
+    if (declared != ccJIS) return declared;
+    return MainScan(bytes) == ccJISOld ? ccJISOld : ccJIS;
+  }
   const TCharCode scanned = MainScan(bytes);
-  if (scanned == ccJIS || scanned == ccJISOld) return scanned;
+  if ((scanned == ccJIS || scanned == ccJISOld) &&
+      !(declared == ccUTF8 && IsWellFormedIn(bytes, ccUTF8)))
+    return scanned;
   bool multiByte = false;
   const bool wellFormed = FirstInvalidUtf8(bytes, 0, multiByte) == std::string_view::npos;
   if (wellFormedUtf8 != nullptr) *wellFormedUtf8 = wellFormed;
-  if (bytes.starts_with(kUtf8ByteOrderMark) || (wellFormed && multiByte)) return ccUTF8;
+  if (byteOrderMark || (wellFormed && (multiByte || declared == ccUTF8))) return ccUTF8;
+  if (scanned == ccNone && SkipAscii(bytes, 0) != bytes.size()) return ccLatin1;
   return scanned;
+}
+
+TCharCode DeclaredCharCode(std::string_view bytes) {
+  std::string_view head = bytes.substr(0, kDeclarationReach);
+  if (head.starts_with(kUtf8ByteOrderMark)) head.remove_prefix(kUtf8ByteOrderMark.size());
+  if (HasWordAt(head, 0, "<?xml")) {
+    const TCharCode code = CodeNamedIn(head.substr(0, head.find("?>")), "encoding");
+    if (code != ccNone) return code;
+  }
+  return MetaCharset(head);
+}
+
+TJisReturn JisReturnOf(std::string_view bytes) {
+  const size_t at = bytes.find("\x1B(");
+  return at != std::string_view::npos && at + 2 < bytes.size() && bytes[at + 2] == 'J' ? jrRoman
+                                                                                      : jrAscii;
 }
 
 TLineBreakKind DetectLineBreak(std::string_view bytes) {
@@ -878,30 +1218,9 @@ std::string ConvertLineBreak(std::string_view bytes, TLineBreakKind target) {
 }
 
 std::string DecodeText(std::string_view bytes, TCharCode code, bool* encodesBack) {
-  if (bytes.find('\0') != std::string_view::npos) throw ETextDecodeError(kHasNul);
-  bool unitsEncodeBack = false;
-  switch (code) {
-    case ccJIS:
-    case ccJISOld: {
-      const std::string euc = JisToEuc(bytes);
-      std::string text = DecodeUnits(euc, ccEUC, unitsEncodeBack);
-      if (encodesBack != nullptr)
-        *encodesBack = unitsEncodeBack ? WritesBackAsJis(euc, bytes) : EncodesTo(text, code, bytes);
-      return text;
-    }
-    case ccEUC:
-    case ccSJIS: {
-      std::string text = DecodeUnits(bytes, code, unitsEncodeBack);
-      if (encodesBack != nullptr) *encodesBack = unitsEncodeBack || EncodesTo(text, code, bytes);
-      return text;
-    }
-    default: {
-      bool valid = false;
-      std::string text = DecodeUtf8(bytes, valid);
-      if (encodesBack != nullptr) *encodesBack = valid;  // UTF-8 writes the text as it is
-      return text;
-    }
-  }
+  if (bytes.find('\0') == std::string_view::npos) return DecodeIn(bytes, code, encodesBack);
+  if (encodesBack != nullptr) *encodesBack = false;
+  return ReplacedNul(DecodeIn(bytes, code, nullptr));
 }
 
 std::string DecodeText(std::string&& bytes, TCharCode code, bool* encodesBack,
@@ -915,12 +1234,13 @@ std::string DecodeText(std::string&& bytes, TCharCode code, bool* encodesBack,
   return DecodeText(std::string_view(bytes), code, encodesBack);
 }
 
-std::string EncodeText(std::string_view text, TCharCode code) {
+std::string EncodeText(std::string_view text, TCharCode code, TJisReturn jisReturn) {
   switch (code) {
     case ccJIS:
-    case ccJISOld: return EncodeJis(text);
-    case ccEUC: return EncodeWithIconv(text, kIconvEucJp, ccEUC);
+    case ccJISOld: return EncodeJis(text, jisReturn);
+    case ccEUC: return EncodeEuc(text, ccEUC);
     case ccSJIS: return EncodeWithIconv(text, kIconvShiftJis, ccSJIS);
+    case ccLatin1: return EncodeLatin1(text);
     default: return EncodeUtf8(text);
   }
 }

@@ -3,11 +3,13 @@
 // bytes and the editing form (UTF-8 with CR LF line breaks) that the rest of
 // the program works on.
 //
-// The Unicode mapping is glibc's iconv: Shift_JIS is Windows-31J ("CP932"),
-// EUC-JP is "EUC-JP", and ISO-2022-JP is read and written here, its JIS X
-// 0208 pairs mapped through EUC-JP (both bytes plus 0x80). Shift_JIS and
-// EUC-JP are read character by character from what iconv made of each one
-// the first time it turned up in the process.
+// The Unicode mapping is glibc's iconv for Shift_JIS as Windows-31J
+// ("CP932"). EUC-JP and ISO-2022-JP are mapped to and from Shift_JIS by the
+// arithmetic of their JIS X 0208 codes, so that every CP932 character of the
+// 94 x 94 rows (①, Ⅱ, ㈱, № ...) exists in all three codes; EUC-JP's JIS X
+// 0212 codes are read through iconv's "EUC-JP" where CP932 holds their
+// character. Shift_JIS and EUC-JP are read character by character from what
+// was made of each one the first time it turned up in the process.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,15 @@ enum TCharCode : uint8_t {
   ccSJIS = 5,       // Shift_JIS
   ccAmbiguous = 6,  // EUC-JP or Shift_JIS, undecided
   ccUTF8 = 7,       // UTF-8, with or without a byte-order mark
+  ccLatin1 = 8,     // ISO-8859-1: each byte is the character of its value
+};
+
+// The escape sequence that ends an ISO-2022-JP double-byte run: ESC ( B
+// (ASCII) or ESC ( J (JIS X 0201 Roman, where browsers read 0x5C and 0x7E
+// as ¥ and ‾).
+enum TJisReturn : uint8_t {
+  jrAscii = 0,
+  jrRoman = 1,
 };
 
 enum TLineBreakKind : uint8_t {
@@ -39,13 +50,6 @@ enum TLineBreakKind : uint8_t {
 // A ccUTF8 file may begin with it; it is never part of the editing form.
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// The bytes cannot be read in the code at all: they hold a byte 0x00, or
-// they end inside a multi-byte character or an escape sequence.
-class ETextDecodeError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // A character of the editing form that the target code cannot hold, or a
 // byte there that is no UTF-8 character. The message names it and its line.
 class ETextEncodeError : public std::runtime_error {
@@ -57,13 +61,26 @@ class ETextEncodeError : public std::runtime_error {
 };
 
 // The code of a file's bytes. After a binary pre-scan of the first 512
-// bytes, a scan takes the first decisive byte or escape sequence; unless
+// bytes, the code that the page declares decides when its bytes are valid
+// in it (a byte-order mark decides for UTF-8 first, as in a browser).
+// Otherwise a scan takes the first decisive byte or escape sequence; unless
 // that was an ISO-2022-JP escape, a text that starts with the byte-order mark
-// or is valid UTF-8 holding a multi-byte character is ccUTF8.
+// or is valid UTF-8 holding a multi-byte character is ccUTF8, and a 7-bit
+// text with stray bytes of 0x80 or more is ccLatin1.
 // `wellFormedUtf8`, when given, is set to whether every byte belongs to
-// well-formed UTF-8, as far as the detection looked: false after an
-// ISO-2022-JP escape and for a binary start.
+// well-formed UTF-8, as far as the detection looked: false where it did not
+// look (a declared code other than UTF-8, an ISO-2022-JP escape, a binary
+// start).
 TCharCode DetectCharCode(std::string_view bytes, bool* wellFormedUtf8 = nullptr);
+
+// The code that the XML declaration's encoding or a meta element's charset
+// names (Shift_JIS, EUC-JP, ISO-2022-JP, UTF-8, or ISO-8859-1 for its
+// Western labels) before the body starts; ccNone when there is none of them.
+TCharCode DeclaredCharCode(std::string_view bytes);
+
+// How the ISO-2022-JP `bytes` end their double-byte runs: jrRoman when the
+// first return sequence is ESC ( J, jrAscii otherwise.
+TJisReturn JisReturnOf(std::string_view bytes);
 
 // The kind of the first line break: CR LF, a CR not followed by LF, or LF.
 TLineBreakKind DetectLineBreak(std::string_view bytes);
@@ -76,11 +93,13 @@ bool HasOnlyLineBreaks(std::string_view bytes, TLineBreakKind kind);
 std::string ConvertLineBreak(std::string_view bytes, TLineBreakKind target);
 
 // The bytes of a text in `code` as UTF-8. Bytes that are invalid in the code
-// become U+FFFD; line breaks are kept as they are; a byte-order mark is not
-// removed (the caller strips it). ccNone, ccBinary, ccAmbiguous and ccUTF8
-// all read UTF-8. Raises ETextDecodeError. When `encodesBack` is given, it
-// is set to whether EncodeText(result, code) gives back exactly `bytes`
-// (false where it raises), mostly without encoding.
+// become U+FFFD, and so do a character or an escape sequence cut off by the
+// end and every byte 0x00 (the page's parser ends its text at one); line
+// breaks are kept as they are; a byte-order mark is not removed (the caller
+// strips it). ccNone, ccBinary, ccAmbiguous and ccUTF8 all read UTF-8. When
+// `encodesBack` is given, it is set to whether EncodeText(result, code,
+// JisReturnOf(bytes)) gives back exactly `bytes` (false where it raises),
+// mostly without encoding.
 std::string DecodeText(std::string_view bytes, TCharCode code, bool* encodesBack = nullptr);
 // As above; valid UTF-8 moves out of `bytes` whole instead of being copied.
 // `wellFormedUtf8` tells that the caller has found the bytes well-formed
@@ -88,14 +107,18 @@ std::string DecodeText(std::string_view bytes, TCharCode code, bool* encodesBack
 std::string DecodeText(std::string&& bytes, TCharCode code, bool* encodesBack = nullptr,
                        bool wellFormedUtf8 = false);
 // The editing form's text in `code`. ISO-2022-JP announces each double-byte
-// run with ESC $ B and ends it with ESC ( J before a CR, an LF, any 7-bit
-// byte and the end of the text; half-width katakana are written full-width
+// run with ESC $ B and ends it with the sequence of `jisReturn` before a CR,
+// an LF, any 7-bit byte and the end of the text; half-width katakana are written full-width
 // there, and an ESC is held only where DecodeText keeps it as text: before
 // two 7-bit bytes, the first neither "$" nor "(". No Japanese code holds ¥
 // and ‾ (they would come back as "\" and "~"); Shift_JIS writes 〜 — ‖ − ¢ £ ¬,
 // other tables' characters for some JIS X 0208 cells, into those cells, which
-// read back as ～ ― ∥ － ￠ ￡ ￢. ccNone, ccBinary, ccAmbiguous and ccUTF8 write
-// UTF-8. Raises ETextEncodeError for the first character the code cannot hold.
-std::string EncodeText(std::string_view text, TCharCode code);
+// read back as ～ ― ∥ － ￠ ￡ ￢; EUC-JP and ISO-2022-JP write those CP932
+// cells, and IBM's extensions in their NEC or JIS X 0208 cells, by the
+// arithmetic of rows 1 to 94, which holds neither the user-defined area nor
+// JIS X 0212. ccLatin1 writes U+0000 to U+00FF as single bytes. ccNone,
+// ccBinary, ccAmbiguous and ccUTF8 write UTF-8. Raises ETextEncodeError for
+// the first character the code cannot hold.
+std::string EncodeText(std::string_view text, TCharCode code, TJisReturn jisReturn = jrAscii);
 
 }  // namespace tarvel

@@ -45,8 +45,9 @@ TTextEditor& THTextFile::OpenEditor(const TTextEditorFactory& createEditor) {
   if (state_ == THTextFileState::Failed) throw E_THFile_OpenError();
   if (editor_) return *editor_;
   try {
+    std::string text = GetText();  // before the editor exists, which GetText would read
     editor_ = createEditor();
-    editor_->SetText(GetText());
+    editor_->SetText(text);
     editor_->SetModified(modified_);
     state_ = THTextFileState::Editing;
   } catch (...) {
@@ -91,6 +92,7 @@ void THTextFile::Load() {
     throw E_THFile_EUC_SJIS();
   }
   if (charCode_ == ccJISOld) charCode_ = ccJIS;  // a save announces runs with ESC $ B
+  jisReturn_ = charCode_ == ccJIS ? JisReturnOf(bytes) : jrAscii;
   byteOrderMark_ = charCode_ == ccUTF8 && bytes.starts_with(kUtf8ByteOrderMark);
   if (byteOrderMark_) bytes.erase(0, kUtf8ByteOrderMark.size());
   try {
@@ -105,20 +107,20 @@ void THTextFile::Load() {
 }
 
 std::string THTextFile::GetText() {
+  if (editor_) return editor_->GetText();
   if (state_ == THTextFileState::NotLoaded) Load();
-  if (state_ == THTextFileState::Loaded) return *text_;
-  if (state_ == THTextFileState::Editing) return editor_->GetText();
+  if (state_ == THTextFileState::Loaded || (modified_ && text_)) return *text_;
   return {};
 }
 
 std::shared_ptr<const std::string> THTextFile::SharedText() {
   if (state_ == THTextFileState::NotLoaded) Load();
-  if (state_ == THTextFileState::Loaded) return text_;
+  if (state_ == THTextFileState::Loaded && !editor_) return text_;
   return std::make_shared<const std::string>(GetText());
 }
 
 bool THTextFile::IsModified() {
-  if (state_ == THTextFileState::Editing) modified_ = editor_->Modified();
+  if (editor_) modified_ = editor_->Modified();
   return modified_;
 }
 
@@ -129,21 +131,30 @@ void THTextFile::ReleaseText() {
 }
 
 void THTextFile::Save() {
-  if (state_ == THTextFileState::NotLoaded || state_ == THTextFileState::Failed) return;
-  if (state_ == THTextFileState::Editing) {
+  if (state_ == THTextFileState::NotLoaded) return;
+  // A Failed record is tried again while it holds the user's text: its
+  // editor, or changes that a failed write kept.
+  if (state_ == THTextFileState::Failed && !editor_ && !(modified_ && text_)) return;
+  if (editor_) {
     text_ = std::make_shared<const std::string>(editor_->GetText());
     modified_ = true;
   }
   if (!modified_) return;
+  std::string bytes;
   try {
-    SaveFileText(FileName, FileBytes(*text_));
+    bytes = FileBytes(*text_);
   } catch (const ETextEncodeError& e) {
-    state_ = THTextFileState::Failed;
+    // Nothing was written: the record stays as it was, to be saved once the
+    // character is gone.
     throw E_THFile_SaveFailed(e.what(), e.Line);
+  }
+  try {
+    SaveFileText(FileName, bytes);
   } catch (const std::exception& e) {
     state_ = THTextFileState::Failed;
     throw E_THFile_SaveFailed(e.what(), 0);
   }
+  state_ = editor_ ? THTextFileState::Editing : THTextFileState::Loaded;
   modified_ = false;
   roundTrip_ = true;  // the file now holds what the text encodes to
   loadedAge_ = CurrentAge();
@@ -168,7 +179,7 @@ void THTextFile::Decode(std::string body, bool wellFormedUtf8) {
 std::string THTextFile::FileBytes(std::string_view text) const {
   // A text without line breaks in the file keeps the CR LF breaks added
   // since: ConvertLineBreak leaves the text as it is for lbNone.
-  std::string bytes = ConvertLineBreak(EncodeText(text, charCode_), lineBreak_);
+  std::string bytes = ConvertLineBreak(EncodeText(text, charCode_, jisReturn_), lineBreak_);
   if (byteOrderMark_) bytes.insert(0, kUtf8ByteOrderMark);
   return bytes;
 }

@@ -119,18 +119,19 @@ class THTextFile : public THFile {
 
   // Reads the file, decides its code and line-break kind and converts it to
   // the editing form: every CR LF, CR and LF becomes CR LF. Raises
-  // E_THFile_FileIOError, E_THFile_FileNotExist, E_THFile_BinText (also for
-  // a byte 0x00 anywhere and for a text cut off inside a character or an
-  // escape sequence) or E_THFile_EUC_SJIS, after making the record Failed.
-  // Bytes invalid in the code become U+FFFD.
+  // E_THFile_FileIOError, E_THFile_FileNotExist, E_THFile_BinText or
+  // E_THFile_EUC_SJIS, after making the record Failed. Bytes invalid in the
+  // code, a character or escape sequence cut off by the end and bytes 0x00
+  // become U+FFFD.
   void Load();
-  // NotLoaded: loads first (and may raise as Load does); Editing: the
-  // editor's text; Failed: empty.
+  // With an editor, in any state: the editor's text. NotLoaded: loads first
+  // (and may raise as Load does); Failed: the changes a failed write kept,
+  // else empty.
   std::string GetText();
   // As GetText, without copying a loaded text: the record's own, which no
   // one changes, shared with the caller (a check's tree keeps it).
   std::shared_ptr<const std::string> SharedText();
-  // While Editing, takes the editor's flag first.
+  // With an editor, takes the editor's flag first.
   bool IsModified();
   // Drops the text and makes the record NotLoaded, unless it has changes or
   // an editor: while an editor is open its text is the truth, also after a
@@ -138,9 +139,13 @@ class THTextFile : public THFile {
   void ReleaseText();
   // Writes the text when it has changes (while Editing, always), in the
   // file's code, with all line breaks of the kind the file had (CR LF when
-  // it had none), a UTF-8 byte-order mark kept. The file is replaced in one
-  // step, so a failure leaves it as it was. Nothing happens while NotLoaded
-  // or Failed. Raises E_THFile_SaveFailed, after making the record Failed.
+  // it had none), a UTF-8 byte-order mark kept, ISO-2022-JP runs ended as
+  // the file ended them. The file is replaced in one step, so a failure
+  // leaves it as it was. Nothing happens while NotLoaded, nor while Failed
+  // without an editor or kept changes. Raises E_THFile_SaveFailed: for a
+  // character the code cannot hold before anything is written, the record
+  // unchanged; for a failed write after making the record Failed. A save
+  // that writes makes a Failed record Editing or Loaded again.
   void Save();
 
   // Makes the record Failed after a failure outside loading (a check that
@@ -183,6 +188,7 @@ class THTextFile : public THFile {
   TCharCode charCode_ = ccNone;
   TLineBreakKind lineBreak_ = lbNone;
   bool byteOrderMark_ = false;
+  TJisReturn jisReturn_ = jrAscii;
   bool roundTrip_ = true;
   int32_t loadedAge_ = -1;
   std::unique_ptr<TTextEditor> editor_;

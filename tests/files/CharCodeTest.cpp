@@ -48,7 +48,9 @@ TEST(CharCodeDetect, FollowsTheScanRules) {
       {"ab\x07", ccNone},
       {"a\x08z", ccNone},
       // The main scan sees later bytes only until a decisive one.
-      {ascii600 + "\x01z", ccBinary},
+      {ascii600 + "\x01z", ccNone},  // bytes below 0x08 past the pre-scan are text
+      {ascii600 + std::string("\0z"sv), ccNone},
+      {ascii600 + "\xFFz", ccBinary},
       {"\x82\xA0" + ascii600 + std::string("\0x"sv), ccSJIS},
       {"\x93\xFA\x96\x7B\x8C\xEA", ccSJIS},  // Shift_JIS 日本語
       {"\xC6\xFC\xCB\xDC\xB8\xEC", ccEUC},   // EUC-JP 日本語
@@ -56,10 +58,10 @@ TEST(CharCodeDetect, FollowsTheScanRules) {
       {"\xB1\xB2\xB3", ccAmbiguous},         // Shift_JIS ｱｲｳ
       {"\x8E\xB1", ccAmbiguous},             // EUC-JP ｱ
       {"\x8E\x40", ccSJIS},
-      {"\x8E\xFDz", ccNone},
+      {"\x8E\xFDz", ccLatin1},  // 7-bit text with stray bytes
       {"\xA4\xF0", ccEUC},
       {"\xA4\x9F", ccSJIS},
-      {"\xA4\xA0z", ccNone},
+      {"\xA4\xA0z", ccLatin1},
       {"\xA4\xE0\x41\x81", ccSJIS},  // the look-ahead
       {"\xA4\xE0\x41\xFD", ccEUC},
       {"\xA4\xE0\x41\x9D", ccAmbiguous},
@@ -70,8 +72,9 @@ TEST(CharCodeDetect, FollowsTheScanRules) {
       {"\xE0\xA1", ccAmbiguous},
       {"\xF0\xA1", ccEUC},
       {"\xA4\xA2\xF0z", ccEUC},  // a later decisive byte overrides ambiguity
-      {"\x80\xA0z", ccNone},
-      {"z\x81", ccNone},  // a lead byte as the last byte is not looked at
+      {"\x80\xA0z", ccLatin1},
+      {"z\x81", ccLatin1},  // a lead byte as the last byte is not looked at
+      {"caf\xE9 ", ccLatin1},
       // UTF-8 unless an ISO-2022-JP escape decides.
       {"日本語", ccUTF8},
       {"\xEF\xBB\xBFxyz", ccUTF8},
@@ -87,6 +90,48 @@ TEST(CharCodeDetect, FollowsTheScanRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Escaped(c.bytes.substr(0, 40)));
+    EXPECT_EQ(static_cast<int>(DetectCharCode(c.bytes)), static_cast<int>(c.expected));
+  }
+}
+
+// As a browser reads a page: its own declaration decides where its bytes are
+// well formed in the code it names.
+TEST(CharCodeDetect, TheDeclaredCodeDecidesWhereTheBytesAreValidInIt) {
+  const std::string eucKana = "\xA4\xA2\xA4\xA4\xA5\xA2";  // あいア, also Shift_JIS ､｢､､･｢
+  const std::string meta = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
+  struct Case {
+    std::string bytes;
+    TCharCode expected;
+  };
+  const Case cases[] = {
+      {meta + "EUC-JP\">" + eucKana, ccEUC},
+      {meta + "x-euc-jp\">" + eucKana, ccEUC},
+      {"<META CHARSET='euc-jp'>" + eucKana, ccEUC},
+      {"<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<html>" + eucKana, ccEUC},
+      {"<!-- <meta charset=utf-8> -->\n<meta charset=\"euc-jp\">" + eucKana, ccEUC},
+      {eucKana, ccAmbiguous},  // no declaration: the byte rules
+      {"<meta charset=klingon>" + eucKana, ccAmbiguous},
+      {"<body><meta charset=euc-jp>" + eucKana, ccAmbiguous},  // only the head declares
+      {"<meta charset=Shift_JIS>" + eucKana, ccSJIS},
+      {"<meta charset=Windows-31J>\x93\xFA", ccSJIS},
+      {"<meta charset=Shift_JIS>\xA0", ccLatin1},  // not valid Shift_JIS: the byte rules
+      {"<meta charset=EUC-JP>\x93\xFA", ccSJIS},
+      {"<meta charset=EUC-JP>\x8F\xA2\xED", ccEUC},  // JIS X 0212, which the scan takes for Shift_JIS
+      {"<meta charset=EUC-JP>\x8F\xA2", ccSJIS},
+      {"<meta charset=EUC-JP>plain", ccEUC},  // a save writes what the page declares
+      {"<meta charset=iso-2022-jp>\x1B$BF|\x1B(B", ccJIS},
+      {"<meta charset=iso-2022-jp>\x1B$@F|\x1B(J", ccJISOld},
+      {"<meta charset=iso-2022-jp>\xA4\xA2", ccAmbiguous},
+      {"<meta charset=utf-8>plain", ccUTF8},
+      {"<meta charset=utf-8>\x1B$B日本", ccUTF8},
+      {"<meta charset=utf-8>\x93\xFA", ccSJIS},
+      {"<meta charset=ISO-8859-1>caf\xE9 \xE0 la", ccLatin1},
+      {"<meta charset=windows-1252>\x93quoted\x94", ccLatin1},
+      {"<meta charset=us-ascii>\xA0", ccLatin1},
+      {"\xEF\xBB\xBF<meta charset=Shift_JIS>\x93\xFA", ccUTF8},  // the byte-order mark first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Escaped(c.bytes));
     EXPECT_EQ(static_cast<int>(DetectCharCode(c.bytes)), static_cast<int>(c.expected));
   }
 }
@@ -171,6 +216,7 @@ struct CodedCase {
   std::string_view bytes;
   TCharCode code;
   std::string_view text;
+  TJisReturn jisReturn = jrAscii;
 };
 
 TEST(CharCodeDecode, ReadsEachCodeAndTurnsInvalidBytesIntoReplacements) {
@@ -185,18 +231,22 @@ TEST(CharCodeDecode, ReadsEachCodeAndTurnsInvalidBytesIntoReplacements) {
       {"\x82\r\n", ccSJIS, "\uFFFD\r\n"},  // a stray lead byte keeps the line break
       {"\xC6\xFC\xCB\xDC\xB8\xEC", ccEUC, "日本語"},
       {"\x8E\xB1", ccEUC, "ｱ"},
-      {"\x8F\xB0\xA1", ccEUC, "丂"},  // JIS X 0212
-      {"\xA1\xC1", ccEUC, "〜"},
-      {"a\xA9\xA1z", ccEUC, "a\uFFFDz"},
+      // JIS X 0212 where Windows-31J has the character, else U+FFFD.
+      {"\x8F\xA2\xB7\x8F\xA2\xED\x8F\xB0\xA1", ccEUC, "～\uFFFD\uFFFD"},
+      {"\xA1\xC1\xA1\xC0", ccEUC, "～＼"},  // the cells read as in Shift_JIS
+      {"\xAD\xA1\xAD\xB6\xAD\xEA\xAD\xE2", ccEUC, "①Ⅱ㈱№"},  // NEC's row 13
+      {"\xFC\xF1\xF9\xA1", ccEUC, "ⅰ纊"},  // NEC's copies of IBM's extensions
+      {"a\xA9\xA1z\xFE\xFE", ccEUC, "a\uFFFDz\uFFFD"},
       {"\x8E\x41", ccEUC, "\uFFFDA"},
       {"\xA4\n\xFF", ccEUC, "\uFFFD\n\uFFFD"},
-      {"\x80\x9F", ccEUC, "\u0080\u009F"},  // single bytes kept as C1 controls
+      {"\x80\x9F", ccEUC, "\uFFFD\uFFFD"},
       {"\x1B$BF|K\\8l\x1B(J", ccJIS, "日本語"},
       {"a\x1B$B$\"\x1B(Bb", ccJIS, "aあb"},
       {"\x1B$@$\"\x1B(J", ccJISOld, "あ"},
       {"\x1B$B$\"\r\n$$\x1B(J", ccJIS, "あ\r\nい"},  // a line break inside a run
       {"\x1B$B$\"", ccJIS, "あ"},
       {"\x1B$B)!\x1B(J", ccJIS, "\uFFFD"},
+      {"\x1B$B-!-j!A\x1B(B", ccJIS, "①㈱～"},
       {"\x1B$B$\x1B(Ja", ccJIS, "\uFFFDa"},
       {"\x1B$B$\xA2\x1B(J", ccJIS, "\uFFFD"},
       {"a\xA4\xA2", ccJIS, "a\uFFFD\uFFFD"},
@@ -206,6 +256,7 @@ TEST(CharCodeDecode, ReadsEachCodeAndTurnsInvalidBytesIntoReplacements) {
       {"\x1B$BF|\x1B(\r\nx\x1B$\r\n", ccJIS, "日\r\nx\r\n"},  // a switch cut by a line break
       {"日本", ccUTF8, "日本"},
       {"a\x80z", ccNone, "a\uFFFDz"},
+      {"caf\xE9\xA0\x80\xFF", ccLatin1, "café\u00A0\u0080ÿ"},
       {"\xE6\x97z", ccUTF8, "\uFFFDz"},
       {"\xED\xA0\x80", ccUTF8, "\uFFFD\uFFFD\uFFFD"},
       {"\xC0\xAF", ccUTF8, "\uFFFD\uFFFD"},
@@ -218,16 +269,23 @@ TEST(CharCodeDecode, ReadsEachCodeAndTurnsInvalidBytesIntoReplacements) {
   }
 }
 
-TEST(CharCodeDecode, RefusesNulBytesAndTextsCutInsideACharacterOrEscape) {
-  const std::pair<std::string_view, TCharCode> cases[] = {
-      {"a\0b"sv, ccSJIS},   {"a\0b"sv, ccEUC},   {"a\0b"sv, ccJIS}, {"a\0b"sv, ccUTF8},
-      {"a\0b"sv, ccNone},   {"ab\x82", ccSJIS},  {"ab\xA4", ccEUC}, {"\x8E", ccEUC},
-      {"\x8F\xB0", ccEUC},  {"\x1B$B$", ccJIS},  {"a\x1B", ccJIS},  {"a\x1B$", ccJISOld},
-      {"\xE6\x97", ccUTF8}, {"abc\xE6", ccNone},
+// A page with them can still be checked and edited.
+TEST(CharCodeDecode, ReadsNulBytesAndTextsCutInsideACharacterOrEscapeAsReplacements) {
+  const CodedCase cases[] = {
+      {"a\0b"sv, ccSJIS, "a\uFFFDb"},       {"a\0b"sv, ccEUC, "a\uFFFDb"},
+      {"a\0\0"sv, ccJIS, "a\uFFFD\uFFFD"},  {"\0日"sv, ccUTF8, "\uFFFD日"},
+      {"a\0b"sv, ccNone, "a\uFFFDb"},       {"\xE9\0"sv, ccLatin1, "é\uFFFD"},
+      {"ab\x82", ccSJIS, "ab\uFFFD"},       {"ab\xA4", ccEUC, "ab\uFFFD"},
+      {"\x8E", ccEUC, "\uFFFD"},            {"\x8F\xB0", ccEUC, "\uFFFD"},
+      {"\x1B$B$", ccJIS, "\uFFFD"},         {"a\x1B", ccJIS, "a\uFFFD"},
+      {"a\x1B$", ccJISOld, "a\uFFFD"},      {"\x1B$BF|\x1B(", ccJIS, "日\uFFFD"},
+      {"\xE6\x97", ccUTF8, "\uFFFD"},      {"abc\xE6", ccNone, "abc\uFFFD"},
   };
-  for (const auto& [bytes, code] : cases) {
-    SCOPED_TRACE(Escaped(bytes) + " as " + std::to_string(code));
-    EXPECT_THROW(DecodeText(bytes, code), ETextDecodeError);
+  for (const CodedCase& c : cases) {
+    SCOPED_TRACE(Escaped(c.bytes) + " as " + std::to_string(c.code));
+    bool encodesBack = true;
+    EXPECT_EQ(DecodeText(c.bytes, c.code, &encodesBack), c.text);
+    EXPECT_FALSE(encodesBack);
   }
 }
 
@@ -238,7 +296,7 @@ bool EncodesBack(std::string_view bytes, TCharCode code) {
   const std::string text = DecodeText(bytes, code, &encodesBack);
   bool encodedBack = false;
   try {
-    encodedBack = EncodeText(text, code) == bytes;
+    encodedBack = EncodeText(text, code, JisReturnOf(bytes)) == bytes;
   } catch (const ETextEncodeError&) {
   }
   EXPECT_EQ(encodesBack, encodedBack);
@@ -249,7 +307,7 @@ TEST(CharCodeRoundTrip, AnswersAsEncodingTheTextWould) {
   const std::pair<std::string_view, bool> sjis[] = {
       {"\x93\xFA\x96\x7B text\r\n\\~", true},
       {"\xB1\xDF\x81\x60", true},  // half-width katakana, 〜
-      {"\xF0\x40\xFA\x40", true},  // user-defined area, IBM extension
+      {"\xF0\x40\xFA\x40\x87\x40", true},  // user-defined area, IBM extension, ①
       {"\x87\x90", false},         // ≒ comes back as 0x81E0
       {"\xED\x40", false},         // NEC's copy of an IBM extension
       {"\x85\x40", false},         // undefined pair
@@ -260,21 +318,25 @@ TEST(CharCodeRoundTrip, AnswersAsEncodingTheTextWould) {
   };
   const std::pair<std::string_view, bool> euc[] = {
       {"\xC6\xFC\xCB\xDC\r\n", true},
-      {"\x8E\xB1\x8F\xB0\xA1", true},  // half-width katakana, JIS X 0212
-      {"\x80\x9F", true},              // C1 controls
-      {"\xA1\xC1\x8F\xA2\xB7", true},  // 〜 and ～
+      {"\x8E\xB1\xA1\xC1", true},   // half-width katakana, ～
+      {"\xAD\xA1\xFC\xF1", true},   // ① and NEC's ⅰ, which Shift_JIS writes as IBM's
+      {"\x8F\xA2\xB7", false},      // JIS X 0212's ～ is written as JIS X 0208's
+      {"\x8F\xB0\xA1", false},      // no Windows-31J character
+      {"\xAD\xF0", false},          // ≒ comes back as 0xA2E2
+      {"\x80\x9F", false},
       {"\xA9\xA1", false},
-      {"\xAD\xA1", false},  // NEC's row 13 belongs to Shift_JIS only
       {"\x8E\x41", false},
       {"\xA0z", false},
       {"\xFF", false},
   };
   const std::pair<std::string_view, bool> jis[] = {
       {"\x1B$BF|K\\\x1B(J", true},
+      {"\x1B$BF|K\\\x1B(B~", true},
       {"\x1B$BF|\x1B(J\r\n\x1B$BK\\\x1B(J", true},
       {"a\x1B[1mb", true},  // an escape kept as text
       {"\x1B$B%\"\x1B(J", true},
-      {"\x1B$BF|K\\\x1B(B", false},      // another closing escape
+      {"\x1B$B-!\x1B(B", true},          // NEC's row 13
+      {"\x1B$BF|\x1B(BK\x1B$BK\\\x1B(J", false},  // both closing escapes
       {"\x1B$@F|\x1B(J", false},         // another opening one
       {"\x1B$BF|K\\", false},            // a run left open
       {"\x1B$B\x1B(J", false},           // an empty run
@@ -282,7 +344,6 @@ TEST(CharCodeRoundTrip, AnswersAsEncodingTheTextWould) {
       {"\x1B$BF|\x1BNx\x1B(J", false},   // an escape kept as text inside a run
       {"\x1B(I12", false},
       {"\x1B$B)!\x1B(J", false},  // undefined pair
-      {"\x1B$B-!\x1B(J", false},  // NEC's row 13
       {"a\xA4\xA2", false},
   };
   const std::pair<std::string_view, bool> utf8[] = {
@@ -292,6 +353,10 @@ TEST(CharCodeRoundTrip, AnswersAsEncodingTheTextWould) {
       {"\xC0\xAF", false},
       {"\xED\xA0\x80", false},
       {"a\x80z", false},
+  };
+  const std::pair<std::string_view, bool> latin1[] = {
+      {"caf\xE9\r\n\xA0\x80\xFF", true},
+      {"", true},
   };
   const auto check = [](TCharCode code, const auto& cases) {
     for (const auto& [bytes, expected] : cases) {
@@ -304,13 +369,13 @@ TEST(CharCodeRoundTrip, AnswersAsEncodingTheTextWould) {
   check(ccJIS, jis);
   check(ccUTF8, utf8);
   check(ccNone, utf8);
+  check(ccLatin1, latin1);
 }
 
 // glibc's reading of a whole text, with no error allowed.
 class IconvReader {
  public:
-  explicit IconvReader(TCharCode code)
-      : cd_(::iconv_open("UTF-8", code == ccSJIS ? "CP932" : "EUC-JP")) {}
+  explicit IconvReader(const char* code) : cd_(::iconv_open("UTF-8", code)) {}
   ~IconvReader() { ::iconv_close(cd_); }
   IconvReader(const IconvReader&) = delete;
   IconvReader& operator=(const IconvReader&) = delete;
@@ -331,74 +396,109 @@ class IconvReader {
   iconv_t cd_;
 };
 
-// Each pair of bytes and each three-byte EUC-JP code, between characters
-// that come back, so that a unit read apart from its neighbours shows: the
-// text is glibc's reading of the whole where it has one, and the answer is
-// that of encoding.
-TEST(CharCodeRoundTrip, EveryUnitReadsAndAnswersAsTheWholeText) {
-  const std::string_view around = "\xB0\xA1";  // 亜 in EUC-JP, ｰ｡ in Shift_JIS
-  const auto check = [&](std::string_view unit, TCharCode code, IconvReader& whole) {
-    const std::string bytes = std::string(around) + std::string(unit) + std::string(around);
-    SCOPED_TRACE(Escaped(bytes) + " as " + std::to_string(code));
-    try {
-      const bool encodesBack = EncodesBack(bytes, code);
-      if (const std::optional<std::string> reading = whole.Read(bytes)) {
-        EXPECT_EQ(DecodeText(bytes, code), *reading);
-      }
-      return encodesBack;
-    } catch (const ETextDecodeError&) {
-      return false;  // cut inside a character
-    }
-  };
-  for (const TCharCode code : {ccSJIS, ccEUC}) {
-    IconvReader whole(code);
-    int back = 0;
-    for (int first = 0x80; first <= 0xFF; ++first) {
-      for (int second = 0x01; second <= 0xFF; ++second) {
-        const char unit[] = {static_cast<char>(first), static_cast<char>(second)};
-        back += check({unit, 2}, code, whole);
-      }
-    }
-    EXPECT_GT(back, 7000) << code;  // JIS X 0208 and more
-  }
-  IconvReader whole(ccEUC);
+// Each pair of bytes between characters that come back, so that a unit read
+// apart from its neighbours shows: the text is glibc's Windows-31J reading of
+// the whole where it has one, and the answer is that of encoding.
+TEST(CharCodeRoundTrip, EveryShiftJisUnitReadsAndAnswersAsTheWholeText) {
+  const std::string_view around = "\xB0\xA1";  // ｰ｡
+  IconvReader whole("CP932");
   int back = 0;
+  for (int first = 0x80; first <= 0xFF; ++first) {
+    for (int second = 0x01; second <= 0xFF; ++second) {
+      const char unit[] = {static_cast<char>(first), static_cast<char>(second)};
+      const std::string bytes = std::string(around) + std::string(unit, 2) + std::string(around);
+      SCOPED_TRACE(Escaped(bytes));
+      back += EncodesBack(bytes, ccSJIS);
+      if (const std::optional<std::string> reading = whole.Read(bytes)) {
+        EXPECT_EQ(DecodeText(bytes, ccSJIS), *reading);
+      }
+    }
+  }
+  EXPECT_GT(back, 7000);  // JIS X 0208 and more
+}
+
+// The three codes are one set of JIS X 0208 cells: each of rows 1 to 94
+// reads in EUC-JP and ISO-2022-JP as its Shift_JIS bytes read in
+// Windows-31J, and comes back wherever it does in Shift_JIS or Shift_JIS
+// writes the character into another cell of those rows.
+TEST(CharCodeRoundTrip, EveryJisCellReadsAsItsShiftJisCell) {
+  int back = 0;
+  for (unsigned row = 1; row <= 94; ++row) {
+    for (unsigned cell = 1; cell <= 94; ++cell) {
+      const unsigned s1 = (row + 1) / 2 + (row <= 62 ? 0x80 : 0xC0);
+      const unsigned s2 = row % 2 == 1 ? cell + (cell <= 63 ? 0x3F : 0x40) : cell + 0x9E;
+      const std::string sjis = {static_cast<char>(s1), static_cast<char>(s2)};
+      const std::string euc = {static_cast<char>(row + 0xA0), static_cast<char>(cell + 0xA0)};
+      const std::string jis = "\x1B$B" + std::string{static_cast<char>(row + 0x20),
+                                                     static_cast<char>(cell + 0x20)} +
+                              "\x1B(B";
+      SCOPED_TRACE(Escaped(sjis));
+      const std::string text = DecodeText(sjis, ccSJIS);
+      EXPECT_EQ(DecodeText(euc, ccEUC), text);
+      EXPECT_EQ(DecodeText(jis, ccJIS), text);
+      const bool eucBack = EncodesBack(euc, ccEUC);
+      EXPECT_EQ(EncodesBack(jis, ccJIS), eucBack);
+      if (EncodesBack(sjis, ccSJIS)) {
+        EXPECT_TRUE(eucBack);
+      }
+      back += eucBack;
+    }
+  }
+  EXPECT_GT(back, 7000);
+}
+
+// JIS X 0212 reads where Windows-31J has the character (IBM's extensions
+// hold some of its ideographs), as U+FFFD elsewhere.
+TEST(CharCodeDecode, EucJisX0212ReadsWhereWindows31JHasTheCharacter) {
+  IconvReader euc("EUC-JP");
+  int kept = 0;
   for (int second = 0xA1; second <= 0xFE; ++second) {
     for (int third = 0xA1; third <= 0xFE; ++third) {
-      const char unit[] = {'\x8F', static_cast<char>(second), static_cast<char>(third)};
-      back += check({unit, 3}, ccEUC, whole);
+      const std::string unit = {'\x8F', static_cast<char>(second), static_cast<char>(third)};
+      SCOPED_TRACE(Escaped(unit));
+      const std::string text = DecodeText(unit, ccEUC);
+      if (text == "\uFFFD") continue;
+      ++kept;
+      EXPECT_EQ(std::optional(text), euc.Read(unit));
+      EXPECT_NO_THROW(EncodeText(text, ccSJIS));
     }
   }
-  EXPECT_GT(back, 5000);  // JIS X 0212
+  EXPECT_GT(kept, 10);
 }
 
 TEST(CharCodeEncode, WritesEachCodeByItsRules) {
   const CodedCase cases[] = {
-      {"\x1B$BF|K\\8l\x1B(J", ccJIS, "日本語"},
-      {"a\x1B$BF|\x1B(Jb", ccJIS, "a日b"},
-      {"\x1B$BF|\x1B(J\r\n\x1B$BK\\\x1B(J", ccJIS, "日\r\n本"},
-      {"\x1B$BF|\x1B(J\n", ccJIS, "日\n"},
-      {"\x1B$B$\"\x1B(J", ccJISOld, "あ"},  // always announced with ESC $ B
-      {"\x1B$B%\"%$\x1B(J", ccJIS, "ｱｲ"},
+      {"\x1B$BF|K\\8l\x1B(B", ccJIS, "日本語"},
+      {"a\x1B$BF|\x1B(Bb", ccJIS, "a日b"},
+      {"\x1B$BF|\x1B(B\r\n\x1B$BK\\\x1B(B", ccJIS, "日\r\n本"},
+      {"\x1B$BF|\x1B(B\n", ccJIS, "日\n"},
+      {"\x1B$BF|\x1B(J~", ccJIS, "日~", jrRoman},  // the file's own return sequence
+      {"\x1B$B$\"\x1B(B", ccJISOld, "あ"},  // always announced with ESC $ B
+      {"\x1B$B%\"%$\x1B(B", ccJIS, "ｱｲ"},
       // Half-width katakana become full-width, with their sound marks
       // merged where JIS X 0208 has the letter: ガ パ バ ヴ, but ワ゛.
-      {"\x1B$B%,%Q%P%t%o!+\x1B(J", ccJIS, "ｶﾞﾊﾟﾊﾞｳﾞﾜﾞ"},
-      {"\x1B$B!+%\"!,!,\x1B(J", ccJIS, "ﾞｱﾟﾟ"},
+      {"\x1B$B%,%Q%P%t%o!+\x1B(B", ccJIS, "ｶﾞﾊﾟﾊﾞｳﾞﾜﾞ"},
+      {"\x1B$B!+%\"!,!,\x1B(B", ccJIS, "ﾞｱﾟﾟ"},
       {"", ccJIS, ""},
       {"\xC6\xFC\xCB\xDC\x8E\xB1\x8E\xDE", ccEUC, "日本ｱﾞ"},
+      // Windows-31J's characters in rows 1 to 94, IBM's extensions in NEC's
+      // cells or JIS X 0208's.
+      {"\xAD\xA1\xAD\xB6\xAD\xEA\xAD\xE2\xFC\xF1\xA2\xCC\xA1\xC1", ccEUC, "①Ⅱ㈱№ⅰ￢〜"},
+      {"\x1B$B-!-6|q\x1B(B", ccJIS, "①Ⅱⅰ"},
       {"\x93\xFA\x96\x7B\xB1\\~", ccSJIS, "日本ｱ\\~"},
       {"\x81\x60\x81\x60", ccSJIS, "〜～"},  // a wave dash typed on Linux saves too
       {"\x81\x5C\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA", ccSJIS, "—‖−¢£¬"},  // and these
       // Escape sequences that the reader keeps as text are written as they stand,
       // taken three bytes at a time as the reader takes them.
-      {"\x1B$BF|\x1B(J\x1BNx", ccJIS, "日\x1BNx"},
+      {"\x1B$BF|\x1B(B\x1BNx", ccJIS, "日\x1BNx"},
       {"\x1BN\x1B$B", ccJIS, "\x1BN\x1B$B"},
+      {"caf\xE9\xA0\x80\xFF", ccLatin1, "café\u00A0\u0080ÿ"},
       {"日本", ccUTF8, "日本"},
       {"日本", ccNone, "日本"},
   };
   for (const CodedCase& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " as " + std::to_string(c.code));
-    EXPECT_EQ(Escaped(EncodeText(c.text, c.code)), Escaped(c.bytes));
+    EXPECT_EQ(Escaped(EncodeText(c.text, c.code, c.jisReturn)), Escaped(c.bytes));
   }
 }
 
@@ -418,7 +518,9 @@ TEST(CharCodeEncode, NamesTheFirstCharacterTheCodeCannotHoldAndItsLine) {
       {"ok\r\n\xE6\x97", ccUTF8, "\xE6", 2},
       {"\xFF", ccNone, "\xFF", 1},
       {"ｶﾞ\r\n\xFF", ccJIS, "\xFF", 2},
-      {"①\r\n", ccEUC, "①", 1},
+      {"\uE000\r\n", ccEUC, "\uE000", 1},  // the user-defined area lies beyond row 94
+      {"a\r\n\uE757", ccJIS, "\uE757", 2},
+      {"é\r\nx日", ccLatin1, "日", 2},
       // ¥ and ‾ would be written as "\" and "~"; the first of either kind of
       // failure is named.
       {"a\r\n¥", ccSJIS, "¥", 2},
@@ -488,7 +590,7 @@ TEST(CharCodeEncode, EveryCharacterACodeTakesReadsBack) {
           continue;
         }
         ++taken;
-        const auto cell = code == ccSJIS ? sjisCells.find(character) : sjisCells.end();
+        const auto cell = sjisCells.find(character);
         EXPECT_EQ(DecodeText(bytes, code), cell == sjisCells.end() ? character : cell->second)
             << "U+" << std::hex << static_cast<int>(c) << " as " << std::dec << code;
       }
@@ -523,7 +625,7 @@ TEST(CharCodeEncode, RandomTextsComeBackFromEveryCode) {
         ASSERT_LT(c, 0x80);
         if (c == 0x1B) {
           const std::string_view escape = std::string_view(bytes).substr(at, 3);
-          ASSERT_TRUE(escape == "\x1B$B" || escape == "\x1B(J") << Escaped(bytes);
+          ASSERT_TRUE(escape == "\x1B$B" || escape == "\x1B(B") << Escaped(bytes);
           run = escape == "\x1B$B";
           at += 2;
         } else if (run) {
@@ -536,17 +638,13 @@ TEST(CharCodeEncode, RandomTextsComeBackFromEveryCode) {
 }
 
 // The text and round-trip answer DecodeText gives for `bytes`, reading them
-// in place or taking them over; nullopt when it refuses them.
-std::optional<std::pair<std::string, bool>> Reading(const std::string& bytes, TCharCode code,
+// in place or taking them over.
+std::pair<std::string, bool> Reading(const std::string& bytes, TCharCode code,
                                                     bool takeOver) {
   bool encodesBack = false;
-  try {
-    std::string text = takeOver ? DecodeText(std::string(bytes), code, &encodesBack)
-                                : DecodeText(std::string_view(bytes), code, &encodesBack);
-    return std::pair(std::move(text), encodesBack);
-  } catch (const ETextDecodeError&) {
-    return std::nullopt;
-  }
+  std::string text = takeOver ? DecodeText(std::string(bytes), code, &encodesBack)
+                              : DecodeText(std::string_view(bytes), code, &encodesBack);
+  return std::pair(std::move(text), encodesBack);
 }
 
 TEST(CharCodeRobustness, RandomBytesNeverBreakTheReaders) {
@@ -589,11 +687,9 @@ TEST(CharCodeRobustness, RandomBytesNeverBreakTheReaders) {
     DetectLineBreak(bytes);
     EXPECT_EQ(ConvertLineBreak(ConvertLineBreak(bytes, lbLF), lbCRLF),
               ConvertLineBreak(bytes, lbCRLF));
-    for (const TCharCode code : {ccSJIS, ccEUC, ccJIS, ccUTF8, ccNone}) {
+    for (const TCharCode code : {ccSJIS, ccEUC, ccJIS, ccUTF8, ccNone, ccLatin1}) {
       const auto reading = Reading(bytes, code, false);
-      if (reading) {
-        ASSERT_TRUE(IsWellFormedUtf8(reading->first)) << "as " << code;
-      }
+      ASSERT_TRUE(IsWellFormedUtf8(reading.first)) << "as " << code;
       ASSERT_EQ(Reading(bytes, code, true), reading) << "as " << code;
     }
   }

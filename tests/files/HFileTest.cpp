@@ -203,24 +203,42 @@ TEST_F(HFileTest, LoadDecidesCodeAndLineBreakAndMakesTheEditingForm) {
       {"\xC6\xFC\xCB\xDC\r\xA4\xA2", ccEUC, lbCR, "日本\r\nあ", true},
       {"\x1B$BF|K\\\x1B(J\r\n", ccJIS, lbCRLF, "日本\r\n", true},
       {"\x1B$@F|K\\\x1B(J\r\n", ccJIS, lbCRLF, "日本\r\n", false},  // ESC $ @
-      {"\x1B$BF|K\\\x1B(B\r\n", ccJIS, lbCRLF, "日本\r\n", false},  // ESC ( B
+      {"\x1B$BF|K\\\x1B(B\r\n", ccJIS, lbCRLF, "日本\r\n", true},  // ESC ( B
       {"\x1B$BF|K\\", ccJIS, lbNone, "日本", false},                // no closing escape
       {"\xEF\xBB\xBF日本\n", ccUTF8, lbLF, "日本\r\n", true},
       {"\xEF\xBB\xBF\x93\xFA", ccUTF8, lbNone, "\uFFFD\uFFFD", false},
       {"日本", ccUTF8, lbNone, "日本", true},
       {"\x82\xA0\x80", ccSJIS, lbNone, "あ\uFFFD", false},
       {"\x87\x90", ccSJIS, lbNone, "≒", false},  // comes back as 0x81E0
+      // Bytes no code reads, cut off or 0x00 after the binary pre-scan, read
+      // as U+FFFD.
       {"\x82\xA0"
        "a\0"sv,
-       ccSJIS, lbNone, "", false},
+       ccSJIS, lbNone, "あa\uFFFD", false},
+      {"<p>\x82\xA0\x82", ccSJIS, lbNone, "<p>あ\uFFFD", false},
+      {"\xC6\xFC\xA4", ccEUC, lbNone, "日\uFFFD", false},
+      {"\x1B$BF|K", ccJIS, lbNone, "日\uFFFD", false},
+      {"\x1B$BF|\x1B(", ccJIS, lbNone, "日\uFFFD", false},
+      {"\xEF\xBB\xBF\xE6\x97", ccUTF8, lbNone, "\uFFFD", false},
+      // ① ㈱ Ⅱ: Windows-31J's row 13 in each code.
+      {"<a name=\"\x87\x40\">\x87\x8A\x87\x55\n", ccSJIS, lbLF, "<a name=\"①\">㈱Ⅱ\r\n", true},
+      {"<meta charset=euc-jp><a name=\"\xAD\xA1\">\xAD\xEA\xAD\xB6\n", ccEUC, lbLF,
+       "<meta charset=euc-jp><a name=\"①\">㈱Ⅱ\r\n", true},
+      {"<a name=\"\x1B$B-!\x1B(B\">\x1B$B-j-6\x1B(B\n", ccJIS, lbLF, "<a name=\"①\">㈱Ⅱ\r\n",
+       true},
+      // A page of EUC-JP kana only, which the byte rules cannot tell from
+      // Shift_JIS, read as it declares.
+      {"<meta charset=EUC-JP>\xA4\xA2\xA5\xA2\r\n", ccEUC, lbCRLF, "<meta charset=EUC-JP>あア\r\n",
+       true},
+      // ISO-8859-1, declared or 7-bit text with stray bytes: each byte is
+      // the character of its value.
+      {"<meta charset=iso-8859-1>caf\xE9\n", ccLatin1, lbLF, "<meta charset=iso-8859-1>café\r\n",
+       true},
+      {"a&nbsp;\xA0" "b", ccLatin1, lbNone, "a&nbsp;\u00A0b", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Escaped(c.bytes));
     THTextFile file(Write("page.html", c.bytes));
-    if (c.bytes.find('\0') != std::string_view::npos) {
-      EXPECT_THROW(file.Load(), E_THFile_BinText);  // a 0x00 anywhere
-      continue;
-    }
     file.Load();
     EXPECT_EQ(file.State(), THTextFileState::Loaded);
     EXPECT_EQ(static_cast<int>(file.CharCode()), static_cast<int>(c.code));
@@ -228,6 +246,18 @@ TEST_F(HFileTest, LoadDecidesCodeAndLineBreakAndMakesTheEditingForm) {
     EXPECT_EQ(file.GetText(), c.text);
     EXPECT_EQ(file.RoundTrip(), c.roundTrip);
     EXPECT_FALSE(file.IsModified());
+  }
+}
+
+// The binary pre-scan covers the first 512 bytes only.
+TEST_F(HFileTest, AByteZeroAfterThePreScanLoadsAsAReplacement) {
+  const std::string ascii600(600, 'a');
+  for (const std::string_view start : {"\x82\xA0"sv, ""sv}) {
+    SCOPED_TRACE(Escaped(start));
+    THTextFile file(Write("page.html", std::string(start) + ascii600 + std::string("\0x"sv)));
+    file.Load();
+    EXPECT_EQ(file.GetText(), (start.empty() ? "" : "あ") + ascii600 + "\uFFFDx");
+    EXPECT_FALSE(file.RoundTrip());
   }
 }
 
@@ -277,7 +307,6 @@ TEST_F(HFileTest, RoundTripTellsWhetherSavingTheTextGivesBackTheBytes) {
 }
 
 TEST_F(HFileTest, BadFilesFailWithTheirExceptionAndTryAgainAfterRelease) {
-  const std::string ascii600(600, 'a');
   const struct {
     std::string bytes;
     const std::type_info& type;
@@ -285,13 +314,8 @@ TEST_F(HFileTest, BadFilesFailWithTheirExceptionAndTryAgainAfterRelease) {
   } cases[] = {
       {"\x89PNG\r\n\x1A\n" + std::string("\0\0\0\rIHDR"sv), typeid(E_THFile_BinText),
        "テキストファイルではありません"},
-      {"\x82\xA0" + ascii600 + std::string("\0"sv) + "x", typeid(E_THFile_BinText),
-       "テキストファイルではありません"},  // detected as Shift_JIS, refused for the 0x00
-      {"<p>\x82\xA0\x82", typeid(E_THFile_BinText), "テキストファイルではありません"},
-      {"\xC6\xFC\xA4", typeid(E_THFile_BinText), "テキストファイルではありません"},
-      {"\x1B$BF|K", typeid(E_THFile_BinText), "テキストファイルではありません"},
-      {"\x1B$BF|\x1B(", typeid(E_THFile_BinText), "テキストファイルではありません"},
-      {"\xEF\xBB\xBF\xE6\x97", typeid(E_THFile_BinText), "テキストファイルではありません"},
+      {std::string(511, 'a') + std::string("\0"sv) + "x", typeid(E_THFile_BinText),
+       "テキストファイルではありません"},
       {"\xA4\xA2\xA4\xA4\r\n", typeid(E_THFile_EUC_SJIS), "文字コード判定に失敗"},
   };
   for (const auto& c : cases) {
@@ -537,7 +561,13 @@ TEST_F(HFileTest, SaveWritesTheFilesLineBreaksAndAnnouncements) {
       {"mixed: every break in the first kind, none gained or lost", "a\nb\r\nc\rd\r\r\n",
        "a\r\nB\r\nc\r\nd\r\n\r\n", "a\nB\nc\nd\n\n"},
       {"ESC $ @ comes back as ESC $ B", "\x1B$@$\"\x1B(J\r\n", "あい\r\n", "\x1B$B$\"$$\x1B(J\r\n"},
-      {"ESC ( B comes back as ESC ( J", "a\x1B$B$\"\x1B(Bb\n", "aあbc\r\n", "a\x1B$B$\"\x1B(Jbc\n"},
+      {"ESC ( B stays ESC ( B", "a\x1B$B$\"\x1B(Bb\n", "aあbc\r\n", "a\x1B$B$\"\x1B(Bbc\n"},
+      {"ESC ( J stays ESC ( J", "a\x1B$B$\"\x1B(Jb\n", "aあ~\r\n", "a\x1B$B$\"\x1B(J~\n"},
+      {"no return sequence: ESC ( B, so that ~ stays ~", "\x1B$BF|", "日~", "\x1B$BF|\x1B(B~"},
+      {"ISO-8859-1 keeps its bytes", "<meta charset=iso-8859-1>caf\xE9\xA0\n",
+       "<meta charset=iso-8859-1>\u00A0café\r\n", "<meta charset=iso-8859-1>\xA0" "caf\xE9\n"},
+      {"a declared code is written into", "<meta charset=EUC-JP>\n", "<meta charset=EUC-JP>①\r\n",
+       "<meta charset=EUC-JP>\xAD\xA1\n"},
       {"half-width katakana in ISO-2022-JP", "\x1B$B$\"\x1B(J\n", "ｶﾞｷﾞ\r\n", "\x1B$B%,%.\x1B(J\n"},
       {"the byte-order mark is kept", "\xEF\xBB\xBF日本\n", "日本語\r\n", "\xEF\xBB\xBF日本語\n"},
       {"a 7-bit page takes UTF-8", "<p>x</p>\n", "<p>日本</p>\r\n", "<p>日本</p>\n"},
@@ -571,15 +601,23 @@ TEST_F(HFileTest, FailedSavesLeaveTheFileByteForByteAndKeepTheChanges) {
     EXPECT_EQ(e.Detail, "3 行目の文字「𠮷」(U+20BB7) は Shift_JIS で保存できません");
     EXPECT_EQ(e.Line, 3);
   }
-  EXPECT_EQ(file.State(), THTextFileState::Failed);
+  // Nothing was written, so the record stays as it was and tries again.
+  EXPECT_EQ(file.State(), THTextFileState::Editing);
   EXPECT_TRUE(file.IsModified());
   EXPECT_EQ(ReadFileBytes(path), original);
   EXPECT_EQ(temp_.Entries(), entries);
-  file.Save();         // does nothing while Failed
-  file.ReleaseText();  // nor does this while the editor is open
-  EXPECT_EQ(file.State(), THTextFileState::Failed);
+  EXPECT_THROW(file.Save(), E_THFile_SaveFailed);
+  file.ReleaseText();  // does nothing while the editor is open
+  EXPECT_EQ(file.GetText(), "日本語\r\nline 2\r\n語𠮷\r\n");
+
+  // Fixed in the editor, it saves.
+  editor.Type("日本語\r\nline 2\r\n語.\r\n");
+  file.Save();
+  EXPECT_EQ(ReadFileBytes(path), "\x93\xFA\x96\x7B\x8C\xEA\r\nline 2\r\n\x8C\xEA.\r\n");
+  EXPECT_FALSE(file.IsModified());
 
   // Closing the editor keeps the text; fixed in a new editor, it saves.
+  editor.Type("日本語\r\nline 2\r\n語𠮷\r\n");
   file.CloseEditor();
   EXPECT_EQ(file.State(), THTextFileState::Loaded);
   EXPECT_EQ(file.GetText(), "日本語\r\nline 2\r\n語𠮷\r\n");
@@ -604,6 +642,8 @@ TEST_F(HFileTest, FailedSavesLeaveTheFileByteForByteAndKeepTheChanges) {
     }
     EXPECT_EQ(record.State(), THTextFileState::Failed);
     EXPECT_TRUE(record.IsModified());
+    EXPECT_EQ(record.GetText(), "changed\r\n");  // the editor's, for a check of the open page
+    EXPECT_THROW(record.Save(), E_THFile_SaveFailed);  // tried again, not skipped
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(temp_.Entries(), beforeEntries);
     record.CloseEditor();
@@ -617,6 +657,17 @@ TEST_F(HFileTest, FailedSavesLeaveTheFileByteForByteAndKeepTheChanges) {
   ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
   refusedSave("folder without write permission");
   ASSERT_EQ(::chmod(folder_.c_str(), 0700), 0);
+
+  // Once the write can go through, the Failed record saves and is whole again.
+  THTextFile retried(path);
+  Edit(retried).Type("again\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_THROW(retried.Save(), E_THFile_SaveFailed);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  retried.Save();
+  EXPECT_EQ(retried.State(), THTextFileState::Editing);
+  EXPECT_EQ(ReadFileBytes(path), "again\r\n");
+  retried.CloseEditor();
 
   // The folder vanished under a loaded record.
   const std::string sub = Path("sub");
@@ -644,10 +695,11 @@ std::string CellBytes(TCharCode code, int row, int cell) {
 bool IsJisX0208Row(int row) { return row <= 8 || (row >= 16 && row <= 84); }
 
 // Every JIS X 0208 character keeps its code through load and save in
-// Shift_JIS, EUC-JP and ISO-2022-JP. Shift_JIS (Windows-31J) also defines
-// row 13 and rows 89 to 92; of those, the NEC duplicates of row-2 symbols
-// and all NEC-selected IBM characters come back under other codes, which
-// the record reports before any save.
+// Shift_JIS, EUC-JP and ISO-2022-JP. Windows-31J also defines row 13 and
+// rows 89 to 92, in all three codes alike; of those, the NEC duplicates of
+// row-2 symbols come back under other codes, and in Shift_JIS all
+// NEC-selected IBM characters too (they are written as IBM's), which the
+// record reports before any save.
 TEST_F(HFileTest, EveryJisX0208CharacterKeepsItsCodeThroughLoadAndSave) {
   std::set<std::pair<int, int>> defined[3];
   const TCharCode codes[] = {ccSJIS, ccEUC, ccJIS};
@@ -661,11 +713,17 @@ TEST_F(HFileTest, EveryJisX0208CharacterKeepsItsCodeThroughLoadAndSave) {
     const std::vector<std::string> texts = SplitLines(DecodeText(JoinLines(all, "\n"), code), "\n");
     ASSERT_EQ(texts.size(), all.size());
     std::vector<std::string> jisLines, extensionLines;
+    std::vector<std::pair<int, int>> extensionCells;
     for (int row = 1; row <= 94; ++row) {
       for (int cell = 1; cell <= 94; ++cell) {
         if (texts[(row - 1) * 94 + cell - 1] == "\uFFFD") continue;
         defined[i].insert({row, cell});
-        (IsJisX0208Row(row) ? jisLines : extensionLines).push_back(CellBytes(code, row, cell));
+        if (IsJisX0208Row(row)) {
+          jisLines.push_back(CellBytes(code, row, cell));
+        } else {
+          extensionLines.push_back(CellBytes(code, row, cell));
+          extensionCells.emplace_back(row, cell);
+        }
       }
     }
     EXPECT_EQ(jisLines.size(), 6879u);
@@ -681,10 +739,6 @@ TEST_F(HFileTest, EveryJisX0208CharacterKeepsItsCodeThroughLoadAndSave) {
     ASSERT_EQ(saved.size(), jisLines.size() + 1);
     for (size_t j = 0; j < jisLines.size(); ++j) ASSERT_EQ(Escaped(saved[j]), Escaped(jisLines[j]));
 
-    if (code != ccSJIS) {
-      EXPECT_TRUE(extensionLines.empty());
-      continue;
-    }
     EXPECT_EQ(extensionLines.size(), 83u + 374u);
     const std::string extensionPath = Write("extensions.html", JoinLines(extensionLines, "\n"));
     THTextFile extensions(extensionPath);
@@ -694,25 +748,19 @@ TEST_F(HFileTest, EveryJisX0208CharacterKeepsItsCodeThroughLoadAndSave) {
     extensions.CloseEditor();
     const std::vector<std::string> back = SplitLines(ReadFileBytes(extensionPath), "\n");
     ASSERT_EQ(back.size(), extensionLines.size());
-    std::set<int> changed;
-    for (size_t j = 0; j < back.size(); ++j) {
-      if (back[j] == extensionLines[j]) continue;
-      changed.insert(static_cast<unsigned char>(extensionLines[j][0]) << 8 |
-                     static_cast<unsigned char>(extensionLines[j][1]));
+    std::set<std::pair<int, int>> changed;
+    for (size_t j = 0; j < back.size(); ++j)
+      if (back[j] != extensionLines[j]) changed.insert(extensionCells[j]);
+    std::set<std::pair<int, int>> expected;
+    for (const int cell : {80, 81, 82, 85, 86, 87, 90, 91, 92}) expected.insert({13, cell});
+    expected.insert({92, 91});  // NEC-selected ￢, written as JIS X 0208's
+    if (code == ccSJIS) {
+      for (const auto& rowCell : extensionCells)
+        if (rowCell.first >= 89) expected.insert(rowCell);
     }
-    std::set<int> expected = {0x8790, 0x8791, 0x8792, 0x8795, 0x8796,
-                              0x8797, 0x879A, 0x879B, 0x879C};
-    for (const std::string& line : extensionLines)
-      if (line[0] == '\xED' || line[0] == '\xEE')
-        expected.insert(static_cast<unsigned char>(line[0]) << 8 |
-                        static_cast<unsigned char>(line[1]));
     EXPECT_EQ(changed, expected);
   }
-  // The three codes define the same JIS X 0208 characters.
-  std::set<std::pair<int, int>> sjisJisRows;
-  for (const auto& rowCell : defined[0])
-    if (IsJisX0208Row(rowCell.first)) sjisJisRows.insert(rowCell);
-  EXPECT_EQ(sjisJisRows, defined[1]);
+  EXPECT_EQ(defined[0], defined[1]);
   EXPECT_EQ(defined[1], defined[2]);
 }
 
