@@ -114,12 +114,7 @@ void TCheckRecords::Write(const TFileList& list, int32_t maxCount) {
   if (files == nullptr) return;
   if (files->Count() > maxCount)
     files->DeleteFirstChildren(static_cast<size_t>(files->Count() - std::max(maxCount, 0)));
-  try {
-    tree_->SaveToFile(fileName_);
-  } catch (const std::exception&) {
-    std::error_code ignored;
-    std::filesystem::remove(fileName_, ignored);
-  }
+  tree_->SaveToFile(fileName_);
 }
 
 void TCheckRecords::Clear() {

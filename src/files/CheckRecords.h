@@ -44,9 +44,9 @@ class TCheckRecords {
   bool Restore(THTMLFile& file, TFileListRow& row);
   // Unless Pending: merges in the record of every Checked HTML row (Age 0
   // for a page with unsaved changes), drops the records created first while
-  // there are more than `maxCount`, and writes the file; a failed write
-  // deletes the file, so no half-written one is left. Without a Files node
-  // nothing is written.
+  // there are more than `maxCount`, and writes the file. Without a Files
+  // node nothing is written. Raises EInOutError when the file cannot be
+  // written; it then stays as it was, with the records of earlier runs.
   void Write(const TFileList& list, int32_t maxCount);
   // Deletes the record file and empties the tree.
   void Clear();

@@ -295,21 +295,32 @@ TEST_F(CheckRecordsTest, WriteBeforeLoadLeavesTheFileAlone) {
   EXPECT_EQ(ReadFileBytes(recordFile_), "earlier");
 }
 
-TEST_F(CheckRecordsTest, FailedWriteLeavesNoFile) {
+// Permission bits refuse the write also to an administrator, so these hold
+// for any user.
+TEST_F(CheckRecordsTest, FailedWriteRaisesAndKeepsTheFileAsItWas) {
   const std::string readOnly = PathOf("ro");
   std::filesystem::create_directory(readOnly);
-  std::filesystem::permissions(
-      readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  WriteFileBytes(readOnly + "/records.lst", "earlier records");
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
+  const std::string protectedFile = PathOf("protected.lst");
+  WriteFileBytes(protectedFile, "earlier records");
+  ASSERT_EQ(::chmod(protectedFile.c_str(), 0444), 0);
   WriteFileBytes(PathOf("plain"), "x");
   CheckedPage("index.html");
-  for (const std::string& file : {readOnly + "/records.lst", PathOf("plain") + "/records.lst"}) {
+  const std::vector<std::string> entries = temp_.Entries();
+  for (const std::string& file :
+       {readOnly + "/records.lst", protectedFile, PathOf("plain") + "/records.lst"}) {
     SCOPED_TRACE(file);
+    const std::string before = ReadFileBytes(file);
     TCheckRecords records(file);
     records.Load();
-    EXPECT_NO_THROW(records.Write(list_, 1000));
-    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_THROW(records.Write(list_, 1000), EInOutError);
+    EXPECT_EQ(ReadFileBytes(file), before);
   }
-  EXPECT_TRUE(std::filesystem::is_empty(readOnly));
+  EXPECT_EQ(temp_.Entries(), entries);  // no temporary file left
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(readOnly),
+                          std::filesystem::directory_iterator()),
+            1);
   EXPECT_EQ(ReadFileBytes(PathOf("plain")), "x");
 }
 
