@@ -1,20 +1,35 @@
 // Helpers shared by the test suites.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "parse/TextUtils.h"
+
 namespace tarvel {
+
+inline void PrintTo(const TFileStamp& stamp, std::ostream* out) {
+  *out << "{Time " << stamp.Time << ", Size " << stamp.Size << "}";
+}
+
+// Sets a file's access and last-write time.
+inline void SetLastWrite(const std::string& path, time_t seconds, long nanoseconds = 0) {
+  const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
 
 // A fresh folder for one test's files: made when constructed, removed with
 // everything in it when destroyed, write permission given back first so that

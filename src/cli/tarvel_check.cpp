@@ -5,8 +5,8 @@
 //   tarvel-check [OPTIONS] PATH...
 //
 // Exit status: 0 when every HTML file ends without a message of level 0, 1
-// or 2, 1 when one does, 2 for a usage error or a path or file that could
-// not be read.
+// or 2, 1 when one does, 2 for a usage error, a path or file that could not
+// be read, or a record file that could not be written.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,9 +29,11 @@
 #include "files/CheckRecords.h"
 #include "files/CheckRun.h"
 #include "files/FileList.h"
+#include "files/FilesMessages.h"
 #include "files/HHtmlFile.h"
 #include "files/ListFilesUp.h"
 #include "parse/BlockMemory.h"
+#include "parse/TextUtils.h"
 
 namespace tarvel {
 namespace {
@@ -49,7 +51,8 @@ constexpr const char* kUsage =
     "  --report-omitted=NAMES  report omitted end tags of these elements (p,li,...)\n"
     "  --settings FILE         extension lists and check options from this INI file\n"
     "  --jobs N                check pages on N threads (default: the number of cores)\n"
-    "Exit status: 0 no errors, 1 errors found (level 0 to 2), 2 usage or read error.\n";
+    "Exit status: 0 no errors, 1 errors found (level 0 to 2), 2 usage or read error,\n"
+    "or the records could not be written.\n";
 
 enum class Format { Text, Json };
 
@@ -242,6 +245,20 @@ class TerminalProgress : public TProgress {
   std::chrono::steady_clock::time_point shown_;
 };
 
+// False, saying why on standard error, when the record file cannot be
+// written; it keeps the records of earlier runs then.
+bool WriteRecords(TCheckRecords& records, const TFileList& list, const CheckOptions& check) {
+  try {
+    records.Write(list, MaxRecordCount(check.maxRecCount));
+    return true;
+  } catch (const EInOutError& failure) {
+    std::cerr << "tarvel-check: " << records.FileName() << ": "
+              << FormatMessage(FilesText::RecordsNotWritten, {std::strerror(failure.ErrorNumber)})
+              << "\n";
+    return false;
+  }
+}
+
 // Ends the process once the output is out, without freeing what the run
 // built: the system takes a site's records back at once, where freeing them
 // one by one keeps the user waiting for nothing. A leak-checking build
@@ -328,9 +345,9 @@ int Run(int argc, char** argv) {
   report.End(std::cout);
   std::cout.flush();
 
-  if (!options.records.empty() && check.chkRec)
-    records.Write(list, MaxRecordCount(check.maxRecCount));
-  const int status = readFailed ? 2 : errorsFound ? 1 : 0;
+  const bool recordsWritten =
+      options.records.empty() || !check.chkRec || WriteRecords(records, list, check);
+  const int status = readFailed || !recordsWritten ? 2 : errorsFound ? 1 : 0;
   EndWithoutTeardown(status);
   return status;
 }

@@ -370,14 +370,21 @@ std::string TDataNode::ReadValue(std::string_view path, std::string_view default
 }
 
 int32_t TDataNode::ReadInteger(std::string_view path) const {
-  const std::string value = ReadValue(path);
-  int32_t n = 0;
-  const char* end = value.data() + value.size();
-  const auto [stop, error] = std::from_chars(value.data(), end, n);
-  return error == std::errc() && stop == end ? n : 0;
+  const std::optional<int64_t> n = ReadInteger64(path);
+  return n && std::in_range<int32_t>(*n) ? static_cast<int32_t>(*n) : 0;
 }
 
-void TDataNode::WriteInteger(std::string_view path, int32_t n) {
+std::optional<int64_t> TDataNode::ReadInteger64(std::string_view path) const {
+  const TDataNode* node = FindNode(path);
+  if (node == nullptr) return std::nullopt;
+  int64_t n = 0;
+  const char* end = node->Value.data() + node->Value.size();
+  const auto [stop, error] = std::from_chars(node->Value.data(), end, n);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return n;
+}
+
+void TDataNode::WriteInteger(std::string_view path, int64_t n) {
   WriteValue(path, std::to_string(n));
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -135,7 +136,10 @@ class TDataNode {
   // 0 when the node is missing or its value is not a decimal integer in the
   // 32-bit range (an optional "-" and digits only).
   int32_t ReadInteger(std::string_view path) const;
-  void WriteInteger(std::string_view path, int32_t n);
+  // The value as ReadInteger reads it, over the 64-bit range; nullopt, not
+  // 0, when the node is missing or its value is no such integer.
+  std::optional<int64_t> ReadInteger64(std::string_view path) const;
+  void WriteInteger(std::string_view path, int64_t n);
   // True exactly for the value "True".
   bool ReadBool(std::string_view path) const;
   void WriteBool(std::string_view path, bool b);

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "defs/ProgramSettings.h"
@@ -40,6 +42,17 @@ std::vector<std::string> TextLines(std::string_view text) {
   return lines;
 }
 
+// The stamp a record was made with; none when its Age or Size is missing
+// or no number (a record of an older form, or one cut short) or its Age is
+// no real time: 0 marks a page recorded with unsaved changes, and CurrentAge
+// gives 0 for a time it cannot hold; -1 is a missing file.
+std::optional<TFileStamp> RecordedStamp(const TDataNode& record) {
+  const std::optional<int64_t> time = record.ReadInteger64("Age");
+  const std::optional<int64_t> size = record.ReadInteger64("Size");
+  if (!time || !size || *time == 0 || *time == -1) return std::nullopt;
+  return TFileStamp{*time, *size};
+}
+
 }  // namespace
 
 TCheckRecords::TCheckRecords(std::string fileName)
@@ -61,15 +74,19 @@ bool TCheckRecords::Restore(THTMLFile& file, TFileListRow& row) {
   try {
     const TDataNode* record = tree_->FindNode(RecordKey(file.FileName));
     if (record == nullptr) return false;
-    // 0 marks a page recorded with unsaved changes, and CurrentAge gives 0
-    // for a time it cannot hold; -1 is a missing file.
-    const int32_t age = record->ReadInteger("Age");
-    if (age == 0 || age == -1 || age != file.CurrentAge()) return false;
-    const int32_t syntaxLevel = record->ReadInteger("Err");
-    file.RestoreResults(record->ReadValue("Title"), TextLines(record->ReadValue("Anchors")),
-                        TextLines(record->ReadValue("Links")), syntaxLevel, age);
+    const std::optional<TFileStamp> stamp = RecordedStamp(*record);
+    if (!stamp || *stamp != file.CurrentAge()) return false;
+    const std::optional<int64_t> syntaxLevel = record->ReadInteger64("Err");
+    const TDataNode* title = record->FindNode("Title");
+    const TDataNode* anchors = record->FindNode("Anchors");
+    const TDataNode* links = record->FindNode("Links");
+    if (!syntaxLevel || !std::in_range<int32_t>(*syntaxLevel) || title == nullptr ||
+        anchors == nullptr || links == nullptr)
+      return false;
+    file.RestoreResults(title->Value, TextLines(anchors->Value), TextLines(links->Value),
+                        static_cast<int32_t>(*syntaxLevel), *stamp);
     row.Title = file.Title();
-    row.Icon = LevelIcon(syntaxLevel);
+    row.Icon = LevelIcon(file.SyntaxLevel);
     row.StateIcon = siRestored;
     return true;
   } catch (const std::exception&) {
@@ -84,7 +101,10 @@ void TCheckRecords::Write(const TFileList& list, int32_t maxCount) {
     THTMLFile* page = list.Rows(i).Html();
     if (page == nullptr || !page->Checked()) continue;
     TDataNode* record = tree_->WriteValue(RecordKey(page->FileName), "");
-    record->WriteInteger("Age", page->IsModified() ? 0 : page->CheckedAge);
+    // Written anew, in its place: a record of an older form has other fields.
+    record->DeleteFirstChildren(static_cast<size_t>(record->Count()));
+    record->WriteInteger("Age", page->IsModified() ? 0 : page->CheckedAge.Time);
+    record->WriteInteger("Size", page->CheckedAge.Size);
     record->WriteValue("Anchors", LinesText(page->Anchors()));
     record->WriteValue("Links", LinesText(page->LocalLinks));
     record->WriteValue("Title", page->Title());
@@ -94,12 +114,7 @@ void TCheckRecords::Write(const TFileList& list, int32_t maxCount) {
   if (files == nullptr) return;
   if (files->Count() > maxCount)
     files->DeleteFirstChildren(static_cast<size_t>(files->Count() - std::max(maxCount, 0)));
-  try {
-    tree_->SaveToFile(fileName_);
-  } catch (const std::exception&) {
-    std::error_code ignored;
-    std::filesystem::remove(fileName_, ignored);
-  }
+  tree_->SaveToFile(fileName_);
 }
 
 void TCheckRecords::Clear() {

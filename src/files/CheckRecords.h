@@ -1,9 +1,10 @@
-// The check records: for every analysed HTML page, by full path, the file's
-// time stamp at the analysis, its anchors, local links, title and syntax
-// level, so that a later run restores unchanged pages instead of checking
-// them. Kept in a data tree ("Root" \ Files \ key \ Age, Anchors, Links,
-// Title, Err; the key is the URL-escaped full path) and in a record file of
-// its tagged text between runs.
+// The check records: for every analysed HTML page, by full path, the stamp
+// of the file as its text was read (Age, the last-write time in nanoseconds,
+// and Size), its anchors, local links, title and syntax level, so that a
+// later run restores unchanged pages instead of checking them. Kept in a
+// data tree ("Root" \ Files \ key \ Age, Size, Anchors, Links, Title, Err;
+// the key is the URL-escaped full path) and in a record file of its tagged
+// text between runs.
 #pragma once
 
 #include <cstdint>
@@ -32,18 +33,20 @@ class TCheckRecords {
   // Reads the record file into the tree and clears Pending. A missing file
   // leaves the tree empty; an unreadable one gives an empty tree.
   void Load();
-  // When the tree holds a record for `file`'s path whose Age equals the
-  // file's CurrentAge (0 and -1 never match: they are no real stamp), gives
-  // `file` the recorded anchors, local links (without positions), title and
-  // syntax level, makes it Checked and shows the level icon, the title and
-  // the restored state icon on `row`. A record that cannot be read is
-  // ignored and leaves the file unrestored. True when restored.
+  // When the tree holds a record for `file`'s path whose Age and Size equal
+  // the file's CurrentAge (an Age of 0 or -1 never matches: it is no real
+  // time), gives `file` the recorded anchors, local links (without
+  // positions), title and syntax level, makes it Checked and shows the level
+  // icon, the title and the restored state icon on `row`. A record that
+  // lacks a field or holds no number where one belongs is ignored and
+  // leaves the file unrestored, so the page is checked again. True when
+  // restored.
   bool Restore(THTMLFile& file, TFileListRow& row);
   // Unless Pending: merges in the record of every Checked HTML row (Age 0
   // for a page with unsaved changes), drops the records created first while
-  // there are more than `maxCount`, and writes the file; a failed write
-  // deletes the file, so no half-written one is left. Without a Files node
-  // nothing is written.
+  // there are more than `maxCount`, and writes the file. Without a Files
+  // node nothing is written. Raises EInOutError when the file cannot be
+  // written; it then stays as it was, with the records of earlier runs.
   void Write(const TFileList& list, int32_t maxCount);
   // Deletes the record file and empties the tree.
   void Clear();

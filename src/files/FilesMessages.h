@@ -67,6 +67,8 @@ inline constexpr std::string_view RemoveUnsaved = "未保存のファイルで�
 inline constexpr std::string_view FolderOpenFailed = "フォルダを開けませんでした。";
 inline constexpr std::string_view WritingRecords =
     "終了処理中 - 今回チェックしたHTML文書のリンク情報を記録しています";
+// The record file is named before it; the slot is the reason.
+inline constexpr std::string_view RecordsNotWritten = "チェック記録を書き込めません (%s)";
 inline constexpr std::string_view StartingChecker = "構文チェッカ起動中";
 inline constexpr std::string_view SyntaxChecking = "構文チェック中";
 inline constexpr std::string_view SyntaxCheckingFile = "構文チェック中 : %s";

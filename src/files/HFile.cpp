@@ -1,28 +1,6 @@
 #include "files/HFile.h"
 
-#include <sys/stat.h>
-
-#include <ctime>
-
-#include "parse/TextUtils.h"
-
 namespace tarvel {
-namespace {
-
-// 0 for a time the form cannot hold: no DOS stamp is 0, as day and month
-// start at 1.
-int32_t DosDateTime(time_t time) {
-  struct tm local {};
-  if (::localtime_r(&time, &local) == nullptr || local.tm_year < 80 || local.tm_year > 207)
-    return 0;
-  const auto date =
-      static_cast<uint32_t>(local.tm_mday | (local.tm_mon + 1) << 5 | (local.tm_year - 80) << 9);
-  const auto clock =
-      static_cast<uint32_t>(local.tm_sec / 2 | local.tm_min << 5 | local.tm_hour << 11);
-  return static_cast<int32_t>(date << 16 | clock);
-}
-
-}  // namespace
 
 std::string_view THFile::Name() const {
   const std::string_view path = FileName;
@@ -33,12 +11,6 @@ std::string_view THFile::Folder() const {
   const std::string_view path = FileName;
   const size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-}
-
-int32_t THFile::CurrentAge() const {
-  struct stat st {};
-  if (::stat(FileName.c_str(), &st) != 0) return -1;
-  return DosDateTime(st.st_mtime);
 }
 
 TTextEditor& THTextFile::OpenEditor(const TTextEditorFactory& createEditor) {
@@ -69,9 +41,9 @@ void THTextFile::CloseEditor() {
 void THTextFile::Load() {
   std::string bytes;
   bool found = false;
-  time_t lastWrite = 0;
+  TFileStamp stamp;
   try {
-    found = LoadFileText(FileName, bytes, &lastWrite);
+    found = LoadFileText(FileName, bytes, &stamp);
   } catch (const EInOutError&) {
     Fail();
     throw E_THFile_FileIOError();
@@ -103,7 +75,7 @@ void THTextFile::Load() {
   }
   state_ = THTextFileState::Loaded;
   modified_ = false;
-  loadedAge_ = DosDateTime(lastWrite);
+  loadedAge_ = stamp;
 }
 
 std::string THTextFile::GetText() {
@@ -148,8 +120,9 @@ void THTextFile::Save() {
     // character is gone.
     throw E_THFile_SaveFailed(e.what(), e.Line);
   }
+  TFileStamp written;
   try {
-    SaveFileText(FileName, bytes);
+    written = SaveFileText(FileName, bytes);
   } catch (const std::exception& e) {
     state_ = THTextFileState::Failed;
     throw E_THFile_SaveFailed(e.what(), 0);
@@ -157,7 +130,7 @@ void THTextFile::Save() {
   state_ = editor_ ? THTextFileState::Editing : THTextFileState::Loaded;
   modified_ = false;
   roundTrip_ = true;  // the file now holds what the text encodes to
-  loadedAge_ = CurrentAge();
+  loadedAge_ = written;
   if (editor_) editor_->SetModified(false);
 }
 

@@ -18,6 +18,7 @@
 
 #include "files/CharCode.h"
 #include "files/TextEditor.h"
+#include "parse/TextUtils.h"
 
 namespace tarvel {
 
@@ -89,12 +90,9 @@ class THFile {
   // The part up to and including the last "/"; empty without one. A view of
   // FileName.
   std::string_view Folder() const;
-  // The file's last-write time in the packed DOS date-time form (local
-  // time): day, month and year-1980 in the high 16 bits, seconds/2, minutes
-  // and hours in the low 16 bits, each field from the lowest bits up. -1
-  // when the file cannot be found; 0, which no DOS time gives, for a time
-  // before 1980 or after 2107. Only compared for equality.
-  int32_t CurrentAge() const;
+  // The stamp of the file now: its last-write time to the nanosecond and
+  // its size, so that a change within the same second still tells.
+  TFileStamp CurrentAge() const { return FileStamp(FileName); }
 
   const std::string FileName;  // the full path as added to the list
 };
@@ -166,11 +164,11 @@ class THTextFile : public THFile {
   // touch: invalid bytes, codes that come back as other codes, mixed line
   // breaks, ISO-2022-JP escape sequences written another way.
   bool RoundTrip() const { return roundTrip_; }
-  // The age, as CurrentAge gives it, of the file as the text was read from
-  // it by the last load or written to it by the last save: the stamp of the
-  // bytes the text came from, even when the file has changed since. -1
-  // before either.
-  int32_t LoadedAge() const { return loadedAge_; }
+  // The stamp of the file as the text was read from it by the last load or
+  // written to it by the last save: the stamp of the bytes the text came
+  // from, even when the file has changed since. The default stamp before
+  // either.
+  TFileStamp LoadedAge() const { return loadedAge_; }
   TTextEditor* Editor() const { return editor_.get(); }
 
  private:
@@ -190,7 +188,7 @@ class THTextFile : public THFile {
   bool byteOrderMark_ = false;
   TJisReturn jisReturn_ = jrAscii;
   bool roundTrip_ = true;
-  int32_t loadedAge_ = -1;
+  TFileStamp loadedAge_;
   std::unique_ptr<TTextEditor> editor_;
 };
 

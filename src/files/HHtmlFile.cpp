@@ -221,7 +221,7 @@ bool THTMLFile::CheckLinks(const TFileList& list, bool withPositions, TFolderMem
 
 void THTMLFile::RestoreResults(std::string title, const std::vector<std::string>& anchors,
                                const std::vector<std::string>& localLinks, int32_t syntaxLevel,
-                               int32_t checkedAge) {
+                               TFileStamp checkedAge) {
   Page.Results.Title = std::move(title);
   Page.Results.Anchors.clear();
   for (const std::string& anchor : anchors) Page.Results.Anchors.push_back({anchor, nullptr});

@@ -149,7 +149,7 @@ class THTMLFile : public THTextFile {
   // without positions; the page becomes Checked.
   void RestoreResults(std::string title, const std::vector<std::string>& anchors,
                       const std::vector<std::string>& localLinks, int32_t syntaxLevel,
-                      int32_t checkedAge);
+                      TFileStamp checkedAge);
   // Forgets anchors and local links and resets Level: what a failed restore
   // leaves.
   void ForgetResults();
@@ -197,7 +197,7 @@ class THTMLFile : public THTextFile {
   THLocalLinks LocalLinks;
   int32_t Level = 9;        // of the syntax check and the link check together
   int32_t SyntaxLevel = 9;  // of the syntax check alone
-  int32_t CheckedAge = 0;   // LoadedAge of the text analysed
+  TFileStamp CheckedAge;    // LoadedAge of the text analysed
 
  private:
   // The anchors' indexes in the order of their values, rebuilt whenever the

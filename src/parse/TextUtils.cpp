@@ -96,6 +96,14 @@ bool MayWrite(const char* path, mode_t mode) {
   return ::access(path, W_OK) == 0;
 }
 
+TFileStamp StampOf(const struct stat& st) {
+  int64_t time = 0;
+  if (__builtin_mul_overflow(static_cast<int64_t>(st.st_mtim.tv_sec), 1000000000, &time) ||
+      __builtin_add_overflow(time, static_cast<int64_t>(st.st_mtim.tv_nsec), &time))
+    time = 0;
+  return {time, static_cast<int64_t>(st.st_size)};
+}
+
 // Creates a new, empty temporary file in the folder of `target`.
 int CreateTemporaryBeside(const std::string& target, std::string& tempName) {
   static std::atomic<unsigned> counter{0};
@@ -255,7 +263,12 @@ std::string URLUnescape(std::string_view text) {
   return out;
 }
 
-bool LoadFileText(const std::string& fileName, std::string& text, time_t* lastWrite) {
+TFileStamp FileStamp(const std::string& fileName) {
+  struct stat st {};
+  return ::stat(fileName.c_str(), &st) == 0 ? StampOf(st) : TFileStamp();
+}
+
+bool LoadFileText(const std::string& fileName, std::string& text, TFileStamp* stamp) {
   text.clear();
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -269,7 +282,7 @@ bool LoadFileText(const std::string& fileName, std::string& text, time_t* lastWr
   } const closer{fd};
   struct stat st {};
   const bool known = ::fstat(fd, &st) == 0;
-  if (lastWrite != nullptr) *lastWrite = known ? st.st_mtime : 0;
+  if (stamp != nullptr) *stamp = known ? StampOf(st) : TFileStamp();
   // A regular file is read straight into the text up to the size it had
   // when opened, with no further read to find its end: on a site of small
   // pages that read is a fifth of the calls. Anything else, and a file that
@@ -293,7 +306,7 @@ bool LoadFileText(const std::string& fileName, std::string& text, time_t* lastWr
   return ok;
 }
 
-void SaveFileText(const std::string& fileName, std::string_view text) {
+TFileStamp SaveFileText(const std::string& fileName, std::string_view text) {
   const std::string target = SaveTarget(fileName);
   struct stat original;
   const bool exists = ::stat(target.c_str(), &original) == 0;
@@ -320,6 +333,8 @@ void SaveFileText(const std::string& fileName, std::string_view text) {
     }
   }
   ok = ok && ::fsync(fd) == 0;
+  struct stat written {};
+  ok = ok && ::fstat(fd, &written) == 0;
   int error = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -333,6 +348,7 @@ void SaveFileText(const std::string& fileName, std::string_view text) {
     ::unlink(tempName.c_str());
     ThrowInOut("ファイルに書き込めません", fileName, error);
   }
+  return StampOf(written);
 }
 
 int32_t IndexOfExact(const std::vector<std::string>& list, std::string_view text) {

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,6 +53,18 @@ class EInOutError : public std::runtime_error {
   const int ErrorNumber;  // the errno value
 };
 
+// What tells one version of a file from another: its last-write time in
+// nanoseconds since 1970 and its size in bytes. Both -1 for a file that
+// cannot be found; Time 0 for a time the nanosecond count cannot hold.
+struct TFileStamp {
+  int64_t Time = -1;
+  int64_t Size = -1;
+  bool operator==(const TFileStamp&) const = default;
+};
+
+// The stamp of the file at `fileName` now.
+TFileStamp FileStamp(const std::string& fileName);
+
 // Removes one quote (" or ') at the start of a line, then one at the end of a
 // line; for a one-line value, one at each end, each end on its own.
 std::string StripQuotes(std::string text);
@@ -86,15 +97,16 @@ std::string URLUnescape(std::string_view text);
 
 // False when the file does not exist or reading it fails; raises EInOutError
 // when it exists but cannot be opened. The file is opened for reading only,
-// so read-only pages load. `lastWrite`, when given, receives the last-write
-// time of the file that was read (0 when it cannot be told).
-bool LoadFileText(const std::string& fileName, std::string& text, time_t* lastWrite = nullptr);
+// so read-only pages load. `stamp`, when given, receives the stamp of the
+// file as it was opened (the default stamp when it cannot be told).
+bool LoadFileText(const std::string& fileName, std::string& text, TFileStamp* stamp = nullptr);
 // Writes exactly the bytes of `text`, replacing the file in one step (a
 // temporary file beside it, flushed, then renamed over it, permission bits
 // kept), so a failure never leaves a truncated file. Raises EInOutError, also
 // when the file or its folder has no write permission bit at all, even for
-// an administrator.
-void SaveFileText(const std::string& fileName, std::string_view text);
+// an administrator. Returns the stamp of the file written, taken before the
+// rename, so that a later change by someone else is not mistaken for it.
+TFileStamp SaveFileText(const std::string& fileName, std::string_view text);
 
 // Index of the first entry equal to `text` byte for byte, -1 when none.
 int32_t IndexOfExact(const std::vector<std::string>& list, std::string_view text);

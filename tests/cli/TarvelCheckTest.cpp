@@ -1,9 +1,12 @@
 // Runs the built tarvel-check on small sites in a temporary folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -16,23 +19,25 @@ namespace {
 struct Result {
   int status;
   std::string out;
+  std::string err;
 };
 
-// Runs the checker in `folder` with `arguments` (a shell word list);
-// standard error is dropped.
+// Runs the checker in `folder` with `arguments` (a shell word list).
 Result RunChecker(const std::string& folder, const std::string& arguments) {
+  const TestFolder errFolder;
+  const std::string errFile = errFolder.Path() + "/stderr";
   const std::string command =
-      "cd '" + folder + "' && '" TARVEL_CHECK_PATH "' " + arguments + " 2>/dev/null";
-  Result result{-1, ""};
+      "cd '" + folder + "' && '" TARVEL_CHECK_PATH "' " + arguments + " 2>'" + errFile + "'";
+  Result result{-1, "", ""};
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
   const int status = ::pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.err = ReadFileBytes(errFile);
   return result;
 }
-
 
 class TarvelCheckTest : public ::testing::Test {
  protected:
@@ -101,6 +106,28 @@ TEST_F(TarvelCheckTest, JsonListsEveryLinkOfAPageInItsOrder) {
                             R"("a.html","mailto:a@b"])"),
             std::string::npos)
       << result.out;
+}
+
+// Permission bits refuse the write also to an administrator. The pages are
+// checked as without records, since none can be read.
+TEST_F(TarvelCheckTest, RecordFileThatCannotBeWrittenIsKeptAndFailsTheRun) {
+  Write("site/index.html",
+        kStrictDocTypeLine + "<title>i</title><p><a href=\"missing.html\">x</a></p>\n");
+  Write("protected.lst", "earlier");
+  Write("ro/records.lst", "earlier");
+  ASSERT_EQ(::chmod((temp_.Path() + "/protected.lst").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod((temp_.Path() + "/ro").c_str(), 0555), 0);
+  const Result plain = RunChecker(temp_.Path(), "site");
+  ASSERT_EQ(plain.status, 1);
+  for (const std::string file : {"protected.lst", "ro/records.lst"}) {
+    SCOPED_TRACE(file);
+    const Result result = RunChecker(temp_.Path(), "--records " + file + " site");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, plain.out);
+    EXPECT_EQ(result.err, "tarvel-check: " + file + ": チェック記録を書き込めません (" +
+                              std::strerror(EACCES) + ")\n");
+    EXPECT_EQ(ReadFileBytes(temp_.Path() + "/" + file), "earlier");
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -322,43 +323,51 @@ TEST(DataNodeTree, ReadValueWithDefaultWritesOnlyWhatIsMissing) {
 }
 
 TEST(DataNodeTree, ReadsIntegersAndBooleans) {
+  constexpr std::optional<int64_t> kNone;
   const struct {
     std::string_view value;
     int32_t integer;
+    std::optional<int64_t> integer64;
     bool boolean;
   } cases[] = {
-      {"42", 42, false},
-      {"-7", -7, false},
-      {"0", 0, false},
-      {"2147483647", INT32_MAX, false},
-      {"-2147483648", INT32_MIN, false},
-      {"2147483648", 0, false},
-      {"12a", 0, false},
-      {" 1", 0, false},
-      {"+1", 0, false},
-      {"0x10", 0, false},
-      {"", 0, false},
-      {"True", 0, true},
-      {"true", 0, false},
-      {"TRUE", 0, false},
-      {"1", 1, false},
-      {"True ", 0, false},
+      {"42", 42, 42, false},
+      {"-7", -7, -7, false},
+      {"0", 0, 0, false},
+      {"2147483647", INT32_MAX, INT32_MAX, false},
+      {"-2147483648", INT32_MIN, INT32_MIN, false},
+      {"2147483648", 0, 2147483648, false},
+      {"9223372036854775807", 0, INT64_MAX, false},
+      {"9223372036854775808", 0, kNone, false},
+      {"12a", 0, kNone, false},
+      {" 1", 0, kNone, false},
+      {"+1", 0, kNone, false},
+      {"0x10", 0, kNone, false},
+      {"", 0, kNone, false},
+      {"True", 0, kNone, true},
+      {"true", 0, kNone, false},
+      {"TRUE", 0, kNone, false},
+      {"1", 1, 1, false},
+      {"True ", 0, kNone, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "value \"" << c.value << "\"");
     TDataNode root("Root");
     root.WriteValue("n", c.value);
     EXPECT_EQ(root.ReadInteger("n"), c.integer);
+    EXPECT_EQ(root.ReadInteger64("n"), c.integer64);
     EXPECT_EQ(root.ReadBool("n"), c.boolean);
   }
   TDataNode root("Root");
   EXPECT_EQ(root.ReadInteger("missing"), 0);
+  EXPECT_EQ(root.ReadInteger64("missing"), kNone);
   EXPECT_FALSE(root.ReadBool("missing"));
   EXPECT_EQ(root.Count(), 0);
   root.WriteInteger("i", INT32_MIN);
+  root.WriteInteger("l", INT64_MIN);
   root.WriteBool("t", true);
   root.WriteBool("f", false);
-  EXPECT_EQ(root.Text(), "<i>-2147483648</i>\r\n<t>True</t>\r\n<f>False</f>\r\n");
+  EXPECT_EQ(root.Text(),
+            "<i>-2147483648</i>\r\n<l>-9223372036854775808</l>\r\n<t>True</t>\r\n<f>False</f>\r\n");
 }
 
 TEST(DataNodeTree, DeleteNodeFreesTheSubtreeButNeverARoot) {

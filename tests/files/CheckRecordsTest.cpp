@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 
 #include <filesystem>
 #include <memory>
@@ -36,27 +35,21 @@ std::string Leaf(const std::string& name, const std::string& value) {
   return "<" + name + ">" + (value.empty() ? "\r\n" : value) + "</" + name + ">\r\n";
 }
 
-std::string RecordText(const std::string& path, const std::string& age, const std::string& anchors,
-                       const std::string& links, const std::string& title, const std::string& err) {
+// The Age and Size leaves of a record made with `stamp`.
+std::string StampLeaves(const TFileStamp& stamp) {
+  return Leaf("Age", std::to_string(stamp.Time)) + Leaf("Size", std::to_string(stamp.Size));
+}
+
+std::string RecordText(const std::string& path, const std::string& stampLeaves,
+                       const std::string& anchors, const std::string& links,
+                       const std::string& title, const std::string& err) {
   const std::string key = URLEscape(path);
-  return "<" + key + ">\r\n" + Leaf("Age", age) + Leaf("Anchors", anchors) + Leaf("Links", links) +
+  return "<" + key + ">\r\n" + stampLeaves + Leaf("Anchors", anchors) + Leaf("Links", links) +
          Leaf("Title", title) + Leaf("Err", err) + "</" + key + ">\r\n";
 }
 
 std::string FilesText(const std::string& records) {
   return "<Files>\r\n" + records + "</Files>\r\n";
-}
-
-// Sets a file's access and modification time, in seconds since 1970.
-void SetFileTime(const std::string& path, time_t seconds) {
-  const timeval times[2] = {{seconds, 0}, {seconds, 0}};
-  ASSERT_EQ(::utimes(path.c_str(), times), 0) << path;
-}
-
-time_t FileTime(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mtime;
 }
 
 template <typename Entries>
@@ -113,9 +106,9 @@ TEST_F(CheckRecordsTest, WritesTheRecordOfEveryCheckedPage) {
   records_.Write(list_, 1000);
   EXPECT_EQ(
       ReadFileBytes(recordFile_),
-      FilesText(RecordText(page.FileName, std::to_string(page.CurrentAge()), "top%0D%0Asec1%0D%0A",
+      FilesText(RecordText(page.FileName, StampLeaves(page.CurrentAge()), "top%0D%0Asec1%0D%0A",
                            "sub/page.html%0D%0A#top%0D%0A", "My%20page", "9") +
-                RecordText(bare.FileName, std::to_string(bare.CurrentAge()), "", "", "",
+                RecordText(bare.FileName, StampLeaves(bare.CurrentAge()), "", "", "",
                            std::to_string(bare.SyntaxLevel))));
 }
 
@@ -129,7 +122,7 @@ TEST_F(CheckRecordsTest, RestoresAnUnchangedPage) {
     AddPage(list_, path, kPage);
     const THTMLFile probe(path, CheckerDataTree());
     records +=
-        RecordText(path, std::to_string(probe.CurrentAge()), "top%0D%0Asec%201%0D%0A",
+        RecordText(path, StampLeaves(probe.CurrentAge()), "top%0D%0Asec%201%0D%0A",
                    "sub/page.html%0D%0A#top%0D%0A%0D%0A", "My%20page", std::to_string(level));
   }
   WriteFileBytes(recordFile_, FilesText(records));
@@ -157,33 +150,62 @@ TEST_F(CheckRecordsTest, RestoresAnUnchangedPage) {
   }
 }
 
+// Every page is written at kSeconds + kNanoseconds with the bytes of kPage
+// and recorded so; then its record or its file is made to differ.
+constexpr time_t kSeconds = 1700000000;
+constexpr long kNanoseconds = 123456789;
+
 TEST_F(CheckRecordsTest, RestoresOnlyWhenTheStampStillMatches) {
-  const std::string touched = PathOf("touched.html");
-  const std::string old = PathOf("old.html");
-  const std::string garbled = PathOf("garbled.html");
+  const TFileStamp stamp{kSeconds * 1000000000 + kNanoseconds, static_cast<int64_t>(kPage.size())};
+  const std::string age = std::to_string(stamp.Time), size = std::to_string(stamp.Size);
+  const struct {
+    const char* name;
+    std::string stampLeaves;
+    void (*change)(const std::string& path);
+    bool restored;
+  } cases[] = {
+      {"unchanged", StampLeaves(stamp), nullptr, true},
+      {"rewritten a few nanoseconds later", StampLeaves(stamp),
+       [](const std::string& path) { SetLastWrite(path, kSeconds, kNanoseconds + 3); }, false},
+      {"rewritten with another size at the same time", StampLeaves(stamp),
+       [](const std::string& path) {
+         WriteFileBytes(path, kPage + "\n");
+         SetLastWrite(path, kSeconds, kNanoseconds);
+       },
+       false},
+      {"touched a day later", StampLeaves(stamp),
+       [](const std::string& path) { SetLastWrite(path, kSeconds + 24 * 60 * 60, kNanoseconds); },
+       false},
+      {"removed", StampLeaves(stamp),
+       [](const std::string& path) { std::filesystem::remove(path); }, false},
+      {"recorded with unsaved changes", Leaf("Age", "0") + Leaf("Size", size), nullptr, false},
+      {"without a size", Leaf("Age", age), nullptr, false},
+      {"with a garbled age", Leaf("Age", age + "x") + Leaf("Size", size), nullptr, false},
+      {"with a garbled size", Leaf("Age", age) + Leaf("Size", size + "x"), nullptr, false},
+  };
+  std::string records;
+  for (const auto& c : cases) {
+    const std::string path = PathOf(std::string(c.name) + ".html");
+    AddPage(list_, path, kPage);
+    SetLastWrite(path, kSeconds, kNanoseconds);
+    records += RecordText(path, c.stampLeaves, "a", "b", "t", "1");
+  }
   const std::string otherCase = PathOf("Case.html");
-  const std::string missing = PathOf("missing.html");
-  for (const std::string& path : {touched, old, garbled, otherCase}) AddPage(list_, path, kPage);
-  list_.AddRow(std::make_unique<THTMLFile>(missing, CheckerDataTree()));
-  SetFileTime(old, 100000000);  // 1973: before any DOS time
-  const THTMLFile probe(touched, CheckerDataTree());
-  ASSERT_EQ(THTMLFile(old, CheckerDataTree()).CurrentAge(), 0);
-  ASSERT_EQ(THTMLFile(missing, CheckerDataTree()).CurrentAge(), -1);
-  const std::string age = std::to_string(probe.CurrentAge());
-  WriteFileBytes(recordFile_, FilesText(RecordText(touched, age, "a", "b", "t", "1") +
-                                        RecordText(old, "0", "a", "b", "t", "1") +
-                                        RecordText(garbled, age + "x", "a", "b", "t", "1") +
-                                        RecordText(PathOf("case.html"), age, "a", "b", "t", "1") +
-                                        RecordText(missing, "-1", "a", "b", "t", "1")));
-  SetFileTime(touched, FileTime(touched) + 24 * 60 * 60);
+  AddPage(list_, otherCase, kPage);
+  records += RecordText(PathOf("case.html"), StampLeaves(stamp), "a", "b", "t", "1");
+  WriteFileBytes(recordFile_, FilesText(records));
+  for (const auto& c : cases)
+    if (c.change != nullptr) c.change(PathOf(std::string(c.name) + ".html"));
 
   records_.Load();
   for (int32_t i = 0; i < list_.Count(); ++i) {
     TFileListRow& row = list_.Rows(i);
     THTMLFile& page = *row.Html();
     SCOPED_TRACE(page.FileName);
-    EXPECT_FALSE(records_.Restore(page, row));
-    EXPECT_FALSE(page.Checked());
+    const bool restored = static_cast<size_t>(i) < std::size(cases) && cases[i].restored;
+    EXPECT_EQ(records_.Restore(page, row), restored);
+    EXPECT_EQ(page.Checked(), restored);
+    if (restored) continue;
     EXPECT_TRUE(page.Anchors().empty());
     EXPECT_TRUE(page.LocalLinks.empty());
     EXPECT_EQ(row.Icon, riHTML);
@@ -198,10 +220,9 @@ TEST_F(CheckRecordsTest, RestoresOnlyWhenTheStampStillMatches) {
 TEST_F(CheckRecordsTest, PageChangedWhileCheckedIsRecordedWithTheStampOfItsText) {
   const std::string path = PathOf("index.html");
   THTMLFile& page = *list_.Rows(AddPage(list_, path, kPage)).Html();
-  SetFileTime(path, 1000000000);  // 2001
   page.Load();
-  const int32_t readAge = page.CurrentAge();
-  SetFileTime(path, 1300000000);  // 2011: someone saved the file meanwhile
+  const TFileStamp readAge = page.CurrentAge();
+  SetLastWrite(path, kSeconds, kNanoseconds + 1);  // someone saved the file meanwhile
   page.Check();
   ASSERT_TRUE(page.Checked());
   EXPECT_EQ(page.CheckedAge, readAge);
@@ -236,8 +257,8 @@ TEST_F(CheckRecordsTest, PageWithUnsavedChangesIsNeverRestored) {
 
 TEST_F(CheckRecordsTest, TrimmingDropsTheRecordsCreatedFirst) {
   const std::string a = PathOf("a.html"), b = PathOf("b.html");
-  WriteFileBytes(recordFile_, FilesText(RecordText(a, "1", "", "", "", "9") +
-                                        RecordText(b, "1", "", "", "", "9")));
+  WriteFileBytes(recordFile_, FilesText(RecordText(a, StampLeaves({1, 1}), "", "", "", "9") +
+                                        RecordText(b, StampLeaves({1, 1}), "", "", "", "9")));
   const THTMLFile& c = CheckedPage("c.html");
   records_.Load();
   records_.Write(list_, 2);
@@ -254,7 +275,7 @@ TEST_F(CheckRecordsTest, TrimmingManyRecordsKeepsTheRestFindable) {
   std::vector<std::string> keys;
   for (int i = 0; i < 40; ++i) {
     const std::string path = PathOf("p" + std::to_string(i) + ".html");
-    records += RecordText(path, std::to_string(i + 1), "", "", "", "9");
+    records += RecordText(path, StampLeaves({i + 1, 1}), "", "", "", "9");
     keys.push_back(URLEscape(path));
   }
   WriteFileBytes(recordFile_, FilesText(records));
@@ -274,36 +295,69 @@ TEST_F(CheckRecordsTest, WriteBeforeLoadLeavesTheFileAlone) {
   EXPECT_EQ(ReadFileBytes(recordFile_), "earlier");
 }
 
-TEST_F(CheckRecordsTest, FailedWriteLeavesNoFile) {
+// Permission bits refuse the write also to an administrator, so these hold
+// for any user.
+TEST_F(CheckRecordsTest, FailedWriteRaisesAndKeepsTheFileAsItWas) {
   const std::string readOnly = PathOf("ro");
   std::filesystem::create_directory(readOnly);
-  std::filesystem::permissions(
-      readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  WriteFileBytes(readOnly + "/records.lst", "earlier records");
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
+  const std::string protectedFile = PathOf("protected.lst");
+  WriteFileBytes(protectedFile, "earlier records");
+  ASSERT_EQ(::chmod(protectedFile.c_str(), 0444), 0);
   WriteFileBytes(PathOf("plain"), "x");
   CheckedPage("index.html");
-  for (const std::string& file : {readOnly + "/records.lst", PathOf("plain") + "/records.lst"}) {
+  const std::vector<std::string> entries = temp_.Entries();
+  for (const std::string& file :
+       {readOnly + "/records.lst", protectedFile, PathOf("plain") + "/records.lst"}) {
     SCOPED_TRACE(file);
+    const std::string before = ReadFileBytes(file);
     TCheckRecords records(file);
     records.Load();
-    EXPECT_NO_THROW(records.Write(list_, 1000));
-    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_THROW(records.Write(list_, 1000), EInOutError);
+    EXPECT_EQ(ReadFileBytes(file), before);
   }
-  EXPECT_TRUE(std::filesystem::is_empty(readOnly));
+  EXPECT_EQ(temp_.Entries(), entries);  // no temporary file left
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(readOnly),
+                          std::filesystem::directory_iterator()),
+            1);
   EXPECT_EQ(ReadFileBytes(PathOf("plain")), "x");
 }
 
 TEST_F(CheckRecordsTest, DamagedRecordFileRestoresNothing) {
   const std::string path = PathOf("index.html");
   const int32_t row = AddPage(list_, path, kPage);
-  const std::string age = std::to_string(THTMLFile(path, CheckerDataTree()).CurrentAge());
+  const TFileStamp stamp = THTMLFile(path, CheckerDataTree()).CurrentAge();
+  const std::string age = std::to_string(stamp.Time);
   const std::string key = URLEscape(path);
-  const std::vector<std::string> damaged = {
+  std::vector<std::string> damaged = {
       std::string("\xFF\xFE\0<\x01>>%%<", 11),
       "<Files>\r\n<" + key + ">\r\n<Anchors>a</Anchors>",
       "<Files>\r\n<" + key + ">\r\n<Age>" + age.substr(0, 3),
       "<Files>\r\n<" + key + ">\r\n" + std::string(1, '\0') + "<Age>" + age + "</Age>",
       "</Files></Files><Files><" + key + "<Age>" + age + "</Age>",
+      FilesText(RecordText(path, StampLeaves(stamp), "a", "b", "t", "x")),
+      FilesText(RecordText(path, StampLeaves(stamp), "a", "b", "t", "99999999999")),
   };
+  const std::pair<std::string, std::string> fields[] = {
+      {"Age", age},     {"Size", std::to_string(stamp.Size)},
+      {"Anchors", "a"}, {"Links", "b"},
+      {"Title", "t"},   {"Err", "1"}};
+  const auto recordWithout = [&](size_t omitted) {
+    std::string leaves;
+    for (size_t i = 0; i < std::size(fields); ++i)
+      if (i != omitted) leaves += Leaf(fields[i].first, fields[i].second);
+    return FilesText("<" + key + ">\r\n" + leaves + "</" + key + ">\r\n");
+  };
+  WriteFileBytes(recordFile_, recordWithout(std::size(fields)));
+  {
+    TCheckRecords whole(recordFile_);
+    whole.Load();
+    ASSERT_TRUE(whole.Restore(*list_.Rows(row).Html(), list_.Rows(row)));
+    list_.Rows(row).Html()->SetChecked(false);
+  }
+  for (size_t omitted = 0; omitted < std::size(fields); ++omitted)
+    damaged.push_back(recordWithout(omitted));
   for (const std::string& bytes : damaged) {
     SCOPED_TRACE(Escaped(bytes));
     WriteFileBytes(recordFile_, bytes);
@@ -319,6 +373,52 @@ TEST_F(CheckRecordsTest, DamagedRecordFileRestoresNothing) {
   EXPECT_NO_THROW(records.Load());
   EXPECT_EQ(records.RecordTree().Count(), 0);
   EXPECT_FALSE(records.Restore(*list_.Rows(row).Html(), list_.Rows(row)));
+}
+
+// A record file cut short: a record cut before its last value ends is
+// checked again, and the run writes it whole.
+TEST_F(CheckRecordsTest, RecordCutShortIsCheckedAgain) {
+  const THTMLFile& page = CheckedPage("index.html");
+  records_.Load();
+  records_.Write(list_, 1000);
+  const std::string whole = ReadFileBytes(recordFile_);
+  // The last value ends where the tag after it begins.
+  const size_t complete = whole.find("</Err>") + 1;
+  ASSERT_LT(complete, whole.size());
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    SCOPED_TRACE(Escaped(whole.substr(0, cut)));
+    WriteFileBytes(recordFile_, whole.substr(0, cut));
+    TCheckRecords next(recordFile_);
+    TFileList nextList(CheckerDataTree(), next);
+    TFileListRow& row = nextList.Rows(
+        nextList.AddRow(std::make_unique<THTMLFile>(page.FileName, CheckerDataTree())));
+    next.Load();
+    EXPECT_EQ(next.Restore(*row.Html(), row), cut >= complete);
+    EXPECT_EQ(row.Html()->Title(), cut >= complete ? "My page" : "");
+    EXPECT_EQ(row.Html()->SyntaxLevel, 9);
+    if (cut != whole.find("My%20page")) continue;
+    row.Html()->Check();
+    next.Write(nextList, 1000);
+    EXPECT_EQ(ReadFileBytes(recordFile_), whole);
+  }
+}
+
+// Records of the older form carry a two-second stamp and no size.
+TEST_F(CheckRecordsTest, RecordOfTheOlderFormIsCheckedAgainAndWrittenAnewInItsPlace) {
+  const std::string path = PathOf("index.html");
+  const std::string other = RecordText(PathOf("other.html"), StampLeaves({1, 1}), "", "", "", "9");
+  WriteFileBytes(
+      recordFile_,
+      FilesText(RecordText(path, Leaf("Age", "1569666871"), "old", "", "Old", "0") + other));
+  TFileListRow& row = list_.Rows(AddPage(list_, path, kPage));
+  records_.Load();
+  EXPECT_FALSE(records_.Restore(*row.Html(), row));
+  row.Html()->Check();
+  records_.Write(list_, 1000);
+  EXPECT_EQ(ReadFileBytes(recordFile_),
+            FilesText(RecordText(path, StampLeaves(row.Html()->CurrentAge()), "top%0D%0Asec1%0D%0A",
+                                 "sub/page.html%0D%0A#top%0D%0A", "My%20page", "9") +
+                      other));
 }
 
 TEST_F(CheckRecordsTest, LetterCaseSeparatesRecords) {

@@ -138,54 +138,39 @@ TEST(HFileRecord, KindsNamesAndFolders) {
   }
 }
 
-TEST_F(HFileTest, CurrentAgePacksTheLastWriteTimeAsDosDateTime) {
+TEST_F(HFileTest, CurrentAgeIsTheLastWriteTimeInNanosecondsAndTheSize) {
   const struct {
-    int year, month, day, hour, minute, second;
-    int32_t expected;
+    time_t seconds;
+    long nanoseconds;
+    int64_t time;
   } cases[] = {
-      {2024, 5, 6, 13, 45, 58, 0x58A66DBD},
-      {2024, 5, 6, 13, 45, 59, 0x58A66DBD},  // two-second steps
-      {1980, 1, 1, 0, 0, 0, 0x00210000},
-      {2107, 12, 31, 23, 59, 59, static_cast<int32_t>(0xFF9FBF7Du)},
-      {1979, 12, 31, 23, 59, 59, 0},  // the form cannot hold these
-      {2108, 1, 1, 0, 0, 0, 0},
+      {1700000000, 123456789, 1700000000123456789},
+      {1700000000, 123456790, 1700000000123456790},
+      {-2, 500000000, -1500000000},  // before 1970
+      {10000000000, 0, 0},           // after 2262: more than the count holds
   };
-  const std::string path = Write("page.html", "x");
+  const std::string path = Write("page.html", "12345");
   const THFile file(path);
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour
-                                      << ":" << c.minute << ":" << c.second);
-    struct tm local {};
-    local.tm_year = c.year - 1900;
-    local.tm_mon = c.month - 1;
-    local.tm_mday = c.day;
-    local.tm_hour = c.hour;
-    local.tm_min = c.minute;
-    local.tm_sec = c.second;
-    local.tm_isdst = -1;
-    const timespec times[2] = {{::mktime(&local), 0}, {::mktime(&local), 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    EXPECT_EQ(file.CurrentAge(), c.expected);
+    SCOPED_TRACE(::testing::Message() << c.seconds << " s " << c.nanoseconds << " ns");
+    SetLastWrite(path, c.seconds, c.nanoseconds);
+    EXPECT_EQ(file.CurrentAge(), (TFileStamp{c.time, 5}));
   }
-  EXPECT_EQ(THFile(Path("missing.html")).CurrentAge(), -1);
+  EXPECT_EQ(THFile(Path("missing.html")).CurrentAge(), (TFileStamp{-1, -1}));
 }
 
 TEST_F(HFileTest, LoadedAgeIsTheStampOfTheBytesLastReadOrWritten) {
   const std::string path = Write("page.html", "<p>x</p>\n");
-  const auto setTime = [&path](time_t seconds) {
-    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-  };
   THTextFile file(path);
-  EXPECT_EQ(file.LoadedAge(), -1);
-  setTime(1000000000);
+  EXPECT_EQ(file.LoadedAge(), TFileStamp());
+  SetLastWrite(path, 1000000000, 7);
   file.Load();
-  const int32_t read = file.CurrentAge();
+  const TFileStamp read{1000000000000000007, 9};
   EXPECT_EQ(file.LoadedAge(), read);
-  setTime(1300000000);
+  SetLastWrite(path, 1300000000);
   EXPECT_EQ(file.LoadedAge(), read);  // changed on disk since
   TypeAndSave(file, "y");
-  EXPECT_NE(file.LoadedAge(), read);
+  EXPECT_EQ(file.LoadedAge().Size, 1);
   EXPECT_EQ(file.LoadedAge(), file.CurrentAge());
 }
 

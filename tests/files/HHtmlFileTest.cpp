@@ -63,7 +63,7 @@ TEST_F(HHtmlFileTest, LevelsAndCheckedAge) {
   EXPECT_EQ(clean.SyntaxLevel, 9);
   EXPECT_EQ(clean.UpdateLevel(), 9);
   EXPECT_EQ(clean.CheckedAge, clean.CurrentAge());
-  EXPECT_NE(clean.CheckedAge, 0);
+  EXPECT_NE(clean.CheckedAge, TFileStamp());
 
   THTMLFile broken(Page("broken.html", kStrictDocTypeLine + "<title>t</title><p><font>x</font></p>\n"),
                    CheckerDataTree());
@@ -144,7 +144,7 @@ TEST_F(HHtmlFileTest, FreeingKeepsTheResults) {
 TEST_F(HHtmlFileTest, AnchorsAreFoundByTheirExactName) {
   THTMLFile file(temp_.Path() + "/p.html", CheckerDataTree());
   const std::vector<std::string> anchors = {"b", "ab", "a", "日本", "A", "a", "sec 1", ""};
-  file.RestoreResults("t", anchors, {}, 9, 1);
+  file.RestoreResults("t", anchors, {}, 9, {});
   EXPECT_EQ(Values(file.Anchors()), anchors);
   for (const std::string& name : anchors) EXPECT_TRUE(file.HasAnchor(name)) << name;
   for (const std::string name : {"aa", "abc", "B", "日", "日本語", "sec", "sec 10", " "})
