@@ -9,12 +9,16 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "CheckerTestSupport.h"
 #include "TestSupport.h"
+#include "files/CharCode.h"
 
 namespace tarvel {
 namespace {
+
+using namespace std::string_view_literals;
 
 struct Result {
   int status;
@@ -106,6 +110,75 @@ TEST_F(TarvelCheckTest, JsonListsEveryLinkOfAPageInItsOrder) {
                             R"("a.html","mailto:a@b"])"),
             std::string::npos)
       << result.out;
+}
+
+// The part of the JSON report about the file at `path`.
+std::string JsonEntry(const std::string& out, const std::string& path) {
+  const size_t start = out.find("{\"path\":\"" + path + "\"");
+  if (start == std::string::npos) return {};
+  return out.substr(start, out.find("{\"path\":", start + 1) - start);
+}
+
+// Pages as Japanese sites write them, each with an anchor (① where the
+// code holds it) that a link of its own names, read in the code they are in
+// and saved back byte for byte.
+TEST_F(TarvelCheckTest, JsonShowsTheCodeTitleAndRoundTripOfPagesInEachCode) {
+  const auto body = [](const std::string& anchor) {
+    return "<p><a name=\"" + anchor + "\">x</a><a href=\"#" + anchor + "\">y</a></p>\n";
+  };
+  const std::string meta = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
+  const auto page = [&](const std::string& charset, const std::string& title,
+                        const std::string& anchor = "①") {
+    return kStrictDocTypeLine + "<html><head>" + meta + charset + "\"><title>" + title +
+           "</title></head><body>" + body(anchor) + "</body></html>\n";
+  };
+  const struct {
+    std::string name, charset, title, anchor;
+    TCharCode code;
+    std::string_view json;  // the code, title and round trip the report shows
+  } cases[] = {
+      {"sjis.html", "Shift_JIS", "日本 ㈱", "①", ccSJIS,
+       R"("charset":"Shift_JIS","lineBreak":"LF","roundTrip":true,)"},
+      {"euc.html", "EUC-JP", "かなだけ", "①", ccEUC,  // kana only: only the declaration tells
+       R"("charset":"EUC-JP","lineBreak":"LF","roundTrip":true,)"},
+      {"jis.html", "ISO-2022-JP", "日本 Ⅱ", "①", ccJIS,
+       R"("charset":"ISO-2022-JP","lineBreak":"LF","roundTrip":true,)"},
+      {"latin1.html", "ISO-8859-1", "Café", "é", ccLatin1,
+       R"("charset":"ISO-8859-1","lineBreak":"LF","roundTrip":true,)"},
+  };
+  for (const auto& c : cases)
+    Write("site/" + c.name, EncodeText(page(c.charset, c.title, c.anchor), c.code));
+  Write("site/jis-roman.html",
+        ConvertLineBreak(EncodeText(page("ISO-2022-JP", "日"), ccJIS, jrRoman), lbLF));
+  // JIS X 0212's © has no Windows-31J character: U+FFFD, and no round trip.
+  std::string euc0212 = EncodeText(page("EUC-JP", "(c) 2027"), ccEUC);
+  euc0212.replace(euc0212.find("(c)"), 3, "\x8F\xA2\xED");
+  Write("site/euc-0212.html", euc0212);
+  // A byte 0x00 past the first 512 bytes, and a character cut off by the end.
+  std::string nul = EncodeText(page("Shift_JIS", "日"), ccSJIS);
+  nul.insert(nul.rfind("</p>"), std::string(600, ' ') + std::string("\0"sv));
+  Write("site/nul.html", nul);
+  Write("site/cut.html", EncodeText(page("Shift_JIS", "日"), ccSJIS) + "\x82");
+  const Result result = RunChecker(temp_.Path(), "--format=json site");
+  EXPECT_EQ(result.status, 0) << result.out;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string entry = JsonEntry(result.out, "site/" + c.name);
+    EXPECT_NE(entry.find(c.json), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\"title\":\"" + c.title + "\",\"level\":9,\"anchors\":[\"" + c.anchor +
+                         "\"]"),
+              std::string::npos)
+        << entry;
+  }
+  const std::pair<std::string, std::string> others[] = {
+      {"jis-roman.html", R"("charset":"ISO-2022-JP","lineBreak":"LF","roundTrip":true,)"},
+      {"euc-0212.html", R"("charset":"EUC-JP","lineBreak":"LF","roundTrip":false,)"},
+      {"euc-0212.html", "\"title\":\"\uFFFD 2027\""},
+      {"nul.html", R"("charset":"Shift_JIS","lineBreak":"LF","roundTrip":false,)"},
+      {"cut.html", R"("charset":"Shift_JIS","lineBreak":"LF","roundTrip":false,)"},
+  };
+  for (const auto& [name, json] : others)
+    EXPECT_NE(JsonEntry(result.out, "site/" + name).find(json), std::string::npos) << name;
 }
 
 // Permission bits refuse the write also to an administrator. The pages are

@@ -269,6 +269,9 @@ TEST_F(HFileTest, RoundTripTellsWhetherSavingTheTextGivesBackTheBytes) {
       {"\xC6\xFC\r\n\x8E\xB1\r\n", true},
       {"\xC6\xFC\r\n\xA9\xA1\r\n", false},  // no character: the save fails
       {"\x1B$BF|\x1B(J\n\x1B$BK\\\x1B(J\n", true},
+      {"\x1B$BF|\x1B(B\n\x1B$BK\\\x1B(B~\n", true},  // each file's own return sequence
+      {"<meta charset=iso-8859-1>caf\xE9\n", true},
+      {"a\xA0" "b\r\n", true},  // 7-bit text with a stray byte
       {"\x1B$BF|\x1B(J\r\n\x1B$BK\\\x1B(J\n", false},
       {"\x1B$BF|\x1B(Ja\x1Bx\n", true},      // an escape kept as text ends in the line break
       {"\x1B$BF|\x1B(\n", false},            // a switch cut by the line break
