@@ -1145,28 +1145,43 @@ std::string DecodeIn(std::string_view bytes, TCharCode code, bool* encodesBack) 
   }
 }
 
+// The design's byte rules on the main scan's result: an ISO-2022-JP escape
+// decides, unless UTF-8 is declared and the bytes are well formed in it;
+// then the byte-order mark or well-formed UTF-8 with a multi-byte character
+// (or any, when declared) is UTF-8, and 7-bit text with stray bytes of 0x80
+// or more is ISO-8859-1.
+TCharCode ByteRules(std::string_view bytes, TCharCode scanned, bool byteOrderMark,
+                    bool utf8Declared, bool* wellFormedUtf8) {
+  if ((scanned == ccJIS || scanned == ccJISOld) &&
+      !(utf8Declared && IsWellFormedIn(bytes, ccUTF8)))
+    return scanned;
+  bool multiByte = false;
+  const bool wellFormed = FirstInvalidUtf8(bytes, 0, multiByte) == std::string_view::npos;
+  if (wellFormedUtf8 != nullptr) *wellFormedUtf8 = wellFormed;
+  if (byteOrderMark || (wellFormed && (multiByte || utf8Declared))) return ccUTF8;
+  if (scanned == ccNone && SkipAscii(bytes, 0) != bytes.size()) return ccLatin1;
+  return scanned;
+}
+
+// Whether the detected code `found` is the declared code `declared`.
+bool IsCodeOf(TCharCode declared, TCharCode found) {
+  return found == declared || (declared == ccJIS && found == ccJISOld);
+}
+
 }  // namespace
 
 TCharCode DetectCharCode(std::string_view bytes, bool* wellFormedUtf8) {
   if (wellFormedUtf8 != nullptr) *wellFormedUtf8 = false;
   if (HasBinaryStart(bytes)) return ccBinary;
   const bool byteOrderMark = bytes.starts_with(kUtf8ByteOrderMark);
-  const TCharCode declared = DeclaredCharCode(bytes);
-  if (!byteOrderMark && declared != ccNone && declared != ccUTF8 &&
-      IsWellFormedIn(bytes, declared)) {
-    if (declared != ccJIS) return declared;
-    return MainScan(bytes) == ccJISOld ? ccJISOld : ccJIS;
-  }
+  const TCharCode declared = byteOrderMark ? ccNone : DeclaredCharCode(bytes);
   const TCharCode scanned = MainScan(bytes);
-  if ((scanned == ccJIS || scanned == ccJISOld) &&
-      !(declared == ccUTF8 && IsWellFormedIn(bytes, ccUTF8)))
-    return scanned;
-  bool multiByte = false;
-  const bool wellFormed = FirstInvalidUtf8(bytes, 0, multiByte) == std::string_view::npos;
-  if (wellFormedUtf8 != nullptr) *wellFormedUtf8 = wellFormed;
-  if (byteOrderMark || (wellFormed && (multiByte || declared == ccUTF8))) return ccUTF8;
-  if (scanned == ccNone && SkipAscii(bytes, 0) != bytes.size()) return ccLatin1;
-  return scanned;
+  const TCharCode byRules =
+      ByteRules(bytes, scanned, byteOrderMark, declared == ccUTF8, wellFormedUtf8);
+  // Where the rules find the declared code, its bytes need no look of their own.
+  if (declared == ccNone || declared == ccUTF8 || IsCodeOf(declared, byRules)) return byRules;
+  if (!IsWellFormedIn(bytes, declared)) return byRules;
+  return declared == ccJIS && scanned == ccJISOld ? ccJISOld : declared;
 }
 
 TCharCode DeclaredCharCode(std::string_view bytes) {

@@ -115,6 +115,8 @@ TEST(CharCodeDetect, TheDeclaredCodeDecidesWhereTheBytesAreValidInIt) {
       {"<meta charset=Shift_JIS>" + eucKana, ccSJIS},
       {"<meta charset=Windows-31J>\x93\xFA", ccSJIS},
       {"<meta charset=Shift_JIS>\xA0", ccLatin1},  // not valid Shift_JIS: the byte rules
+      {"<meta charset=Shift_JIS>日本", ccSJIS},  // UTF-8 bytes, yet valid Shift_JIS
+      {"<meta charset=Shift_JIS>あ", ccUTF8},    // ending in a lead byte
       {"<meta charset=EUC-JP>\x93\xFA", ccSJIS},
       {"<meta charset=EUC-JP>\x8F\xA2\xED", ccEUC},  // JIS X 0212, which the scan takes for Shift_JIS
       {"<meta charset=EUC-JP>\x8F\xA2", ccSJIS},
