@@ -359,7 +359,7 @@ size_t ReadEscape(std::string_view bytes, size_t at, bool& doubleByte, std::stri
   return bytes[at + 2] == '\r' || bytes[at + 2] == '\n' ? at + 2 : at + 3;
 }
 
-// ISO-2022-JP as EUC-JP, which iconv then maps: a JIS X 0208 pair gets 0x80
+// ISO-2022-JP as EUC-JP, which is then read: a JIS X 0208 pair gets 0x80
 // added to both bytes, 7-bit bytes stay, and each byte or pair that is no
 // character becomes kInvalidEuc. A CR or LF inside a run is taken as a line
 // break, not as half of a pair, and the run goes on after it.

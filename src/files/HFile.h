@@ -174,7 +174,8 @@ class THTextFile : public THFile {
  private:
   // Makes the editing form of the file's bytes after a byte-order mark and
   // finds out whether they would come back. `wellFormedUtf8` as detected:
-  // neither the mark nor line breaks change it. Raises ETextDecodeError.
+  // neither the mark nor line breaks change it. Raises only when converting
+  // itself fails (no converter, no memory).
   void Decode(std::string body, bool wellFormedUtf8);
   // `text` as the file's bytes. Raises ETextEncodeError.
   std::string FileBytes(std::string_view text) const;
