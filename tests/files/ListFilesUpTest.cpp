@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -104,10 +109,15 @@ TEST_F(ListFilesTest, UnreadableFolderIsListedButContributesNothing) {
   File("locked/secret.html");
   File("open.html");
   ASSERT_EQ(::chmod(Path("locked").c_str(), 0), 0);
-  Paths names = Relative(List(true, true));
+  std::vector<std::pair<std::string, int>> failures;
+  Paths list;
+  ListFiles(temp_.Path(), list, true, true, true,
+            [&](const std::string& path, int error) { failures.emplace_back(path, error); });
+  Paths names = Relative(list);
   std::sort(names.begin(), names.end());
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
   EXPECT_EQ(names, (Paths{"locked/", "open.html"}));
+  EXPECT_EQ(failures, (std::vector<std::pair<std::string, int>>{{Path("locked/"), EACCES}}));
 }
 
 TEST_F(ListFilesTest, SymbolicLinksToFoldersCountAsFoldersAndLoopsEndOnce) {
@@ -121,9 +131,72 @@ TEST_F(ListFilesTest, SymbolicLinksToFoldersCountAsFoldersAndLoopsEndOnce) {
 
   Paths names = Relative(List(true, true));
   std::sort(names.begin(), names.end());
-  // "alias" is no loop: it is entered like the folder it names.
-  EXPECT_EQ(names, (Paths{"alias/", "alias/o.txt", "broken", "other/", "other/o.txt", "sub/",
-                          "sub/loop/", "sub/page.html"}));
+  // "alias" is no loop: the folder it names is entered by whichever of the
+  // two routes comes first, and its file listed once.
+  const bool byAlias = std::count(names.begin(), names.end(), "alias/o.txt") == 1;
+  EXPECT_EQ(names,
+            (Paths{"alias/", byAlias ? "alias/o.txt" : "broken", byAlias ? "broken" : "other/",
+                   byAlias ? "other/" : "other/o.txt", "sub/", "sub/loop/", "sub/page.html"}));
+}
+
+// Folders that reach each other by several routes are listed once each, so
+// that the listing does not grow with the number of routes; links to "/"
+// and to the folders above lead back into the listing and are not entered.
+TEST_F(ListFilesTest, EveryFolderIsEnteredOnceWhateverTheRoutes) {
+  constexpr int kFolders = 6;
+  for (int i = 0; i < kFolders; ++i) {
+    Folder("f" + std::to_string(i));
+    File("f" + std::to_string(i) + "/page.html");
+  }
+  for (int i = 0; i < kFolders; ++i)
+    for (int j = 0; j < kFolders; ++j)
+      if (i != j)
+        Link(Path("f" + std::to_string(j)), "f" + std::to_string(i) + "/to" + std::to_string(j));
+  Link("/", "root");
+  Link(temp_.Path() + "/..", "up");
+  const Paths names = Relative(List(true, true));
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& name) { return name.ends_with("page.html"); }),
+            kFolders);
+  // Each folder's entry, its page, and its links to the others.
+  EXPECT_EQ(names.size(), static_cast<size_t>(kFolders * (kFolders + 1) + 2));
+  EXPECT_TRUE(std::count(names.begin(), names.end(), "root/") == 1);
+  EXPECT_TRUE(std::count(names.begin(), names.end(), "up/") == 1);
+}
+
+// /proc reaches "/" and itself from every process; it is listed in a moment.
+TEST_F(ListFilesTest, ALinkToProcEnds) {
+  Link("/proc/self", "self");
+  const Paths names = Relative(List(true, true));
+  EXPECT_TRUE(std::count(names.begin(), names.end(), "self/") == 1);
+  EXPECT_TRUE(std::count(names.begin(), names.end(), "self/root/") == 1);
+}
+
+// Each folder that cannot be read and each entry whose path is too long is
+// told, with the reason; the rest is listed.
+TEST_F(ListFilesTest, FoldersThatCannotBeListedAreTold) {
+  File("page.html");
+  // Deeper than a path may be: made step by step below an open folder.
+  const std::string part(200, 'd');
+  int fd = ::open(temp_.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  for (int level = 0; level < 25; ++level) {
+    ASSERT_EQ(::mkdirat(fd, part.c_str(), 0700), 0);
+    const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    ASSERT_GE(next, 0);
+    fd = next;
+  }
+  ::close(fd);
+  std::vector<std::pair<std::string, int>> failures;
+  Paths list;
+  ListFiles(temp_.Path(), list, true, true, true,
+            [&](const std::string& path, int error) { failures.emplace_back(path, error); });
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].second, ENAMETOOLONG);
+  EXPECT_TRUE(failures[0].first.starts_with(Path(part + "/" + part)));
+  EXPECT_NE(std::find(list.begin(), list.end(), Path("page.html")), list.end());
+  std::filesystem::remove_all(Path(part));
 }
 
 TEST_F(ListFilesTest, KeepsNameBytesAsTheyAre) {
