@@ -43,6 +43,24 @@ std::string ErrnoText(const std::string& what, const std::string& fileName, int 
   throw EInOutError(ErrnoText(what, fileName, error), error);
 }
 
+// What a path that is no regular file names, for the message refusing it.
+const char* NonRegularKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "フォルダ";
+  if (S_ISFIFO(mode)) return "名前付きパイプ (FIFO)";
+  if (S_ISCHR(mode)) return "キャラクタデバイス";
+  if (S_ISBLK(mode)) return "ブロックデバイス";
+  if (S_ISSOCK(mode)) return "ソケット";
+  return "特殊なファイル";
+}
+
+[[noreturn]] void ThrowNotRegular(const std::string& what, const std::string& fileName,
+                                  mode_t mode) {
+  const std::string reason = std::string("通常のファイルではありません: ") + NonRegularKind(mode);
+  throw EInOutError(what + ": " + fileName + " (" + reason + ")", S_ISDIR(mode) ? EISDIR : EINVAL,
+                    reason);
+}
+
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -53,6 +71,18 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+// Writes `text` to the device `target` as it is: a device is never replaced.
+TFileStamp WriteToDevice(const std::string& fileName, const std::string& target,
+                         std::string_view text) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) ThrowInOut("ファイルに書き込めません", fileName, errno);
+  bool ok = WriteAll(fd, text);
+  const int error = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) ThrowInOut("ファイルに書き込めません", fileName, error);
+  return TFileStamp();
 }
 
 // The file a save must replace: the file a chain of symbolic links ends in,
@@ -270,10 +300,16 @@ TFileStamp FileStamp(const std::string& fileName) {
 
 bool LoadFileText(const std::string& fileName, std::string& text, TFileStamp* stamp) {
   text.clear();
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opening a FIFO would wait for a writer, and a terminal would become the
+  // process's own: what was opened is looked at before anything is read.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return false;
-    ThrowInOut("ファイルを開けません", fileName, errno);
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return false;
+    struct stat st {};
+    if (error == ENXIO && ::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      ThrowNotRegular("ファイルを開けません", fileName, st.st_mode);  // a socket
+    ThrowInOut("ファイルを開けません", fileName, error);
   }
   // Closed also when no text can be made as large as the file claims.
   struct TCloser {
@@ -281,13 +317,14 @@ bool LoadFileText(const std::string& fileName, std::string& text, TFileStamp* st
     ~TCloser() { ::close(fd); }
   } const closer{fd};
   struct stat st {};
-  const bool known = ::fstat(fd, &st) == 0;
-  if (stamp != nullptr) *stamp = known ? StampOf(st) : TFileStamp();
-  // A regular file is read straight into the text up to the size it had
-  // when opened, with no further read to find its end: on a site of small
-  // pages that read is a fifth of the calls. Anything else, and a file that
-  // tells no size, is read until the end.
-  const size_t size = known && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  if (::fstat(fd, &st) != 0) ThrowInOut("ファイルを開けません", fileName, errno);
+  if (!S_ISREG(st.st_mode)) ThrowNotRegular("ファイルを開けません", fileName, st.st_mode);
+  if (stamp != nullptr) *stamp = StampOf(st);
+  // The file is read straight into the text up to the size it had when
+  // opened, with no further read to find its end: on a site of small pages
+  // that read is a fifth of the calls. A file that tells no size (some
+  // pseudo-files do) is read until the end.
+  const auto size = static_cast<size_t>(st.st_size);
   text.resize(size > 0 ? size : 1 << 16);
   size_t used = 0;
   bool ok = true;
@@ -310,6 +347,10 @@ TFileStamp SaveFileText(const std::string& fileName, std::string_view text) {
   const std::string target = SaveTarget(fileName);
   struct stat original;
   const bool exists = ::stat(target.c_str(), &original) == 0;
+  if (exists && (S_ISCHR(original.st_mode) || S_ISBLK(original.st_mode)))
+    return WriteToDevice(fileName, target, text);
+  if (exists && !S_ISREG(original.st_mode))
+    ThrowNotRegular("ファイルに書き込めません", fileName, original.st_mode);
   // Replacing by rename would go round a read-only file's protection.
   if (exists && !MayWrite(target.c_str(), original.st_mode))
     ThrowInOut("ファイルに書き込めません", fileName, errno);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,9 +49,12 @@ class EURLUnescapeError : public std::runtime_error {
 // A file that exists could not be opened, written or replaced.
 class EInOutError : public std::runtime_error {
  public:
-  EInOutError(const std::string& message, int errorNumber)
-      : std::runtime_error(message), ErrorNumber(errorNumber) {}
-  const int ErrorNumber;  // the errno value
+  EInOutError(const std::string& message, int errorNumber, std::string reason = {})
+      : std::runtime_error(message),
+        ErrorNumber(errorNumber),
+        Reason(reason.empty() ? std::strerror(errorNumber) : std::move(reason)) {}
+  const int ErrorNumber;     // the errno value
+  const std::string Reason;  // why, in words: the system's error text or what the path is
 };
 
 // What tells one version of a file from another: its last-write time in
@@ -96,15 +100,18 @@ std::string URLEscape(std::string_view text);
 std::string URLUnescape(std::string_view text);
 
 // False when the file does not exist or reading it fails; raises EInOutError
-// when it exists but cannot be opened. The file is opened for reading only,
-// so read-only pages load. `stamp`, when given, receives the stamp of the
+// when it exists but cannot be opened, or is no regular file (a folder, a
+// FIFO, a device or a socket, found without waiting on it and never read).
+// The file is opened for reading only, so read-only pages load. `stamp`, when given, receives the stamp of the
 // file as it was opened (the default stamp when it cannot be told).
 bool LoadFileText(const std::string& fileName, std::string& text, TFileStamp* stamp = nullptr);
-// Writes exactly the bytes of `text`, replacing the file in one step (a
-// temporary file beside it, flushed, then renamed over it, permission bits
-// kept), so a failure never leaves a truncated file. Raises EInOutError, also
-// when the file or its folder has no write permission bit at all, even for
-// an administrator. Returns the stamp of the file written, taken before the
+// Writes exactly the bytes of `text`, replacing a regular file in one step
+// (a temporary file beside it, flushed, then renamed over it, permission
+// bits kept), so a failure never leaves a truncated file. A device (also at
+// the end of a symbolic link) is written to as it is, never replaced; a
+// folder, a FIFO or a socket is refused. Raises EInOutError, also when the
+// file or its folder has no write permission bit at all, even for an
+// administrator. Returns the stamp of the file written, taken before the
 // rename, so that a later change by someone else is not mistaken for it.
 TFileStamp SaveFileText(const std::string& fileName, std::string_view text);
 

@@ -1,19 +1,22 @@
 #include "parse/TextUtils.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "parse/RegExp.h"
@@ -290,14 +293,10 @@ TEST_F(TextUtilsFile, LoadGivesBackEveryByte) {
     ASSERT_TRUE(LoadFileText(path, text));
     EXPECT_EQ(text, contents[i]);
   }
-  // A pipe tells no size: it is read to its end, however long.
-  const std::string pipe = Path("pipe.html");
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  std::thread writer([&pipe, &contents] { WriteFileBytes(pipe, contents[2]); });
+  // A file that tells no size is read to its end.
   std::string text;
-  EXPECT_TRUE(LoadFileText(pipe, text));
-  writer.join();
-  EXPECT_EQ(text, contents[2]);
+  EXPECT_TRUE(LoadFileText("/proc/self/status", text));
+  EXPECT_NE(text.find("Name:"), std::string::npos);
 }
 
 TEST_F(TextUtilsFile, LoadReportsMissingFilesAndFolders) {
@@ -307,11 +306,6 @@ TEST_F(TextUtilsFile, LoadReportsMissingFilesAndFolders) {
   WriteFileBytes(Path("file"), "x");
   EXPECT_FALSE(LoadFileText(Path("file/page.html"), text));
 
-  // A folder is no page; whether it reads as a failure or raises, it must not load.
-  try {
-    EXPECT_FALSE(LoadFileText(folder_, text));
-  } catch (const EInOutError&) {
-  }
 }
 
 TEST_F(TextUtilsFile, LoadsReadOnlyAndUnreadableFilesAsThePermissionsAllow) {
@@ -337,6 +331,86 @@ TEST_F(TextUtilsFile, LoadsReadOnlyAndUnreadableFilesAsThePermissionsAllow) {
       EXPECT_EQ(e.ErrorNumber, EACCES);
     }
   }
+}
+
+// A path that names no regular file: a FIFO (which would wait for a writer),
+// a socket, a folder, a device; the kind of node and a link to it alike.
+class TextUtilsSpecialFile : public TextUtilsFile {
+ protected:
+  void SetUp() override {
+    TextUtilsFile::SetUp();
+    ASSERT_EQ(::mkfifo(Path("fifo.html").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(Path("folder.html").c_str(), 0700), 0);
+    socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket_, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = Path("socket.html");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::symlink("/dev/zero", Path("zero.html").c_str()), 0);
+    ASSERT_EQ(::symlink(Path("fifo.html").c_str(), Path("to-fifo.html").c_str()), 0);
+  }
+  void TearDown() override { ::close(socket_); }
+
+  // Each node with the kind its refusal names.
+  static constexpr std::pair<std::string_view, std::string_view> kNodes[] = {
+      {"fifo.html", "名前付きパイプ (FIFO)"}, {"to-fifo.html", "名前付きパイプ (FIFO)"},
+      {"folder.html", "フォルダ"},           {"socket.html", "ソケット"},
+      {"zero.html", "キャラクタデバイス"},
+  };
+  static mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+  }
+  int socket_ = -1;
+};
+
+TEST_F(TextUtilsSpecialFile, LoadRefusesAtOnceWhatIsNoRegularFile) {
+  for (const auto& [name, kind] : kNodes) {
+    SCOPED_TRACE(name);
+    std::string text;
+    try {
+      LoadFileText(Path(std::string(name)), text);
+      ADD_FAILURE() << "no EInOutError";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.Reason, "通常のファイルではありません: " + std::string(kind));
+      EXPECT_NE(std::string_view(e.what()).find(Path(std::string(name))), std::string_view::npos);
+    }
+  }
+}
+
+// Nothing that is not a regular file is replaced or deleted: a device is
+// written to as it is, the others are refused.
+TEST_F(TextUtilsSpecialFile, SaveWritesToADeviceAndRefusesTheOthers) {
+  for (const auto& [name, kind] : kNodes) {
+    SCOPED_TRACE(name);
+    const std::string path = Path(std::string(name));
+    const mode_t before = ModeOf(path);
+    if (kind == "キャラクタデバイス") {
+      EXPECT_NO_THROW(SaveFileText(path, "records"));
+    } else {
+      EXPECT_THROW(SaveFileText(path, "records"), EInOutError);
+    }
+    EXPECT_EQ(ModeOf(path), before);
+  }
+  EXPECT_EQ(ModeOf("/dev/zero"), static_cast<mode_t>(S_IFCHR));
+  // A device node of the test's own, where the system lets it be made.
+  const std::string null = Path("null");
+  if (::mknod(null.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0) {
+    SaveFileText(null, "records");
+    EXPECT_EQ(ModeOf(null), static_cast<mode_t>(S_IFCHR));
+  }
+  const std::vector<std::string> entries = {"fifo.html", "folder.html", "null", "socket.html",
+                                            "to-fifo.html", "zero.html"};
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_))
+    found.push_back(entry.path().filename().string());
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> expected = entries;
+  if (ModeOf(null) == 0) expected.erase(std::find(expected.begin(), expected.end(), "null"));
+  EXPECT_EQ(found, expected);  // no temporary file left behind
 }
 
 TEST_F(TextUtilsFile, SaveWritesExactlyTheBytes) {
