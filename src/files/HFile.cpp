@@ -44,9 +44,9 @@ void THTextFile::Load() {
   TFileStamp stamp;
   try {
     found = LoadFileText(FileName, bytes, &stamp);
-  } catch (const EInOutError&) {
+  } catch (const EInOutError& e) {
     Fail();
-    throw E_THFile_FileIOError();
+    throw E_THFile_FileIOError(e.Reason);
   }
   if (!found) {
     Fail();

@@ -32,9 +32,13 @@ class E_THFile_FileNotExist : public E_THFile {
   E_THFile_FileNotExist() : E_THFile("ファイルが存在しません") {}
 };
 
+// The text is the fixed message; `Detail` says why (the system's error text,
+// or what the path names when it is no regular file).
 class E_THFile_FileIOError : public E_THFile {
  public:
-  E_THFile_FileIOError() : E_THFile("ファイルのオープンに失敗") {}
+  explicit E_THFile_FileIOError(std::string detail = {})
+      : E_THFile("ファイルのオープンに失敗"), Detail(std::move(detail)) {}
+  const std::string Detail;
 };
 
 // The text is the fixed message; `Detail` says what went wrong, and for a

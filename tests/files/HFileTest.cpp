@@ -356,8 +356,18 @@ TEST_F(HFileTest, MissingUnreadableAndVanishedFiles) {
     ADD_FAILURE() << "no E_THFile_FileIOError";
   } catch (const E_THFile_FileIOError& e) {
     EXPECT_STREQ(e.what(), "ファイルのオープンに失敗");
+    EXPECT_EQ(e.Detail, std::strerror(ELOOP));
   }
   EXPECT_EQ(circle.State(), THTextFileState::Failed);
+  // A FIFO is refused at once, naming what it is.
+  ASSERT_EQ(::mkfifo(Path("fifo.html").c_str(), 0600), 0);
+  THTextFile fifo(Path("fifo.html"));
+  try {
+    fifo.Load();
+    ADD_FAILURE() << "no E_THFile_FileIOError";
+  } catch (const E_THFile_FileIOError& e) {
+    EXPECT_EQ(e.Detail, "通常のファイルではありません: 名前付きパイプ (FIFO)");
+  }
   const std::string unreadable = Write("unreadable.html", "x");
   ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
   if (::access(unreadable.c_str(), R_OK) != 0) {
