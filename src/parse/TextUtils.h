@@ -94,6 +94,9 @@ std::string URLEscape(std::string_view text);
 // "%" and two hexadecimal digits become one byte, "+" a space. Raises
 // EURLUnescapeError on a bad or unfinished escape.
 std::string URLUnescape(std::string_view text);
+// The same for the path of a link, where "+" is itself: browsers never read
+// it as a space there.
+std::string URLPathUnescape(std::string_view text);
 
 // False when the file does not exist or reading it fails; raises EInOutError
 // when it exists but cannot be opened. The file is opened for reading only,
