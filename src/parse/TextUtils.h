@@ -40,6 +40,11 @@ class TByteSet {
 // CR and LF, which end a line alone or together.
 inline constexpr TByteSet kLineBreaks("\r\n");
 
+// "A" to "Z" become lower case; every other byte stays, so UTF-8 is safe.
+constexpr char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
+}
+
 class EURLUnescapeError : public std::runtime_error {
  public:
   EURLUnescapeError() : std::runtime_error("URL unescape error") {}
