@@ -31,10 +31,10 @@ class THErrors {
   static constexpr int32_t kMaxCount = 1000;
 
   // What the page is as a whole: not an HTML document (911), an unknown HTML
-  // or XHTML (3124, 3125), no DOCTYPE (3129), checked in part or as another
-  // type (3151, 3152). They often come after the list is full, and a page
-  // gets each once at most, so they are never dropped: a page that is not
-  // HTML stays at level 0 however many messages came first.
+  // or XHTML (3124, 3125), no DOCTYPE (3129), the detailed check skipped or
+  // done as another type (3151, 3152). They often come after the list is
+  // full, and a page gets each once at most, so they are never dropped: a
+  // page that is not HTML stays at level 0 however many messages came first.
   static constexpr bool IsVerdict(int32_t code) {
     return code == 911 || code == 3124 || code == 3125 || code == 3129 || code == 3151 ||
            code == 3152;
