@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "parse/HErrors.h"
+#include "parse/TextUtils.h"
 #include "parse/Utf8.h"
 
 namespace tarvel {
@@ -953,8 +954,6 @@ constexpr TCodeLabel kCodeLabels[] = {
     {"ascii", ccLatin1},       {"windows-1252", ccLatin1},   {"cp1252", ccLatin1},
     {"x-cp1252", ccLatin1},
 };
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c; }
 
 // Whether `word` (lower case) stands at `at`, in any letter case.
 bool HasWordAt(std::string_view text, size_t at, std::string_view word) {

@@ -190,10 +190,9 @@ bool THTMLFile::CheckLinks(const TFileList& list, bool withPositions, TFolderMem
     if (!split.file.empty()) {
       std::string_view path = split.file;
       std::string unescaped;
-      static constexpr TByteSet kEscapes("%+");
-      if (kEscapes.FindIn(path) != std::string_view::npos) {  // else it unescapes to itself
+      if (path.find('%') != std::string_view::npos) {  // else it unescapes to itself
         try {
-          unescaped = URLUnescape(path);
+          unescaped = URLPathUnescape(path);
           path = unescaped;
         } catch (const EURLUnescapeError&) {
           // the link is looked up as written

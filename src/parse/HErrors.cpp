@@ -21,7 +21,7 @@ std::string FormatMessage(std::string_view pattern, std::initializer_list<std::s
 
 void THErrors::Add(std::string_view message, int32_t code, int32_t position, int32_t length,
                    const THElement* element) {
-  if (IsFull()) return;
+  if (!Accepts(code)) return;
   auto at = std::upper_bound(entries_.begin(), entries_.end(), position,
                              [](int32_t pos, const Entry& e) { return pos < e.position; });
   entries_.insert(at, Entry{std::string(message), code, position, length, element});

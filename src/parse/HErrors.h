@@ -26,12 +26,24 @@ std::string FormatMessage(std::string_view pattern, std::initializer_list<std::s
 class THErrors {
  public:
   // Messages past this many are dropped silently, whatever their level or
-  // position, so a hostile page cannot grow the list without bound.
+  // position, so a hostile page cannot grow the list without bound; only
+  // the verdicts below pass.
   static constexpr int32_t kMaxCount = 1000;
+
+  // What the page is as a whole: not an HTML document (911), an unknown HTML
+  // or XHTML (3124, 3125), no DOCTYPE (3129), the detailed check skipped or
+  // done as another type (3151, 3152). They often come after the list is
+  // full, and a page gets each once at most, so they are never dropped: a
+  // page that is not HTML stays at level 0 however many messages came first.
+  static constexpr bool IsVerdict(int32_t code) {
+    return code == 911 || code == 3124 || code == 3125 || code == 3129 || code == 3151 ||
+           code == 3152;
+  }
 
   // Inserts after every entry whose position is less than or equal to
   // `position`, so the list stays in position order and equal positions keep
-  // the order in which they were added. `element` is not owned.
+  // the order in which they were added; dropped when Accepts(code) is false.
+  // `element` is not owned.
   void Add(std::string_view message, int32_t code, int32_t position, int32_t length,
            const THElement* element);
 
@@ -39,8 +51,10 @@ class THErrors {
   // The lowest level among the messages; 9 when there is none.
   int32_t LowestLevel() const;
 
-  // Whether further messages are dropped; lets callers skip composing them.
+  // Whether further messages but verdicts are dropped; lets callers skip
+  // composing them.
   bool IsFull() const { return Count() >= kMaxCount; }
+  bool Accepts(int32_t code) const { return !IsFull() || IsVerdict(code); }
   const std::string& Messages(int32_t i) const { return entries_.at(i).message; }
   int32_t Codes(int32_t i) const { return entries_.at(i).code; }
   int32_t Positions(int32_t i) const { return entries_.at(i).position; }

@@ -112,7 +112,9 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-// The report list as a name set: one name per line becomes "|a|b|".
+// The report list as a name set: one name per line becomes "|a|b|". Names
+// are lowered as the elements' names are, so "P" from the command line or
+// the settings file reports <p>.
 std::string ReportListSet(const std::string& lines) {
   std::string set = "|";
   for (size_t at = 0; at < lines.size();) {
@@ -120,7 +122,7 @@ std::string ReportListSet(const std::string& lines) {
       set += '|';
       at += 2;
     } else {
-      set += lines[at++];
+      set += LowerAscii(lines[at++]);
     }
   }
   return set + "|";

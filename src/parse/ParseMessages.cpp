@@ -28,9 +28,9 @@ const ParseMessageDef& ParseMessage(ParseMsg code) {
 
 void Report(THErrors& errors, ParseMsg code, int32_t position, int32_t length,
             const THElement* element, std::initializer_list<std::string_view> args) {
-  if (errors.IsFull()) return;
-  const std::string_view pattern = ParseMessage(code).text;
   const auto number = static_cast<int32_t>(code);
+  if (!errors.Accepts(number)) return;
+  const std::string_view pattern = ParseMessage(code).text;
   if (args.size() == 0)
     errors.Add(pattern, number, position, length, element);
   else

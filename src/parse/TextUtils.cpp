@@ -259,7 +259,11 @@ std::string URLEscape(std::string_view text) {
   return out;
 }
 
-std::string URLUnescape(std::string_view text) {
+namespace {
+
+// "%" and two hexadecimal digits become one byte; "+" becomes a space when
+// `plusIsSpace`.
+std::string PercentDecode(std::string_view text, bool plusIsSpace) {
   std::string out;
   out.reserve(text.size());
   int pending = -1;  // the first digit of an escape, -1 outside one
@@ -269,7 +273,7 @@ std::string URLUnescape(std::string_view text) {
       if (ch == '%')
         inEscape = true;
       else
-        out += ch == '+' ? ' ' : ch;
+        out += plusIsSpace && ch == '+' ? ' ' : ch;
       continue;
     }
     const auto c = static_cast<unsigned char>(ch);
@@ -292,6 +296,12 @@ std::string URLUnescape(std::string_view text) {
   if (inEscape) throw EURLUnescapeError();
   return out;
 }
+
+}  // namespace
+
+std::string URLUnescape(std::string_view text) { return PercentDecode(text, true); }
+
+std::string URLPathUnescape(std::string_view text) { return PercentDecode(text, false); }
 
 TFileStamp FileStamp(const std::string& fileName) {
   struct stat st {};

@@ -41,6 +41,11 @@ class TByteSet {
 // CR and LF, which end a line alone or together.
 inline constexpr TByteSet kLineBreaks("\r\n");
 
+// "A" to "Z" become lower case; every other byte stays, so UTF-8 is safe.
+constexpr char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
+}
+
 class EURLUnescapeError : public std::runtime_error {
  public:
   EURLUnescapeError() : std::runtime_error("URL unescape error") {}
@@ -98,6 +103,9 @@ std::string URLEscape(std::string_view text);
 // "%" and two hexadecimal digits become one byte, "+" a space. Raises
 // EURLUnescapeError on a bad or unfinished escape.
 std::string URLUnescape(std::string_view text);
+// The same for the path of a link, where "+" is itself: browsers never read
+// it as a space there.
+std::string URLPathUnescape(std::string_view text);
 
 // False when the file does not exist or reading it fails; raises EInOutError
 // when it exists but cannot be opened, or is no regular file (a folder, a

@@ -59,6 +59,7 @@ TEST_F(TarvelCheckTest, OptionsAndExitStatus) {
   Write("site/sub/x.html", kStrictDocTypeLine + "<title>x</title><ul><li>one</ul>\n");
   Write("site/old.bak", "ignored");
   Write("only-htm.ini", "[Exts]\nHTML=htm\n");
+  Write("omit-li.ini", "[HTML401]\nEndTag=1\nElements=Li;\n");
   // Pages that cannot be read as text fail the run, however early they are
   // loaded.
   Write("bad/a.html", kStrictDocTypeLine + "<title>a</title><p>a</p>\n");
@@ -73,6 +74,9 @@ TEST_F(TarvelCheckTest, OptionsAndExitStatus) {
       {"--jobs 3 site", 0, ""},
       {"--no-links site/index.html", 0, ""},
       {"--report-omitted=li,p site/sub/x.html", 0, "site/sub/x.html:2:"},
+      // Element names in any case, from the option or the settings file.
+      {"--report-omitted=P,LI site/sub/x.html", 0, "site/sub/x.html:2:"},
+      {"--settings omit-li.ini site/sub/x.html", 0, "site/sub/x.html:2:"},
       // A file listed by two arguments is shown as the first one names it.
       {"--report-omitted=li ./site/sub/x.html site/", 0, "./site/sub/x.html:2:"},
       {"--report-omitted=li site/ ./site/sub/x.html", 0, "site/sub/x.html:2:"},

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "defs/TextResources.h"
@@ -104,6 +105,31 @@ TEST_F(HHtmlFileTest, NotAnHtmlDocumentAndUnsupportedTypes) {
   EXPECT_EQ(Values(xhtml11.Links()), (std::vector<std::string>{"b.png", "a.html", "i.png"}));
   EXPECT_EQ(xhtml11.Title(), "");
   EXPECT_EQ(xhtml11.SyntaxLevel, 3);
+}
+
+// The verdicts come after the list is full, 911 and 3152 after the parse and
+// 3129 at the first tag; they land all the same, each at its position.
+TEST_F(HHtmlFileTest, VerdictsLandOnAFullMessageList) {
+  std::string junk;
+  for (int i = 0; i < 600; ++i) junk += "x > y\r\n";  // 2509 and 1002 on every line
+
+  THTMLFile notHtml(Page("junk.html", junk), CheckerDataTree());
+  notHtml.Check();
+  const THErrors& notHtmlErrors = *notHtml.Errors();
+  EXPECT_EQ(notHtmlErrors.Count(), THErrors::kMaxCount + 1);
+  EXPECT_EQ(notHtmlErrors.Codes(1), 911);  // after the 2509 at the same position 0
+  EXPECT_EQ(notHtml.SyntaxLevel, 0);
+
+  THTMLFile noDocType(Page("late-tag.html", junk + "<p>x</p>\r\n"), CheckerDataTree());
+  noDocType.Check();
+  const THErrors& errors = *noDocType.Errors();
+  std::vector<std::pair<int32_t, int32_t>> verdicts;  // code, position
+  for (int32_t i = 0; i < errors.Count(); ++i)
+    if (THErrors::IsVerdict(errors.Codes(i))) verdicts.emplace_back(errors.Codes(i), errors.Positions(i));
+  const auto tagAt = static_cast<int32_t>(junk.size());
+  EXPECT_EQ(verdicts, (std::vector<std::pair<int32_t, int32_t>>{{3152, 0}, {3129, tagAt}}));
+  EXPECT_EQ(errors.Positions(errors.Count() - 1), tagAt);  // 3129 last, in position order
+  EXPECT_EQ(noDocType.SyntaxLevel, 1);
 }
 
 TEST_F(HHtmlFileTest, LoadingFailuresRaiseAndMarkTheRecord) {

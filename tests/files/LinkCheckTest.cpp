@@ -80,6 +80,9 @@ TEST_F(LinkCheckTest, ResolvesEachLinkAgainstTheListAndTheAnchors) {
   AddPage("sub/page.html", "<p><a name=\"sec\">x</a></p>\n");
   AddPage("other.html", "<p>x</p>\n", /*check=*/false);
   AddOther(std::make_unique<THFile>(PathOf("a b.html")));
+  AddOther(std::make_unique<THFile>(PathOf("c++.html")));
+  AddOther(std::make_unique<THFile>(PathOf("+.html")));
+  AddOther(std::make_unique<THFile>(PathOf("%zz.html")));
   AddOther(std::make_unique<THImageFile>(PathOf("image.gif")));
 
   const auto notListed = [](const std::string& link) {
@@ -110,10 +113,15 @@ TEST_F(LinkCheckTest, ResolvesEachLinkAgainstTheListAndTheAnchors) {
       {"sub/page.html?q=1", {}},
       {"index.html", {}},
       {"a%20b.html", {}},
-      {"a+b.html", {}},
+      {"a+b.html", {notListed("a+b.html")}},  // "+" is no space in a path
       {"a b.html", {}},
+      {"c++.html", {}},
+      {"c%2B%2b.html", {}},
+      {"%2B.html", {}},
       {"a%2", {notListed("a%2")}},
       {"a%zzb.html", {notListed("a%zzb.html")}},
+      {"%zz.html", {}},  // a bad escape: the path is looked up as written
+      {"%zz%20.html", {notListed("%zz%20.html")}},
       {"sub%2Fpage.html", {}},
       {"sub/page.html#sec", {}},
       {"sub/page.html?x#sec", {}},

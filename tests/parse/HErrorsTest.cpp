@@ -40,12 +40,26 @@ TEST(HErrorsTest, HoldsAllFieldsOfAnEntry) {
   EXPECT_EQ(errors.Elements(0), element);
 }
 
-TEST(HErrorsTest, DropsEverythingPastTheCap) {
+TEST(HErrorsTest, DropsEverythingPastTheCapButTheVerdicts) {
   THErrors errors;
   for (int32_t i = 0; i < THErrors::kMaxCount; ++i) errors.Add("m", 3000, 100 + i, 1, nullptr);
   errors.Add("earlier and more serious", 1001, 0, 1, nullptr);
+  errors.Add("a link", 2701, 0, 0, nullptr);
   EXPECT_EQ(errors.Count(), THErrors::kMaxCount);
   EXPECT_EQ(errors.Positions(0), 100);
+  EXPECT_TRUE(errors.IsFull());
+
+  for (const int32_t code : {911, 3129, 3151, 3124, 3152, 3125}) {
+    EXPECT_TRUE(errors.Accepts(code)) << code;
+    errors.Add("verdict", code, code == 3129 ? 150 : 0, 0, nullptr);
+  }
+  EXPECT_FALSE(errors.Accepts(3123));  // an unknown DOCTYPE is an ordinary message
+  ASSERT_EQ(errors.Count(), THErrors::kMaxCount + 6);
+  const std::vector<int32_t> codes = Codes(errors);
+  EXPECT_EQ(std::vector<int32_t>(codes.begin(), codes.begin() + 5),
+            (std::vector<int32_t>{911, 3151, 3124, 3152, 3125}));
+  EXPECT_EQ(codes[5 + 51], 3129);  // after the message at 150
+  EXPECT_EQ(errors.LowestLevel(), 0);
 }
 
 TEST(HErrorsTest, LevelIsTheThousands) {

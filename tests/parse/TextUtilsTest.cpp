@@ -196,6 +196,24 @@ TEST(TextUtilsUrl, UnescapesAndRefusesBadEscapes) {
   }
 }
 
+TEST(TextUtilsUrl, PathUnescapeKeepsPlusAndRefusesWhatUnescapeRefuses) {
+  const TextCase cases[] = {
+      {"c++.html", "c++.html"},
+      {"a%20b.html", "a b.html"},
+      {"a+b.html", "a+b.html"},
+      {"%2B.html", "+.html"},
+      {"%e6%97%A5", "\u65E5"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "input \"" << c.input << "\"");
+    EXPECT_EQ(URLPathUnescape(c.input), c.expected);
+  }
+  for (const std::string_view bad : {"%zz.html"sv, "a%2"sv, "%+1"sv}) {
+    SCOPED_TRACE(::testing::Message() << "input \"" << bad << "\"");
+    EXPECT_THROW(URLPathUnescape(bad), EURLUnescapeError);
+  }
+}
+
 TEST(TextUtilsUrl, UnescapeUndoesEscapeForAnyBytes) {
   std::string everyByte;
   for (int c = 0; c < 256; ++c) everyByte += static_cast<char>(c);
