@@ -384,11 +384,13 @@ XHTML_STRICT_HEAD = (r"<!DOCTYPE[ ]+html[ ]+PUBLIC[ ]*[\x22\x27][ ]*-//W3C[ ]*//
 
 
 def xhtml_strict(version, system_id):
+    """The strict pattern of an XHTML declaration; `system_id` is written
+    without its scheme, which may be http or https."""
     return (XHTML_STRICT_HEAD + version + r"[ ]*//[ ]*EN[\x22\x27][ ]*[\x22\x27][ ]*" +
-            system_id.replace(".", r"\.") + r"[ ]*[\x22\x27]")
+            "https?://" + system_id.replace(".", r"\.") + r"[ ]*[\x22\x27]")
 
 
-XHTML1_DTD = "http://www.w3.org/TR/xhtml1/DTD/xhtml1-"
+XHTML1_DTD = "www.w3.org/TR/xhtml1/DTD/xhtml1-"
 
 # key, V, support, alt (None: absent), FPI\R (None: no FPI), FPI\S
 DOCUMENT_TYPES = [
@@ -414,9 +416,9 @@ DOCUMENT_TYPES = [
     ("XHTML1.0Strict", "XHTML 1.0 Strict", "True", "XHTML1.0Strict", r"DTD[ ]+XHTML[ ]*1\.0[ ]*S",
      xhtml_strict(r"1\.0[ ]+Strict", XHTML1_DTD + "strict.dtd")),
     ("XHTML1.1", "XHTML 1.1", "False", "", r"DTD[ ]+XHTML[ ]*1\.1",
-     xhtml_strict(r"1\.1", "http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd")),
+     xhtml_strict(r"1\.1", "www.w3.org/TR/xhtml11/DTD/xhtml11.dtd")),
     ("XHTMLBasic", "XHTML Basic", "False", "", r"DTD[ ]+XHTML[ ]+Basic[ ]*1\.0",
-     xhtml_strict(r"Basic[ ]+1\.0", "http://www.w3.org/TR/xhtml-basic/xhtml-basic10.dtd")),
+     xhtml_strict(r"Basic[ ]+1\.0", "www.w3.org/TR/xhtml-basic/xhtml-basic10.dtd")),
     ("UnknownXHTML", "Unknown XHTML", "False", "", "XHTML", None),
     ("UnknownHTML", "Unknown HTML", "False", "", "HTML", None),
     ("Nothing", None, "False", "HTML4.01Transitional", None, None),
