@@ -316,8 +316,20 @@ def insert_after(attributes, after, attribute):
     attributes.insert(names.index(after) + 1, attribute)
 
 
-def to_xhtml(table):
+def lower_enumerations(element, dtd):
+    """XHTML writes every enumerated value in lower case, where the HTML DTDs
+    write a few in upper case (param's valuetype, input's default type)."""
+    def lowered(attr_type, value):
+        if not dtd.expand(attr_type).strip().startswith("("):
+            return attr_type, value
+        return (attr_type.lower() if attr_type.startswith("(") else attr_type,
+                value if value.startswith("#") else value.lower())
+    element.attributes = [(n,) + lowered(t, v) for n, t, v in element.attributes]
+
+
+def to_xhtml(table, dtd):
     for element in table.values():
+        lower_enumerations(element, dtd)
         if any(a[0] == "lang" for a in element.attributes):
             insert_after(element.attributes, "lang", ("xml:lang", "%LanguageCode;", "#IMPLIED"))
         element.plus = None
@@ -366,7 +378,7 @@ def build_tables(dtd_dir):
             dtd.read(file_name)
             table = element_table(dtd, flavour)
             if xhtml:
-                to_xhtml(table)
+                to_xhtml(table, dtd)
             apply_departures(table, dtd, flavour, xhtml)
             tables[("XHTML1.0" if xhtml else "HTML4.01") + flavour] = table
     return tables
