@@ -327,9 +327,14 @@ def lower_enumerations(element, dtd):
     element.attributes = [(n,) + lowered(t, v) for n, t, v in element.attributes]
 
 
+# XHTML's identifiers are XML names, which may also begin with "_" or ":".
+XML_NAME_TYPES = {"ID": "XmlID", "IDREF": "XmlIDREF", "IDREFS": "XmlIDREFS"}
+
+
 def to_xhtml(table, dtd):
     for element in table.values():
         lower_enumerations(element, dtd)
+        element.attributes = [(n, XML_NAME_TYPES.get(t, t), v) for n, t, v in element.attributes]
         if any(a[0] == "lang" for a in element.attributes):
             insert_after(element.attributes, "lang", ("xml:lang", "%LanguageCode;", "#IMPLIED"))
         element.plus = None
@@ -437,6 +442,7 @@ DOCUMENT_TYPES = [
 ]
 
 NAME_PATTERN = "^[A-Za-z][-A-Za-z0-9_:.]*$"
+XML_NAME = "[A-Za-z_:][-A-Za-z0-9_:.]*"
 NMTOKEN = "[-A-Za-z0-9_:.]+"
 COLOURS = "Black|Green|Silver|Gray|Olive|White|Yellow|Maroon|Navy|Red|Blue|Purple|Teal|Fuchsia|Aqua|Lime"
 
@@ -445,6 +451,9 @@ DATATYPES = [
     ("ID", NAME_PATTERN, "True"),
     ("IDREF", NAME_PATTERN, "True"),
     ("IDREFS", "^[A-Za-z][-A-Za-z0-9_:.]*([ ]+[A-Za-z][-A-Za-z0-9_:.]*)*$", "True"),
+    ("XmlID", "^" + XML_NAME + "$", "True"),
+    ("XmlIDREF", "^" + XML_NAME + "$", "True"),
+    ("XmlIDREFS", "^" + XML_NAME + "([ ]+" + XML_NAME + ")*$", "True"),
     ("NUMBER", "^[0-9]+$", "True"),
     ("NAME", NAME_PATTERN, "True"),
     ("NMTOKEN", "^" + NMTOKEN + "$", "True"),

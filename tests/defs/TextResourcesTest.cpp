@@ -193,7 +193,7 @@ TEST_F(CheckerDefinitionsTest, SetsNameOnlyElementsOfTheirTable) {
 
 TEST_F(CheckerDefinitionsTest, DatatypePatterns) {
   const TDataNode* common = tree_->FindNode("Checker\\datatype\\Common");
-  ASSERT_EQ(common->Count(), 23);
+  ASSERT_EQ(common->Count(), 26);
   for (int32_t i = 0; i < common->Count(); ++i) {
     SCOPED_TRACE(common->Items(i)->Name());
     EXPECT_NO_THROW(RegexFindFirst(common->Items(i)->ReadValue("Reg"), false, "x"));
