@@ -460,7 +460,7 @@ DATATYPES = [
     ("NMTOKENS", "^" + NMTOKEN + "([ ]+" + NMTOKEN + ")?$", "True"),
     ("%Pixels;", "^[0-9]+$", "True"),
     ("%Length;", "^[0-9]+[%]?$", "True"),
-    ("%Color;", "^(" + COLOURS + ")|([#]" + "[0-9A-Fa-f]" * 6 + ")$", "True"),
+    ("%Color;", "^(" + COLOURS + "|[#]" + "[0-9A-Fa-f]" * 6 + ")$", "True"),
     ("%align;", "^(left|center|right|justify)$", "False"),
     ("%Shape;", "^(rect|circle|poly|default)$", "False"),
     ("%IAlign;", "^(top|middle|bottom|left|right)$", "False"),

@@ -233,6 +233,16 @@ const ElementCase kElementCases[] = {
           R"(<p id="_top">1</p><p id=":a">2</p><p id="a">3</p><p id="1a">4</p>)"
           R"(<p><label for="_top">l</label></p>)"),
      {{2612, kXT + "無効な属性値 : <p> - id - \"1a\"", R"("1a")", 4, "<p>"}}},
+    {"ColourIsANameOrSixHexDigitsWhole",
+     Page(kTransitional,
+          R"(<p><font color="red">1</font><font color="RED">2</font><font color="#a0B1c2">3</font>)"
+          R"(<font color="Redish">4</font><font color="blue!">5</font><font color="#12345">6</font>)"
+          R"(<font color="#1234567">7</font><font color="x#a0b1c2">8</font></p>)"),
+     {{2612, kT + "無効な属性値 : <font> - color - \"Redish\"", R"("Redish")", 8, "<font>"},
+      {2612, kT + "無効な属性値 : <font> - color - \"blue!\"", R"("blue!")", 7, "<font>"},
+      {2612, kT + "無効な属性値 : <font> - color - \"#12345\"", R"("#12345")", 8, "<font>"},
+      {2612, kT + "無効な属性値 : <font> - color - \"#1234567\"", R"("#1234567")", 10, "<font>"},
+      {2612, kT + "無効な属性値 : <font> - color - \"x#a0b1c2\"", R"("x#a0b1c2")", 10, "<font>"}}},
     {"DatatypePatterns",
      Page(kTransitional,
           R"(<table><tr><td width="50%">1</td><td width="50px">2</td><td colspan="x">3</td></tr></table>)"),
