@@ -316,8 +316,25 @@ def insert_after(attributes, after, attribute):
     attributes.insert(names.index(after) + 1, attribute)
 
 
-def to_xhtml(table):
+def lower_enumerations(element, dtd):
+    """XHTML writes every enumerated value in lower case, where the HTML DTDs
+    write a few in upper case (param's valuetype, input's default type)."""
+    def lowered(attr_type, value):
+        if not dtd.expand(attr_type).strip().startswith("("):
+            return attr_type, value
+        return (attr_type.lower() if attr_type.startswith("(") else attr_type,
+                value if value.startswith("#") else value.lower())
+    element.attributes = [(n,) + lowered(t, v) for n, t, v in element.attributes]
+
+
+# XHTML's identifiers are XML names, which may also begin with "_" or ":".
+XML_NAME_TYPES = {"ID": "XmlID", "IDREF": "XmlIDREF", "IDREFS": "XmlIDREFS"}
+
+
+def to_xhtml(table, dtd):
     for element in table.values():
+        lower_enumerations(element, dtd)
+        element.attributes = [(n, XML_NAME_TYPES.get(t, t), v) for n, t, v in element.attributes]
         if any(a[0] == "lang" for a in element.attributes):
             insert_after(element.attributes, "lang", ("xml:lang", "%LanguageCode;", "#IMPLIED"))
         element.plus = None
@@ -366,7 +383,7 @@ def build_tables(dtd_dir):
             dtd.read(file_name)
             table = element_table(dtd, flavour)
             if xhtml:
-                to_xhtml(table)
+                to_xhtml(table, dtd)
             apply_departures(table, dtd, flavour, xhtml)
             tables[("XHTML1.0" if xhtml else "HTML4.01") + flavour] = table
     return tables
@@ -384,11 +401,13 @@ XHTML_STRICT_HEAD = (r"<!DOCTYPE[ ]+html[ ]+PUBLIC[ ]*[\x22\x27][ ]*-//W3C[ ]*//
 
 
 def xhtml_strict(version, system_id):
+    """The strict pattern of an XHTML declaration; `system_id` is written
+    without its scheme, which may be http or https."""
     return (XHTML_STRICT_HEAD + version + r"[ ]*//[ ]*EN[\x22\x27][ ]*[\x22\x27][ ]*" +
-            system_id.replace(".", r"\.") + r"[ ]*[\x22\x27]")
+            "https?://" + system_id.replace(".", r"\.") + r"[ ]*[\x22\x27]")
 
 
-XHTML1_DTD = "http://www.w3.org/TR/xhtml1/DTD/xhtml1-"
+XHTML1_DTD = "www.w3.org/TR/xhtml1/DTD/xhtml1-"
 
 # key, V, support, alt (None: absent), FPI\R (None: no FPI), FPI\S
 DOCUMENT_TYPES = [
@@ -414,15 +433,16 @@ DOCUMENT_TYPES = [
     ("XHTML1.0Strict", "XHTML 1.0 Strict", "True", "XHTML1.0Strict", r"DTD[ ]+XHTML[ ]*1\.0[ ]*S",
      xhtml_strict(r"1\.0[ ]+Strict", XHTML1_DTD + "strict.dtd")),
     ("XHTML1.1", "XHTML 1.1", "False", "", r"DTD[ ]+XHTML[ ]*1\.1",
-     xhtml_strict(r"1\.1", "http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd")),
+     xhtml_strict(r"1\.1", "www.w3.org/TR/xhtml11/DTD/xhtml11.dtd")),
     ("XHTMLBasic", "XHTML Basic", "False", "", r"DTD[ ]+XHTML[ ]+Basic[ ]*1\.0",
-     xhtml_strict(r"Basic[ ]+1\.0", "http://www.w3.org/TR/xhtml-basic/xhtml-basic10.dtd")),
+     xhtml_strict(r"Basic[ ]+1\.0", "www.w3.org/TR/xhtml-basic/xhtml-basic10.dtd")),
     ("UnknownXHTML", "Unknown XHTML", "False", "", "XHTML", None),
     ("UnknownHTML", "Unknown HTML", "False", "", "HTML", None),
     ("Nothing", None, "False", "HTML4.01Transitional", None, None),
 ]
 
 NAME_PATTERN = "^[A-Za-z][-A-Za-z0-9_:.]*$"
+XML_NAME = "[A-Za-z_:][-A-Za-z0-9_:.]*"
 NMTOKEN = "[-A-Za-z0-9_:.]+"
 COLOURS = "Black|Green|Silver|Gray|Olive|White|Yellow|Maroon|Navy|Red|Blue|Purple|Teal|Fuchsia|Aqua|Lime"
 
@@ -431,13 +451,16 @@ DATATYPES = [
     ("ID", NAME_PATTERN, "True"),
     ("IDREF", NAME_PATTERN, "True"),
     ("IDREFS", "^[A-Za-z][-A-Za-z0-9_:.]*([ ]+[A-Za-z][-A-Za-z0-9_:.]*)*$", "True"),
+    ("XmlID", "^" + XML_NAME + "$", "True"),
+    ("XmlIDREF", "^" + XML_NAME + "$", "True"),
+    ("XmlIDREFS", "^" + XML_NAME + "([ ]+" + XML_NAME + ")*$", "True"),
     ("NUMBER", "^[0-9]+$", "True"),
     ("NAME", NAME_PATTERN, "True"),
     ("NMTOKEN", "^" + NMTOKEN + "$", "True"),
     ("NMTOKENS", "^" + NMTOKEN + "([ ]+" + NMTOKEN + ")?$", "True"),
     ("%Pixels;", "^[0-9]+$", "True"),
     ("%Length;", "^[0-9]+[%]?$", "True"),
-    ("%Color;", "^(" + COLOURS + ")|([#]" + "[0-9A-Fa-f]" * 6 + ")$", "True"),
+    ("%Color;", "^(" + COLOURS + "|[#]" + "[0-9A-Fa-f]" * 6 + ")$", "True"),
     ("%align;", "^(left|center|right|justify)$", "False"),
     ("%Shape;", "^(rect|circle|poly|default)$", "False"),
     ("%IAlign;", "^(top|middle|bottom|left|right)$", "False"),

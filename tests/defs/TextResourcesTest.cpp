@@ -193,7 +193,7 @@ TEST_F(CheckerDefinitionsTest, SetsNameOnlyElementsOfTheirTable) {
 
 TEST_F(CheckerDefinitionsTest, DatatypePatterns) {
   const TDataNode* common = tree_->FindNode("Checker\\datatype\\Common");
-  ASSERT_EQ(common->Count(), 23);
+  ASSERT_EQ(common->Count(), 26);
   for (int32_t i = 0; i < common->Count(); ++i) {
     SCOPED_TRACE(common->Items(i)->Name());
     EXPECT_NO_THROW(RegexFindFirst(common->Items(i)->ReadValue("Reg"), false, "x"));
@@ -206,7 +206,7 @@ TEST_F(CheckerDefinitionsTest, DatatypePatterns) {
       {"%Length;", "50%", true},  {"%Length;", "50", true},       {"%Length;", "50px", false},
       {"ID", "a-1_b:c.d", true},  {"ID", "1a", false},            {"IDREFS", "a b  c", true},
       {"NMTOKENS", "a b", true},  {"NMTOKENS", "a b c", false},   {"%Color;", "#A0b1C2", true},
-      {"%Color;", "Reddish", true}, {"%Color;", "#12345", false}, {"%OLStyle;", "I", true},
+      {"%Color;", "Reddish", false}, {"%Color;", "#12345", false}, {"%OLStyle;", "I", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.value);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "defs/TextResources.h"
@@ -270,6 +271,48 @@ TEST(HTMLParserDocTypeTest, WithoutDefinitionsEveryDocTypeIsUnknown) {
   EXPECT_EQ(parsed->parser->DocTypeLabel, "?");
   EXPECT_EQ(parsed->Messages(),
             (std::vector<Msg>{{3123, 0, 50, "未知またはサポート外のDOCTYPEです"}}));
+}
+
+// Every type with a system identifier takes it under https as under http;
+// the XHTML types check the rest of it as before.
+TEST(HTMLParserDocTypeTest, SystemIdentifierMayUseHttps) {
+  const struct {
+    const char* publicId;
+    const char* systemId;  // without the scheme
+    const char* label;
+  } cases[] = {
+      {"HTML 4.01", "www.w3.org/TR/html4/strict.dtd", "HTML 4.01 Strict"},
+      {"HTML 4.01 Transitional", "www.w3.org/TR/html4/loose.dtd", "HTML 4.01 Transitional"},
+      {"HTML 4.01 Frameset", "www.w3.org/TR/html4/frameset.dtd", "HTML 4.01 Frameset"},
+      {"HTML 4.0", "www.w3.org/TR/REC-html40/strict.dtd", "HTML 4.0 Strict"},
+      {"HTML 4.0 Transitional", "www.w3.org/TR/REC-html40/loose.dtd", "HTML 4.0 Transitional"},
+      {"HTML 4.0 Frameset", "www.w3.org/TR/REC-html40/frameset.dtd", "HTML 4.0 Frameset"},
+      {"XHTML 1.0 Strict", "www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd", "XHTML 1.0 Strict"},
+      {"XHTML 1.0 Transitional", "www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd",
+       "XHTML 1.0 Transitional"},
+      {"XHTML 1.0 Frameset", "www.w3.org/TR/xhtml1/DTD/xhtml1-frameset.dtd",
+       "XHTML 1.0 Frameset"},
+      {"XHTML 1.1", "www.w3.org/TR/xhtml11/DTD/xhtml11.dtd", "XHTML 1.1"},
+      {"XHTML Basic 1.0", "www.w3.org/TR/xhtml-basic/xhtml-basic10.dtd", "XHTML Basic"},
+  };
+  for (const auto& c : cases) {
+    const bool xhtml = std::string_view(c.publicId).starts_with("XHTML");
+    for (const char* scheme : {"http://", "https://", "httpss://"}) {
+      const std::string docType = std::string("<!DOCTYPE ") + (xhtml ? "html" : "HTML") +
+                                  " PUBLIC \"-//W3C//DTD " + c.publicId + "//EN\" \"" + scheme +
+                                  c.systemId + "\">";
+      SCOPED_TRACE(docType);
+      const auto parsed = Parse(docType + "<p></p>");
+      EXPECT_EQ(parsed->parser->DocTypeLabel, c.label);
+      // HTML types leave the system identifier unchecked.
+      std::vector<Msg> expected;
+      if (xhtml && std::string_view(scheme) == "httpss://")
+        expected.push_back({1122, 0, static_cast<int32_t>(docType.size()),
+                            std::string("DOCTYPE宣言に誤りがあります - \"") + c.label +
+                                "\"と判断します。"});
+      EXPECT_EQ(parsed->Messages(), expected);
+    }
+  }
 }
 
 // Parsers that share a run's labels recognise a declaration once: a later
