@@ -268,7 +268,7 @@ void THParser::OnXmlDecl() {
 }
 
 void THParser::OnDocType() {
-  if (prologState_ != psNone && prologState_ != psXmlDecl) {
+  if (!BeforeDocType()) {
     AppendInvalid(ParseMsg::DocTypeInContent);
     return;
   }
@@ -353,7 +353,7 @@ void THParser::OnProcInstr() {
 }
 
 void THParser::OnCData() {
-  if (prologState_ != psNone) {
+  if (prologState_ != psNone && prologState_ != psComment) {
     AppendLeaf(nkCData);
     return;
   }
@@ -362,7 +362,11 @@ void THParser::OnCData() {
 }
 
 void THParser::OnComment() {
-  prologState_ = psContent;
+  // Comments may stand before the DOCTYPE; one after it starts the content.
+  if (prologState_ == psNone)
+    prologState_ = psComment;
+  else if (prologState_ == psDocType)
+    prologState_ = psContent;
   AppendLeaf(nkComment);
 }
 
@@ -373,7 +377,7 @@ void THParser::OnRawText() {
 // --- Start tags ----------------------------------------------------------------------
 
 void THParser::OnTagOpen() {
-  if (prologState_ == psNone || prologState_ == psXmlDecl) {
+  if (BeforeDocType()) {
     Report(errors_, ParseMsg::NoDocType, tokenPos_, 0);
     DocTypeLabel = "Nothing";
   }
