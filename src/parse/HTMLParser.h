@@ -161,6 +161,7 @@ class THParser {
   void CloseStartTag(int32_t closePos);
   bool ShouldReportOmission(std::string_view name) const;
   void CloseInferred(int32_t endPos);
+  void CloseAtEndOfInput();
   void CloseMisplaced(int32_t endPos);
 
   // The open-element stack; its bottom entry is the root.
