@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 #include "parse/TextUtils.h"
@@ -22,12 +23,17 @@ constexpr std::string_view kEmptyElements =
   "isindex|hr|table|fieldset|address|"
 
 // Elements whose end tag may be omitted, each with the names that may follow
-// inside it without closing it.
-struct KeepOpenSet {
+// inside it without closing it. Only an enclosing end tag or the end of input
+// closes html, head or body: the builder infers no start tags, so one closed
+// at a start tag would leave what follows without its parent.
+struct OptionalEnd {
   std::string_view element;
-  std::string_view keepsOpenFor;
+  std::optional<std::string_view> keepsOpenFor;
 };
-constexpr KeepOpenSet kKeepOpenSets[] = {
+constexpr OptionalEnd kOptionalEnds[] = {
+    {"html", std::nullopt},
+    {"head", std::nullopt},
+    {"body", std::nullopt},
     {"p", "|" TARVEL_INLINE_GROUP "ins|del|"},
     {"dt", "|" TARVEL_INLINE_GROUP "ins|del|"},
     {"dd", "|" TARVEL_INLINE_GROUP TARVEL_BLOCK_GROUP "ins|del|"},
@@ -53,11 +59,14 @@ class TConstantNames {
   TConstantNames()
       : empty_(Register(kEmptyElements)),
         rawText_(Register(kRawTextElements)),
+        optionalEnd_(kIds),
         keepOpenSetOf_(kIds, -1) {
-    for (const KeepOpenSet& set : kKeepOpenSets) {
-      keepsOpenFor_.push_back(Register(set.keepsOpenFor));
-      keepOpenSetOf_[static_cast<size_t>(KnownId(set.element))] =
-          static_cast<int32_t>(&set - kKeepOpenSets);
+    for (const OptionalEnd& entry : kOptionalEnds) {
+      const auto id = static_cast<size_t>(KnownId(entry.element));
+      optionalEnd_[id] = true;
+      if (!entry.keepsOpenFor) continue;
+      keepOpenSetOf_[id] = static_cast<int32_t>(keepsOpenFor_.size());
+      keepsOpenFor_.push_back(Register(*entry.keepsOpenFor));
     }
   }
 
@@ -68,12 +77,12 @@ class TConstantNames {
 
   bool IsEmptyElement(int32_t id) const { return In(empty_, id); }
   bool IsRawTextElement(int32_t id) const { return In(rawText_, id); }
-  bool IsOptionalEnd(int32_t id) const { return KeepOpenSetOf(id) >= 0; }
-  // Whether an open element `openId` may hold a new element `newId`
-  // without being closed.
-  bool CanStayOpen(int32_t openId, int32_t newId) const {
+  bool IsOptionalEnd(int32_t id) const { return In(optionalEnd_, id); }
+  // Whether a new element `newId` closes an open element `openId`, whose
+  // end tag is then inferred.
+  bool ClosedByStartTag(int32_t openId, int32_t newId) const {
     const int32_t set = KeepOpenSetOf(openId);
-    return set >= 0 && In(keepsOpenFor_[static_cast<size_t>(set)], newId);
+    return set >= 0 && !In(keepsOpenFor_[static_cast<size_t>(set)], newId);
   }
 
  private:
@@ -104,6 +113,7 @@ class TConstantNames {
 
   std::vector<bool> empty_;
   std::vector<bool> rawText_;
+  std::vector<bool> optionalEnd_;
   std::vector<std::vector<bool>> keepsOpenFor_;  // by keep-open set
   std::vector<int32_t> keepOpenSetOf_;           // by id; -1 for none
 };
@@ -188,13 +198,7 @@ void THParser::Parse(const YieldHook& yield) {
     (this->*handler)();
   }
 
-  // Elements still open at the end of input.
-  while (stack_.size() > 1) {
-    THElement* open = Top();
-    Report(errors_, ParseMsg::EndTagMissing, open->StartTagPos, open->StartTagLen, open,
-           {open->Name});
-    Pop();
-  }
+  CloseAtEndOfInput();
   stack_.clear();
   topmostById_.clear();
   pageNameIds_.clear();
@@ -270,7 +274,7 @@ void THParser::OnXmlDecl() {
 }
 
 void THParser::OnDocType() {
-  if (prologState_ != psNone && prologState_ != psXmlDecl) {
+  if (!BeforeDocType()) {
     AppendInvalid(ParseMsg::DocTypeInContent);
     return;
   }
@@ -355,7 +359,7 @@ void THParser::OnProcInstr() {
 }
 
 void THParser::OnCData() {
-  if (prologState_ != psNone) {
+  if (prologState_ != psNone && prologState_ != psComment) {
     AppendLeaf(nkCData);
     return;
   }
@@ -364,7 +368,11 @@ void THParser::OnCData() {
 }
 
 void THParser::OnComment() {
-  prologState_ = psContent;
+  // Comments may stand before the DOCTYPE; one after it starts the content.
+  if (prologState_ == psNone)
+    prologState_ = psComment;
+  else if (prologState_ == psDocType)
+    prologState_ = psContent;
   AppendLeaf(nkComment);
 }
 
@@ -375,7 +383,7 @@ void THParser::OnRawText() {
 // --- Start tags ----------------------------------------------------------------------
 
 void THParser::OnTagOpen() {
-  if (prologState_ == psNone || prologState_ == psXmlDecl) {
+  if (BeforeDocType()) {
     Report(errors_, ParseMsg::NoDocType, tokenPos_, 0);
     DocTypeLabel = "Nothing";
   }
@@ -411,8 +419,7 @@ void THParser::OnTagName() {
   if (options_.RawScriptStyle && names.IsRawTextElement(nameId)) tokenizer_.SetRawTextPending();
   if (options_.InferEndTags) {
     // The new tag ends the optional-end elements it may not stand in.
-    while (stack_.size() > 1 && names.IsOptionalEnd(stack_.back().nameId) &&
-           !names.CanStayOpen(stack_.back().nameId, nameId))
+    while (stack_.size() > 1 && names.ClosedByStartTag(stack_.back().nameId, nameId))
       CloseInferred(tokenPos_ - 1);  // at the "<" of the new tag
   }
   element->IsEmpty = names.IsEmptyElement(nameId);
@@ -559,6 +566,23 @@ void THParser::CloseInferred(int32_t endPos) {
     Report(errors_, ParseMsg::EndTagOmitted, open->StartTagPos, open->StartTagLen, open,
            {open->Name});
   Pop();
+}
+
+// Closes the elements still open at the end of input: those whose end tag
+// may be omitted as inferred there, the others as unclosed.
+void THParser::CloseAtEndOfInput() {
+  const auto end = static_cast<int32_t>(text_->size());
+  const TConstantNames& names = TConstantNames::Get();
+  while (stack_.size() > 1) {
+    if (options_.InferEndTags && names.IsOptionalEnd(stack_.back().nameId)) {
+      CloseInferred(end);
+      continue;
+    }
+    THElement* open = Top();
+    Report(errors_, ParseMsg::EndTagMissing, open->StartTagPos, open->StartTagLen, open,
+           {open->Name});
+    Pop();
+  }
 }
 
 // Closes the top element at an end tag that belongs further down the stack.

@@ -79,9 +79,10 @@ class THDocTypeLabels {
 
 enum THPrologState : int32_t {
   psNone = 0,     // nothing relevant seen yet
-  psXmlDecl = 1,  // an XML declaration opened the document
-  psDocType = 2,  // a DOCTYPE was accepted
-  psContent = 3,  // document content has started
+  psComment = 1,  // comments alone so far: a DOCTYPE may follow, an XML declaration not
+  psXmlDecl = 2,  // an XML declaration opened the document (comments may follow it)
+  psDocType = 3,  // a DOCTYPE was accepted
+  psContent = 4,  // document content has started
 };
 
 class THParser {
@@ -139,6 +140,10 @@ class THParser {
   void OnNothing() {}
 
   // The prolog.
+  // Whether a DOCTYPE is still taken: neither one nor any content came yet.
+  bool BeforeDocType() const {
+    return prologState_ == psNone || prologState_ == psComment || prologState_ == psXmlDecl;
+  }
   void AppendLeaf(THNodeKind kind);
   void AppendInvalid(ParseMsg code);
   void EnterXhtmlMode();
@@ -156,6 +161,7 @@ class THParser {
   void CloseStartTag(int32_t closePos);
   bool ShouldReportOmission(std::string_view name) const;
   void CloseInferred(int32_t endPos);
+  void CloseAtEndOfInput();
   void CloseMisplaced(int32_t endPos);
 
   // The open-element stack; its bottom entry is the root.

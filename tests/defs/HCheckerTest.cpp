@@ -169,6 +169,9 @@ const std::string kBadUri = "URI中にURIに使えない文字が含まれてい
 const ElementCase kElementCases[] = {
     {"UndefinedElementHidesItsContent", Page(kStrict, "<p><font>x</font></p>"),
      {{2601, kS + "未定義の要素名 : <font>", "<^font>", 4, "<font>"}}},
+    {"CommentBeforeTheDocTypeKeepsStrict",
+     "<!-- c -->\r\n" + Page(kStrict, "<p><font>x</font></p>"),
+     {{2601, kS + "未定義の要素名 : <font>", "<^font>", 4, "<font>"}}},
     {"InclusionAllowsInsBelowBody", Page(kTransitional, "<div><ins>x</ins></div>"), {}},
     {"XhtmlTablesHaveNoInclusion", Page(kXhtmlTransitional, "<div><ins>x</ins></div>"),
      {{2621, kXT + "<div>要素の子に<ins>要素を入れることはできません", "<ins>", 5, "<ins>"}}},
@@ -309,8 +312,11 @@ const DocTypeCase kDocTypeCases[] = {
     {"Xhtml11IsSkipped", kXhtml11, "XHTML 1.1", {{3151, kUnsupported, "", 0, ""}}, false},
     {"UnknownHtmlIsSkipped", R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 5.0//EN">)",
      "Unknown HTML", {{3151, kUnsupported, "", 0, ""}}, false},
-    {"XmlDeclarationAloneIsSkippedSilently", "<?xml version=\"1.0\"?><!-- c -->", "XHTML", {},
-     false},
+    {"XmlDeclarationWithoutDocTypeIsTransitional", "<?xml version=\"1.0\"?><!-- c -->",
+     "HTML4.01Transitional",
+     {{3152, "\"HTML 4.01 Transitional\"としてチェックしました", "", 0, ""}}, true},
+    {"CommentsBeforeTheDocType", "<!-- a -->\r\n<!-- b -->\r\n" + kStrict, "HTML 4.01 Strict",
+     {}, true},
 };
 // clang-format on
 

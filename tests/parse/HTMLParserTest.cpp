@@ -104,8 +104,7 @@ const std::string kNoDocType = "DOCTYPE宣言がありません";
 
 const Case kCases[] = {
     // The prolog and the document type.
-    {"StartTagFirst", "<p>x", "Nothing", psContent, false, "p(#)",
-     {{3129, 0, 0, kNoDocType}, {1212, 0, 3, "対応する終了タグを正しい位置に確認できません : <p>"}}},
+    {"StartTagFirst", "<p>x", "Nothing", psContent, false, "p(#)", {{3129, 0, 0, kNoDocType}}},
     {"XmlDeclThenStartTag", kXmlDecl + "<p>x</p>", "Nothing", psContent, true, "6 p(#)",
      {{3129, 21, 0, kNoDocType}}},
     {"XmlDeclThenHtmlDocType", kXmlDecl + kStrict + "<p></p>", "HTML 4.01 Strict", psContent,
@@ -115,12 +114,32 @@ const Case kCases[] = {
      {{3129, 0, 0, kNoDocType}, {1106, 3, 21, "XML宣言らしき文字列が文書の途中にあります"}}},
     {"TwoDocTypes", kStrict + "<!DOCTYPE html><p></p>", "HTML 4.01 Strict", psContent, false,
      "5 ! p", {{1127, 90, 15, "DOCTYPE宣言らしき文字列が文書の途中にあります"}}},
-    {"CommentThenDocType", "<!-- c -->" + kStrict + "<p></p>", "", psContent, false, "4 ! p",
-     {{1127, 10, 90, "DOCTYPE宣言らしき文字列が文書の途中にあります"}}},
+    {"CommentThenDocType", "<!-- c -->" + kStrict + "<p></p>", "HTML 4.01 Strict", psContent,
+     false, "4 5 p", {}},
+    {"CommentsAndBlanksThenDocType", "<!-- a -->\r\n  <!-- b -->\r\n" + kStrict + "<p></p>",
+     "HTML 4.01 Strict", psContent, false, "4 4 5 p", {}},
     {"BlankLinesBeforeDocType", "\r\n\r\n" + kStrict + "<p></p>", "HTML 4.01 Strict", psContent,
      false, "5 p", {}},
     {"WordBeforeDocType", "x " + kStrict + "<p></p>", "HTML 4.01 Strict", psContent, false,
      "! 5 p", {{2509, 0, 2, "文頭に余計な文字列があります"}}},
+    {"CommentThenWordBeforeDocType", "<!-- c -->x " + kStrict + "<p></p>", "HTML 4.01 Strict",
+     psContent, false, "4 ! 5 p", {{2509, 10, 2, "文頭に余計な文字列があります"}}},
+    {"CommentThenStartTagThenDocType", "<!-- c --><p>" + kStrict + "</p>", "Nothing", psContent,
+     false, "4 p(!)",
+     {{3129, 10, 0, kNoDocType},
+      {1127, 13, 90, "DOCTYPE宣言らしき文字列が文書の途中にあります"}}},
+    {"CommentThenStartTag", "<!-- c --><p></p>", "Nothing", psContent, false, "4 p",
+     {{3129, 10, 0, kNoDocType}}},
+    {"OnlyAComment", "<!-- c -->", "", psComment, false, "4", {}},
+    {"XmlDeclCommentThenXhtmlDocType", kXmlDecl + "<!-- c -->" + kXhtmlStrict + "<p></p>",
+     "XHTML 1.0 Strict", psContent, true, "6 4 5 p", {}},
+    {"XmlDeclCommentThenHtmlDocType", kXmlDecl + "<!-- c -->" + kStrict + "<p></p>",
+     "HTML 4.01 Strict", psContent, true, "6 4 5 p",
+     {{1126, 31, 90, "XML宣言後にXHTML以外のDOCTYPE宣言があります"}}},
+    // An XML declaration must come first, even before comments.
+    {"CommentThenXmlDecl", "<!-- c -->" + kXmlDecl + kXhtmlStrict + "<p></p>",
+     "XHTML 1.0 Strict", psContent, true, "4 ! 5 p",
+     {{1106, 10, 21, "XML宣言らしき文字列が文書の途中にあります"}}},
     {"LowerCaseHtmlDocType", R"(<!doctype html public "-//W3C//DTD HTML 4.01//EN"><p></p>)",
      "HTML 4.01 Strict", psContent, false, "5 p", {}},
     {"LowerCaseXhtmlDocType",
@@ -150,11 +169,21 @@ const Case kCases[] = {
       {1211, 3, 3, "対応する終了タグを正しい位置に確認できません : <i>"},
       {1302, 7, 4, "対応する開始タグを正しい位置に確認できません : </b>"},
       {1302, 11, 4, "対応する開始タグを正しい位置に確認できません : </i>"}}},
+    // At the end of input only elements whose end tag may be omitted close unreported.
     {"OpenAtEndOfInput", "<html><body><p>x", "Nothing", psContent, false, "html(body(p(#)))",
+     {{3129, 0, 0, kNoDocType}}},
+    {"OpenAtEndOfInputWithoutOptionalEnd", "<html><body><div><p>x<b>y", "Nothing", psContent,
+     false, "html(body(div(p(# b(#)))))",
      {{3129, 0, 0, kNoDocType},
-      {1212, 0, 6, "対応する終了タグを正しい位置に確認できません : <html>"},
-      {1212, 6, 6, "対応する終了タグを正しい位置に確認できません : <body>"},
-      {1212, 12, 3, "対応する終了タグを正しい位置に確認できません : <p>"}}},
+      {1212, 12, 5, "対応する終了タグを正しい位置に確認できません : <div>"},
+      {1212, 21, 3, "対応する終了タグを正しい位置に確認できません : <b>"}}},
+    {"OpenAtEndOfInputInXhtml", kXhtmlStrict + "<html><body><p>x", "XHTML 1.0 Strict", psContent,
+     true, "5 html(body(p(#)))",
+     {{1212, 109, 6, "対応する終了タグを正しい位置に確認できません : <html>"},
+      {1212, 115, 6, "対応する終了タグを正しい位置に確認できません : <body>"},
+      {1212, 121, 3, "対応する終了タグを正しい位置に確認できません : <p>"}}},
+    {"EndTagClosesBodyAndParagraph", "<html><body><p>x</html>", "Nothing", psContent, false,
+     "html(body(p(#)))", {{3129, 0, 0, kNoDocType}}},
     {"BreakClosedAtItsTag", "<p>a<br>b</p>", "Nothing", psContent, false, "p(# br #)",
      {{3129, 0, 0, kNoDocType}}},
     {"BreakStaysOpenInXhtml", kXhtmlStrict + "<p>a<br>b</p>", "XHTML 1.0 Strict", psContent,
@@ -226,6 +255,18 @@ TEST(HTMLParserSpansTest, InferredAndExplicitEnds) {
   EXPECT_EQ(parsed->parser->Nodes().size(), 4u);  // p, text, p, text
 }
 
+TEST(HTMLParserSpansTest, InferredEndsAtTheEndOfInput) {
+  const auto parsed = Parse("<html><body><p>x");
+  for (const char* name : {"html", "body", "p"}) {
+    SCOPED_TRACE(name);
+    const THElement* element = parsed->Element(name);
+    EXPECT_TRUE(element->EndTagOmitted);
+    EXPECT_EQ(element->EndTagPos, 16);
+    EXPECT_EQ(element->EndTagLen, 0);
+  }
+  EXPECT_EQ(parsed->Element("body")->ContentText(), "<p>x");
+}
+
 TEST(HTMLParserSpansTest, EmptyElementsAndAttributes) {
   const auto parsed = Parse("<br><input checked/><img src = \" a  b \" alt='x'>");
   const THElement* br = parsed->Element("br");
@@ -263,6 +304,33 @@ TEST(HTMLParserReportTest, OmittedEndTagsWhenAskedFor) {
                               {3391, 0, 3, "終了タグが省略されています - <p>"},
                               {3391, 4, 3, "終了タグが省略されています - <p>"},
                               {3391, 12, 4, "終了タグが省略されています - <li>"}}));
+  // At the end of input too, and only for the names on the list.
+  EXPECT_EQ(Parse("<html><body><p>x", tree)->Messages(),
+            (std::vector<Msg>{{3129, 0, 0, kNoDocType},
+                              {3391, 12, 3, "終了タグが省略されています - <p>"}}));
+}
+
+// The elements the builder closes unreported at the end of input are those
+// whose end tag the definitions of every HTML document type mark as optional.
+TEST(HTMLParserReportTest, OptionalEndTagsAreThoseOfTheDefinitions) {
+  const TDataNode* dfn = CheckerDataTree().FindNode("Checker\\dfn");
+  ASSERT_NE(dfn, nullptr);
+  int htmlTypes = 0;
+  for (int32_t i = 0; i < dfn->Count(); ++i) {
+    const TDataNode* elements = dfn->Items(i)->FindNode("Elements");
+    const std::string label = dfn->Items(i)->ReadValue("V");
+    if (elements == nullptr || label.find("XHTML") != std::string::npos) continue;
+    ++htmlTypes;
+    for (int32_t e = 0; e < elements->Count(); ++e) {
+      const std::string& name = elements->Items(e)->Name();
+      const std::string endTag = elements->Items(e)->ReadValue("contents\\T");
+      if (endTag == "F") continue;  // empty: closed at its start tag
+      bool unclosed = false;
+      for (const Msg& m : Parse("<" + name + ">")->Messages()) unclosed |= m.code == 1212;
+      EXPECT_EQ(unclosed, endTag != "O") << label << ": " << name;
+    }
+  }
+  EXPECT_GT(htmlTypes, 0);
 }
 
 TEST(HTMLParserDocTypeTest, WithoutDefinitionsEveryDocTypeIsUnknown) {
@@ -364,10 +432,17 @@ TEST(HTMLParserRobustnessTest, HostilePages) {
   wide += ">";
   std::string stray;
   for (int i = 0; i < 100000; ++i) stray += "<b></i>";
-  for (const std::string* page : {&deep, &wide, &stray}) {
+  // 100,000 elements open at the end, every other one closed as inferred there.
+  std::string openAtEnd;
+  for (int i = 0; i < 50000; ++i) openAtEnd += "<li><div>";
+  for (const std::string* page : {&deep, &wide, &stray, &openAtEnd}) {
     const auto parsed = Parse(*page);
     EXPECT_EQ(parsed->errors.Count(), THErrors::kMaxCount);
   }
+  const auto openParsed = Parse(openAtEnd);
+  const THElement* innermostItem = openParsed->Element("li", 49999);
+  EXPECT_TRUE(innermostItem->EndTagOmitted);
+  EXPECT_EQ(innermostItem->EndTagPos, static_cast<int32_t>(openAtEnd.size()));
   const auto wideParsed = Parse(wide);
   EXPECT_EQ(wideParsed->Element("p")->AttributeCount(), 50000);
 }
