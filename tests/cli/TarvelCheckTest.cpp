@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CheckerTestSupport.h"
 #include "TestSupport.h"
@@ -122,6 +123,81 @@ std::string JsonEntry(const std::string& out, const std::string& path) {
   if (start == std::string::npos) return {};
   return out.substr(start, out.find("{\"path\":", start + 1) - start);
 }
+
+// Pages that are valid by the document type they declare, and two that are
+// not, as real sites write them: each with the message codes it must get and
+// those it got before their rules were mended.
+TEST_F(TarvelCheckTest, PagesAsRealSitesWriteThemGetTheRightVerdicts) {
+  const std::string strict = kStrictDocTypeLine;
+  const std::string loose =
+      "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+      "\"http://www.w3.org/TR/html4/loose.dtd\">\n";
+  const std::string xhtml =
+      "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+      "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>";
+  std::string notHtml;
+  for (int i = 0; i < 600; ++i) notHtml += "x > y\n";
+  const struct {
+    std::string name, bytes;
+    std::vector<int> after, before;
+    int level;
+  } cases[] = {
+      {"xhtml-https.html",
+       "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+       "\"https://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+       "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>"
+       "<body><p>x</p></body></html>\n",
+       {},
+       {1122},
+       9},
+      // Checked by its own Strict rules, which refuse center.
+      {"comment-first.html",
+       "<!-- made by hand -->\n" + strict +
+           "<html><head><title>t</title></head><body><center>x</center></body></html>\n",
+       {2601},
+       {1127, 3152},
+       2},
+      {"omitted-ends.html", strict + "<html><head><title>t</title></head><body><p>x\n", {}, {1212}, 9},
+      {"valuetype.html",
+       xhtml + "<div><object><param name=\"a\" value=\"b\" valuetype=\"data\" /></object></div>"
+               "</body></html>\n",
+       {},
+       {2612},
+       9},
+      {"underscore-id.html", xhtml + "<p id=\"_top\">x</p></body></html>\n", {}, {2612}, 9},
+      {"colour.html",
+       loose + "<html><head><title>t</title></head><body bgcolor=\"Redish\" text=\"blue!\">"
+               "<p>x</p></body></html>\n",
+       {2612},
+       {},
+       2},
+      {"c++.html",
+       strict + "<html><head><title>t</title></head><body><p><a href=\"c++.html\">c</a></p>"
+                "</body></html>\n",
+       {},
+       {2701},
+       9},
+      {"not-html.html", notHtml, {911}, {}, 0},
+  };
+  for (const auto& c : cases) Write("site/" + c.name, c.bytes);
+  const Result result = RunChecker(temp_.Path(), "--format=json site");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string entry = JsonEntry(result.out, "site/" + c.name);
+    ASSERT_FALSE(entry.empty());
+    for (const int code : c.after)
+      EXPECT_NE(entry.find("\"code\":" + std::to_string(code) + ","), std::string::npos) << entry;
+    for (const int code : c.before)
+      EXPECT_EQ(entry.find("\"code\":" + std::to_string(code) + ","), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\"level\":" + std::to_string(c.level) + ","), std::string::npos)
+        << entry.substr(0, 400);
+  }
+  // Omitted end tags are reported when asked for, in any letter case.
+  const Result omitted = RunChecker(temp_.Path(), "--report-omitted=P,Body site/omitted-ends.html");
+  EXPECT_NE(omitted.out.find(" 3391 "), std::string::npos) << omitted.out;
+}
+
 
 // Pages as Japanese sites write them, each with an anchor (① where the
 // code holds it) that a link of its own names, read in the code they are in
