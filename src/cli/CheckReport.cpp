@@ -6,6 +6,15 @@
 #include "parse/Utf8.h"
 
 namespace tarvel {
+namespace {
+
+// "\x" and the byte's two hexadecimal digits.
+void AppendHexEscape(std::string& out, unsigned char c) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  ((out += "\\x") += kDigits[c >> 4]) += kDigits[c & 15];
+}
+
+}  // namespace
 
 LineCounter::Position LineCounter::At(int32_t offset) {
   size_t target = offset < 0 ? 0 : static_cast<size_t>(offset);
@@ -30,13 +39,28 @@ LineCounter::Position LineCounter::At(int32_t offset) {
   return {line_, column_};
 }
 
+std::string PrintableName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (const char byte : name) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c == '\n')
+      out += "\\n";
+    else if (c < 0x20 || c == 0x7F)
+      AppendHexEscape(out, c);
+    else
+      out += byte;
+  }
+  return out;
+}
+
 std::string JsonString(std::string_view text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     const size_t n = Utf8SequenceLength(text, i);
     if (c >= 0x80 && n == 1) {
-      out += "\xEF\xBF\xBD";  // not UTF-8
+      AppendHexEscape(out += '\\', c);  // not UTF-8
     } else if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);

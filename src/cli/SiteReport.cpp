@@ -211,7 +211,7 @@ void TSiteReport::End(std::ostream& out) const {
 
 void TSiteReport::PrintRowText(std::ostream& out, int32_t row) const {
   if (list_.Rows(row).Html() == nullptr) return;
-  const std::string path = names_.Name(list_, row);
+  const std::string path = PrintableName(names_.Name(list_, row));
   std::string lines;  // the row's lines, written at once
   for (const Message& message : Messages(row)) {
     const LineCounter::Position at = pages_[row].At(message.position);

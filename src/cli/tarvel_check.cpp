@@ -5,11 +5,14 @@
 //   tarvel-check [OPTIONS] PATH...
 //
 // Exit status: 0 when every HTML file ends without a message of level 0, 1
-// or 2, 1 when one does, 2 for a usage error, a path or file that could not
-// be read, or a record file that could not be written.
+// or 2, 1 when one does, 2 for a usage error, a path, folder or file that
+// could not be read, a settings or record file that is no regular file (a
+// pipe is read as settings), or records or the report that could not be
+// written.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -22,7 +25,10 @@
 #include <thread>
 #include <vector>
 
+#include "cli/CheckReport.h"
+#include "cli/CliMessages.h"
 #include "cli/RowsInOrder.h"
+#include "cli/SettingsInput.h"
 #include "cli/SiteReport.h"
 #include "defs/ProgramSettings.h"
 #include "defs/TextResources.h"
@@ -37,22 +43,6 @@
 
 namespace tarvel {
 namespace {
-
-constexpr const char* kUsage =
-    "usage: tarvel-check [OPTIONS] PATH...\n"
-    "Checks the HTML files among the PATHs (files, or folders taken with all their\n"
-    "sub-folders) and the local links and #anchors between the files. Pages may be\n"
-    "ISO-2022-JP, EUC-JP, Shift_JIS, UTF-8 or 7-bit text.\n"
-    "  --format=text|json      text: one line per message, FILE:LINE:COLUMN: CODE MESSAGE\n"
-    "                          (default); json: every file of the list with its results\n"
-    "  --no-links              skip the check of local links and anchors\n"
-    "  --records FILE          restore unchanged pages from the check records in FILE\n"
-    "                          and write the records of this run back to it\n"
-    "  --report-omitted=NAMES  report omitted end tags of these elements (p,li,...)\n"
-    "  --settings FILE         extension lists and check options from this INI file\n"
-    "  --jobs N                check pages on N threads (default: the number of cores)\n"
-    "Exit status: 0 no errors, 1 errors found (level 0 to 2), 2 usage or read error,\n"
-    "or the records could not be written.\n";
 
 enum class Format { Text, Json };
 
@@ -85,7 +75,7 @@ void ParseArguments(int argc, char** argv, Options& options, bool& help) {
         return true;
       }
       if (arg != name) return false;
-      if (i + 1 >= argc) throw std::invalid_argument(std::string(name) + " needs a value");
+      if (i + 1 >= argc) throw std::invalid_argument(FormatMessage(CliText::NeedsValue, {name}));
       out = argv[++i];
       return true;
     };
@@ -100,19 +90,19 @@ void ParseArguments(int argc, char** argv, Options& options, bool& help) {
       options.links = false;
     } else if (value("--format", text)) {
       if (text != "text" && text != "json")
-        throw std::invalid_argument("unknown format: " + text);
+        throw std::invalid_argument(FormatMessage(CliText::UnknownFormat, {text}));
       options.format = text == "json" ? Format::Json : Format::Text;
     } else if (value("--records", options.records) || value("--settings", options.settings)) {
     } else if (value("--report-omitted", options.reportOmitted)) {
       options.reportOmittedSet = true;
     } else if (value("--jobs", text)) {
       if (!ParseJobs(text, options.jobs))
-        throw std::invalid_argument("--jobs needs a whole number of at least 1");
+        throw std::invalid_argument(std::string(CliText::BadJobs));
     } else {
-      throw std::invalid_argument("unknown option: " + arg);
+      throw std::invalid_argument(FormatMessage(CliText::UnknownOption, {arg}));
     }
   }
-  if (!help && options.paths.empty()) throw std::invalid_argument("no path given");
+  if (!help && options.paths.empty()) throw std::invalid_argument(std::string(CliText::NoPath));
 }
 
 // The switches of the check run and the record store.
@@ -123,22 +113,42 @@ struct CheckOptions {
   std::string maxRecCount = "1000";
 };
 
-// Takes the INI file's extension lists, end-tag report and check options.
-// False when it cannot be read.
+// One line on standard error about `path` (its control bytes escaped).
+void Complain(std::string_view path, std::string_view message) {
+  std::cerr << CliText::kPrefix << PrintableName(path) << ": " << message << "\n";
+}
+
+// Takes the INI file's extension lists, end-tag report and check options,
+// from the text read once. False, saying why, when it cannot be read; the
+// defaults stay then.
 bool LoadSettingsFile(const std::string& fileName, TDataNode& dataTree, CheckOptions& check) {
-  if (::access(fileName.c_str(), R_OK) != 0) {
-    std::cerr << "tarvel-check: " << fileName << ": " << std::strerror(errno) << "\n";
+  std::string text, reason;
+  if (!ReadSettingsText(fileName, text, reason)) {
+    Complain(fileName, FormatMessage(CliText::SettingsNotRead, {reason}));
     return false;
   }
   const auto manager = CreateRegManager(
-      [](const std::string& message) { std::cerr << "tarvel-check: " << message << "\n"; },
+      [](const std::string& message) { std::cerr << CliText::kPrefix << message << "\n"; },
       fileName);
+  manager->KeepInMemory(text);
   LoadSettingsTree(*manager, dataTree);
   check.chkLinks = manager->Filer("ChkLinks").ReadBool();
   check.chkSkip = manager->Filer("ChkSkip").ReadBool();
   check.chkRec = manager->Filer("ChkRec").ReadBool();
   check.maxRecCount = manager->Filer("MaxRecCount").ReadString();
   return true;
+}
+
+// The record file to use: `path` itself when it is missing or a regular
+// file. Anything else is refused, saying what it is, and only a device is
+// kept, to be written to as it is (/dev/null drops the records); records
+// are never read from one. Sets `refused` when refused.
+std::string RecordsFile(const std::string& path, bool& refused) {
+  struct stat info {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return path;
+  Complain(path, FormatMessage(CliText::RecordsRefused, {NotRegularFileReason(info.st_mode)}));
+  refused = true;
+  return S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? path : std::string();
 }
 
 // The checker definitions, read into a tree of their own on another thread:
@@ -186,7 +196,8 @@ void SetReportOmitted(std::string_view names, TDataNode& dataTree) {
 
 // The files named by the arguments, as full paths (folders listed with all
 // their sub-folders), each with the number in `names` of the argument it was
-// listed from. False when a path cannot be read.
+// listed from. False when a path, or a folder below it, cannot be read, or a
+// path is too long; each is told on standard error.
 bool ExpandPaths(const std::vector<std::string>& arguments, std::vector<std::string>& paths,
                  std::vector<uint32_t>& pathArguments, TDisplayNames& names) {
   bool allRead = true;
@@ -195,7 +206,7 @@ bool ExpandPaths(const std::vector<std::string>& arguments, std::vector<std::str
     while (full.size() > 1 && full.back() == '/') full.pop_back();
     struct stat info {};
     if (::stat(full.c_str(), &info) != 0) {
-      std::cerr << "tarvel-check: " << argument << ": " << std::strerror(errno) << "\n";
+      Complain(argument, FormatMessage(CliText::PathNotRead, {std::strerror(errno)}));
       allRead = false;
       continue;
     }
@@ -204,11 +215,18 @@ bool ExpandPaths(const std::vector<std::string>& arguments, std::vector<std::str
       paths.push_back(std::move(full));
       continue;
     }
-    std::vector<std::string> listed;
-    ListFiles(full, listed, true, true, true);
     std::string shown = argument;
     while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-    const uint32_t number = names.AddArgument(std::move(shown), full == "/" ? 0 : full.size());
+    const size_t replaced = full == "/" ? 0 : full.size();
+    // A path below the folder is shown as the argument writes the folder.
+    const auto failed = [&](const std::string& path, int error) {
+      Complain(shown + path.substr(std::min(replaced, path.size())),
+               FormatMessage(CliText::PathNotRead, {std::strerror(error)}));
+      allRead = false;
+    };
+    std::vector<std::string> listed;
+    ListFiles(full, listed, true, true, true, failed);
+    const uint32_t number = names.AddArgument(std::move(shown), replaced);
     for (std::string& path : listed) {
       if (path.ends_with('/')) continue;
       pathArguments.push_back(number);
@@ -216,6 +234,37 @@ bool ExpandPaths(const std::vector<std::string>& arguments, std::vector<std::str
     }
   }
   return allRead;
+}
+
+// The threads worth starting: no more than there are pages, nor than four
+// a core, past which threads only wait for each other.
+int32_t UsefulJobs(int32_t asked, const TFileList& list) {
+  int32_t pages = 0;
+  for (int32_t row = 0; row < list.Count(); ++row) pages += list.Rows(row).Html() != nullptr;
+  const auto cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  return std::clamp(asked, 1, std::max(1, std::min(pages, 4 * cores)));
+}
+
+// Why a page failed, with the reason a failed open carries.
+std::string FailureText(const std::exception& failure) {
+  const auto* open = dynamic_cast<const E_THFile_FileIOError*>(&failure);
+  if (open == nullptr || open->Detail.empty()) return failure.what();
+  return std::string(failure.what()) + " (" + open->Detail + ")";
+}
+
+// Keeps the errno of the first failed write of the report in `error`;
+// called on the thread of the write, right after it: errno is the thread's.
+void NoteOutputFailure(int& error) {
+  if (!std::cout && error == 0) error = errno != 0 ? errno : EIO;
+}
+
+// False, saying why, when standard output has failed (a full disk, or
+// /dev/full); `error` is the errno that NoteOutputFailure kept.
+bool ReportWritten(int error) {
+  if (std::cout) return true;
+  std::cerr << CliText::kPrefix << FormatMessage(CliText::ReportNotWritten, {std::strerror(error)})
+            << "\n";
+  return false;
 }
 
 // A progress line on standard error, redrawn at most ten times a second.
@@ -252,9 +301,7 @@ bool WriteRecords(TCheckRecords& records, const TFileList& list, const CheckOpti
     records.Write(list, MaxRecordCount(check.maxRecCount));
     return true;
   } catch (const EInOutError& failure) {
-    std::cerr << "tarvel-check: " << records.FileName() << ": "
-              << FormatMessage(FilesText::RecordsNotWritten, {std::strerror(failure.ErrorNumber)})
-              << "\n";
+    Complain(records.FileName(), FormatMessage(FilesText::RecordsNotWritten, {failure.Reason}));
     return false;
   }
 }
@@ -274,29 +321,31 @@ int Run(int argc, char** argv) {
   try {
     ParseArguments(argc, argv, options, help);
   } catch (const std::invalid_argument& wrong) {
-    std::cerr << "tarvel-check: " << wrong.what() << "\n" << kUsage;
+    std::cerr << CliText::kPrefix << wrong.what() << "\n" << CliText::Usage;
     return 2;
   }
   if (help) {
-    std::cout << kUsage;
+    std::cout << CliText::Usage;
     return 0;
   }
 
   std::future<std::unique_ptr<TDataNode>> checkers = ReadCheckersAside();
   std::unique_ptr<TDataNode> dataTree = InitSettingsTree();
   CheckOptions check;
-  if (!options.settings.empty() && !LoadSettingsFile(options.settings, *dataTree, check)) return 2;
+  // A settings or record file that cannot be used fails the run, which goes
+  // on without it.
+  bool readFailed =
+      !options.settings.empty() && !LoadSettingsFile(options.settings, *dataTree, check);
   if (options.reportOmittedSet) SetReportOmitted(options.reportOmitted, *dataTree);
 
-  // Without --records nothing is read or written: the store has no file.
-  TCheckRecords records(options.records);
+  // Without a record file nothing is read or written: the store has no file.
+  TCheckRecords records(RecordsFile(options.records, readFailed));
   TFileList list(*dataTree, records);
   TDisplayNames names;
-  bool readFailed = false;
   {  // the paths are no longer needed once listed
     std::vector<std::string> paths;
     std::vector<uint32_t> pathArguments;
-    readFailed = !ExpandPaths(options.paths, paths, pathArguments, names);
+    readFailed = !ExpandPaths(options.paths, paths, pathArguments, names) || readFailed;
     list.AddFileList(paths);
     names.Bind(list, paths, pathArguments);
   }
@@ -316,7 +365,7 @@ int Run(int argc, char** argv) {
     pages[row] = TPageReport::Capture(page, texts, json);
   };
   run.OnPageFailed = [&pages](int32_t row, THTMLFile&, const std::exception& failure) {
-    pages[row].error = failure.what();
+    pages[row].error = FailureText(failure);
   };
 
   // Rows are printed as soon as their results are final, in list order. Their
@@ -326,13 +375,15 @@ int Run(int argc, char** argv) {
   // site were all held at the end of the syntax pass anyway.
   const TSiteReport report(list, pages, texts, names, json);
   bool errorsFound = false;
+  int outputError = 0;  // the errno of the first failed write of the report
   TRowsInOrder printer(list.Count(), [&](int32_t row) {
     const TFileListRow& item = list.Rows(row);
-    report.PrintRow(std::cout, row);
+    if (std::cout) report.PrintRow(std::cout, row);  // nothing more once the output failed
     if (!pages[row].error.empty()) {
-      std::cerr << "tarvel-check: " << names.Name(list, row) << ": " << pages[row].error << "\n";
+      Complain(names.Name(list, row), pages[row].error);  // flushes the report first
       readFailed = true;
     }
+    NoteOutputFailure(outputError);
     errorsFound = errorsFound || (item.Html() && TSiteReport::RowLevel(item) <= 2);
     if (THTMLFile* page = item.Html()) page->FreeErrors();  // the link messages, printed
   });
@@ -340,14 +391,16 @@ int Run(int argc, char** argv) {
   // it and every row before it are final.
   run.OnLinkStepDone = [&printer](int32_t row) { printer.MarkFinal(row); };
   report.Begin(std::cout);
-  run.Execute(options.jobs);
+  run.Execute(UsefulJobs(options.jobs, list));
   printer.Finish();
   report.End(std::cout);
   std::cout.flush();
+  NoteOutputFailure(outputError);
+  const bool reportWritten = ReportWritten(outputError);
 
   const bool recordsWritten =
-      options.records.empty() || !check.chkRec || WriteRecords(records, list, check);
-  const int status = readFailed || !recordsWritten ? 2 : errorsFound ? 1 : 0;
+      records.FileName().empty() || !check.chkRec || WriteRecords(records, list, check);
+  const int status = readFailed || !recordsWritten || !reportWritten ? 2 : errorsFound ? 1 : 0;
   EndWithoutTeardown(status);
   return status;
 }

@@ -94,6 +94,10 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
   Parse(text);
 }
 
+TIniFile::TIniFile(std::string fileName, std::string_view text) : fileName_(std::move(fileName)) {
+  Parse(text);
+}
+
 void TIniFile::Parse(std::string_view text) {
   TSection* section = nullptr;
   bool breakSeen = false;

@@ -48,6 +48,8 @@ class TIniFile {
   // Reads the file. A file that does not exist reads as empty; so does one
   // that cannot be read, which UpdateFile then refuses to replace.
   explicit TIniFile(std::string fileName);
+  // Takes `text` as the file's content, read already by the caller.
+  TIniFile(std::string fileName, std::string_view text);
   TIniFile(const TIniFile&) = delete;
   TIniFile& operator=(const TIniFile&) = delete;
 

@@ -207,7 +207,11 @@ void TRegManager::ShowError(const std::string& message) const {
   if (OnError) OnError(message);
 }
 
-std::unique_ptr<TIniFile> TRegFiler::OpenStorage() const {
+void TRegManager::KeepInMemory(std::string_view text) {
+  kept_ = std::make_shared<TIniFile>(IniFileName, text);
+}
+
+std::shared_ptr<TIniFile> TRegFiler::OpenStorage() const {
   if (manager_.RegType == rtReg) {
     manager_.ShowError("can not create Registry object.");
     return nullptr;
@@ -216,18 +220,19 @@ std::unique_ptr<TIniFile> TRegFiler::OpenStorage() const {
     manager_.ShowError("can not create Inifile object.");
     return nullptr;
   }
-  return std::make_unique<TIniFile>(manager_.IniFileName);
+  if (manager_.kept_) return manager_.kept_;
+  return std::make_shared<TIniFile>(manager_.IniFileName);
 }
 
 std::string TRegFiler::ReadRaw(std::string_view section, std::string_view ident,
                                std::string_view defaultValue) const {
-  const std::unique_ptr<TIniFile> ini = OpenStorage();
+  const std::shared_ptr<TIniFile> ini = OpenStorage();
   return ini ? ini->ReadString(section, ident, defaultValue) : std::string(defaultValue);
 }
 
 void TRegFiler::WriteRaw(std::string_view section, std::string_view ident,
                          std::string_view value) const {
-  if (const std::unique_ptr<TIniFile> ini = OpenStorage()) {
+  if (const std::shared_ptr<TIniFile> ini = OpenStorage()) {
     ini->WriteString(section, ident, value);
     ini->UpdateFile();
   }
@@ -261,7 +266,7 @@ void TRegFiler::WriteString(std::string_view value) const { WriteCurrent(value);
 
 void TRegFiler::ReadFont(TFont& font) const {
   if (!current_) return;
-  const std::unique_ptr<TIniFile> ini = OpenStorage();
+  const std::shared_ptr<TIniFile> ini = OpenStorage();
   if (!ini) return;
   const std::string& section = current_->Section;
   const std::string& stem = current_->Ident;
@@ -281,7 +286,7 @@ void TRegFiler::ReadFont(TFont& font) const {
 
 void TRegFiler::WriteFont(const TFont& font) const {
   if (!current_) return;
-  const std::unique_ptr<TIniFile> ini = OpenStorage();
+  const std::shared_ptr<TIniFile> ini = OpenStorage();
   if (!ini) return;
   const std::string& section = current_->Section;
   const std::string& stem = current_->Ident;
@@ -296,14 +301,14 @@ void TRegFiler::WriteFont(const TFont& font) const {
 void TRegFiler::ReadStrings(std::vector<std::string>& list) const {
   list.clear();
   if (!current_) return;
-  if (const std::unique_ptr<TIniFile> ini = OpenStorage())
+  if (const std::shared_ptr<TIniFile> ini = OpenStorage())
     list = ReadLineSet(*ini, current_->Section, current_->Ident + "_ItemCount",
                        current_->Ident + "_Item");
 }
 
 void TRegFiler::WriteStrings(const std::vector<std::string>& list) const {
   if (!current_) return;
-  if (const std::unique_ptr<TIniFile> ini = OpenStorage()) {
+  if (const std::shared_ptr<TIniFile> ini = OpenStorage()) {
     WriteLineSet(*ini, current_->Section, current_->Ident + "_ItemCount", current_->Ident + "_Item",
                  list);
     ini->UpdateFile();
@@ -312,13 +317,13 @@ void TRegFiler::WriteStrings(const std::vector<std::string>& list) const {
 
 void TRegFiler::ReadStream(std::string& stream) const {
   if (!current_) return;
-  if (const std::unique_ptr<TIniFile> ini = OpenStorage())
+  if (const std::shared_ptr<TIniFile> ini = OpenStorage())
     ReadHexStream(*ini, current_->Section, current_->Ident, stream);
 }
 
 void TRegFiler::WriteStream(std::string_view bytes) const {
   if (!current_) return;
-  if (const std::unique_ptr<TIniFile> ini = OpenStorage()) {
+  if (const std::shared_ptr<TIniFile> ini = OpenStorage()) {
     WriteHexStream(*ini, current_->Section, current_->Ident, bytes);
     ini->UpdateFile();
   }

@@ -7,7 +7,9 @@
 // operation on the filer it returns. The filer is shared: selecting another
 // item redirects it. Each operation reads the file, does its work and, when
 // it changed anything, replaces the file before it returns; nothing is kept
-// between operations.
+// between operations. A manager given the file's text with KeepInMemory
+// instead answers every operation from that one copy, and writes change the
+// copy and then the file.
 //
 // Misuse (an unknown item name, no INI file name, the registry form) is
 // reported through the manager's OnError, which the desktop program shows as
@@ -128,7 +130,7 @@ class TRegFiler {
 
   // The INI file, read; nullptr, after the misuse message, when there is
   // none to use.
-  std::unique_ptr<TIniFile> OpenStorage() const;
+  std::shared_ptr<TIniFile> OpenStorage() const;
   void WriteCurrent(std::string_view value) const;
 
   TRegManager& manager_;
@@ -154,8 +156,14 @@ class TRegManager {
   // filer with no current item.
   TRegFiler& Filer(std::string_view name);
 
+  // Takes `text` as the content of IniFileName, read once: a large file is
+  // not read again for every item, and a pipe can be read only once.
+  void KeepInMemory(std::string_view text);
+
  private:
   friend class TRegFiler;
+
+  std::shared_ptr<TIniFile> kept_;  // set by KeepInMemory
 
   void ShowError(const std::string& message) const;
 

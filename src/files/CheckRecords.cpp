@@ -118,8 +118,12 @@ void TCheckRecords::Write(const TFileList& list, int32_t maxCount) {
 }
 
 void TCheckRecords::Clear() {
+  // The record file may be a device or a link given in its place, which
+  // must stay: only a regular file is ours to delete.
   std::error_code ignored;
-  std::filesystem::remove(fileName_, ignored);
+  if (std::filesystem::symlink_status(fileName_, ignored).type() ==
+      std::filesystem::file_type::regular)
+    std::filesystem::remove(fileName_, ignored);
   tree_ = EmptyTree();
 }
 

@@ -48,7 +48,8 @@ class TCheckRecords {
   // node nothing is written. Raises EInOutError when the file cannot be
   // written; it then stays as it was, with the records of earlier runs.
   void Write(const TFileList& list, int32_t maxCount);
-  // Deletes the record file and empties the tree.
+  // Deletes the record file when it is a regular file (a symbolic link, a
+  // device or a folder in its place is left as it is) and empties the tree.
   void Clear();
 
  private:

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <string>
+
+#include "parse/ParseMessages.h"
 
 namespace tarvel {
 namespace {
@@ -82,7 +85,7 @@ const char* SkipTextRun(const char* p, const char* end) {
 THBaseParser::THBaseParser(SourceText text, THErrors& errors)
     : text_(std::move(text)), data_(text_->c_str()), errors_(errors) {
   if (text_->size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-    throw std::length_error("page text too large to check");
+    throw std::length_error(std::string(ParseText::TextTooLarge));
   end_ = static_cast<int32_t>(std::strlen(data_));
 }
 

@@ -107,4 +107,18 @@ const ParseMessageDef& ParseMessage(ParseMsg code);
 void Report(THErrors& errors, ParseMsg code, int32_t position, int32_t length,
             const THElement* element = nullptr, std::initializer_list<std::string_view> args = {});
 
+// Texts of the parse subsystem besides the markup messages: why a page or
+// file is refused.
+namespace ParseText {
+inline constexpr std::string_view TextTooLarge = "ページが大きすぎてチェックできません";
+// The reason given for a path that is no regular file, followed by its kind.
+inline constexpr std::string_view NotRegularFile = "通常のファイルではありません: ";
+inline constexpr std::string_view KindFolder = "フォルダ";
+inline constexpr std::string_view KindFifo = "名前付きパイプ (FIFO)";
+inline constexpr std::string_view KindCharDevice = "キャラクタデバイス";
+inline constexpr std::string_view KindBlockDevice = "ブロックデバイス";
+inline constexpr std::string_view KindSocket = "ソケット";
+inline constexpr std::string_view KindOther = "特殊なファイル";
+}  // namespace ParseText
+
 }  // namespace tarvel

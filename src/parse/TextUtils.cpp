@@ -1,7 +1,9 @@
 #include "parse/TextUtils.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "parse/ParseMessages.h"
 #include "parse/RegExp.h"
 #include "parse/Utf8.h"
 
@@ -43,23 +46,12 @@ std::string ErrnoText(const std::string& what, const std::string& fileName, int 
   throw EInOutError(ErrnoText(what, fileName, error), error);
 }
 
-// What a path that is no regular file names, for the message refusing it.
-const char* NonRegularKind(mode_t mode) {
-  if (S_ISDIR(mode)) return "フォルダ";
-  if (S_ISFIFO(mode)) return "名前付きパイプ (FIFO)";
-  if (S_ISCHR(mode)) return "キャラクタデバイス";
-  if (S_ISBLK(mode)) return "ブロックデバイス";
-  if (S_ISSOCK(mode)) return "ソケット";
-  return "特殊なファイル";
-}
-
 [[noreturn]] void ThrowNotRegular(const std::string& what, const std::string& fileName,
                                   mode_t mode) {
-  const std::string reason = std::string("通常のファイルではありません: ") + NonRegularKind(mode);
+  const std::string reason = NotRegularFileReason(mode);
   throw EInOutError(what + ": " + fileName + " (" + reason + ")", S_ISDIR(mode) ? EISDIR : EINVAL,
                     reason);
 }
-
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -73,10 +65,13 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Writes `text` to the device `target` as it is: a device is never replaced.
-TFileStamp WriteToDevice(const std::string& fileName, const std::string& target,
-                         std::string_view text) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+// Writes `text` to `target` as it is, never replacing it: a device, or
+// what a link of the proc file system stands for (/proc/self/fd/1 is the
+// file standard output goes to), appended to, so that what the process
+// wrote there already stays.
+TFileStamp WriteInPlace(const std::string& fileName, const std::string& target,
+                        std::string_view text, bool append) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0));
   if (fd < 0) ThrowInOut("ファイルに書き込めません", fileName, errno);
   bool ok = WriteAll(fd, text);
   const int error = errno;
@@ -85,14 +80,36 @@ TFileStamp WriteToDevice(const std::string& fileName, const std::string& target,
   return TFileStamp();
 }
 
+// The folder part of `path`, ending in "/"; empty for a bare name.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Whether the symbolic link at `path` belongs to the proc file system, whose
+// links name open files rather than paths: following one to its path and
+// renaming over that would replace a file that another open stands for.
+bool IsProcLink(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  struct statfs fs {};
+  return ::statfs(folder.empty() ? "." : folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+struct TSaveTarget {
+  std::string path;
+  bool procLink = false;  // a link of the proc file system, written through
+};
+
 // The file a save must replace: the file a chain of symbolic links ends in,
 // so that the links survive the rename. The links are followed one by one
-// rather than resolved whole, because the file may not exist yet.
-std::string SaveTarget(const std::string& fileName) {
+// rather than resolved whole, because the file may not exist yet. The chain
+// stops at a link of the proc file system.
+TSaveTarget SaveTarget(const std::string& fileName) {
   std::string target = fileName;
   for (int hops = 0; hops < 40; ++hops) {  // the kernel's own limit
     struct stat st;
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {target};
+    if (IsProcLink(target)) return {target, true};
     char link[PATH_MAX];
     const ssize_t n = ::readlink(target.c_str(), link, sizeof link);
     if (n < 0) ThrowInOut("ファイルに書き込めません", fileName, errno);
@@ -106,12 +123,6 @@ std::string SaveTarget(const std::string& fileName) {
     target = std::move(next);
   }
   ThrowInOut("ファイルに書き込めません", fileName, ELOOP);
-}
-
-// The folder part of `path`, ending in "/"; empty for a bare name.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 // Whether a save may replace or create files at `path`. An administrator
@@ -303,6 +314,16 @@ std::string URLUnescape(std::string_view text) { return PercentDecode(text, true
 
 std::string URLPathUnescape(std::string_view text) { return PercentDecode(text, false); }
 
+std::string NotRegularFileReason(mode_t mode) {
+  const std::string_view kind = S_ISDIR(mode)    ? ParseText::KindFolder
+                                : S_ISFIFO(mode) ? ParseText::KindFifo
+                                : S_ISCHR(mode)  ? ParseText::KindCharDevice
+                                : S_ISBLK(mode)  ? ParseText::KindBlockDevice
+                                : S_ISSOCK(mode) ? ParseText::KindSocket
+                                                 : ParseText::KindOther;
+  return std::string(ParseText::NotRegularFile).append(kind);
+}
+
 TFileStamp FileStamp(const std::string& fileName) {
   struct stat st {};
   return ::stat(fileName.c_str(), &st) == 0 ? StampOf(st) : TFileStamp();
@@ -354,11 +375,12 @@ bool LoadFileText(const std::string& fileName, std::string& text, TFileStamp* st
 }
 
 TFileStamp SaveFileText(const std::string& fileName, std::string_view text) {
-  const std::string target = SaveTarget(fileName);
+  const auto [target, procLink] = SaveTarget(fileName);
+  if (procLink) return WriteInPlace(fileName, target, text, true);
   struct stat original;
   const bool exists = ::stat(target.c_str(), &original) == 0;
   if (exists && (S_ISCHR(original.st_mode) || S_ISBLK(original.st_mode)))
-    return WriteToDevice(fileName, target, text);
+    return WriteInPlace(fileName, target, text, false);
   if (exists && !S_ISREG(original.st_mode))
     ThrowNotRegular("ファイルに書き込めません", fileName, original.st_mode);
   // Replacing by rename would go round a read-only file's protection.

@@ -4,6 +4,8 @@
 // whole-file access, an exact list search and truncation for display.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -107,6 +109,10 @@ std::string URLUnescape(std::string_view text);
 // it as a space there.
 std::string URLPathUnescape(std::string_view text);
 
+// Why a path of that mode (from stat) is refused where a regular file is
+// needed: "通常のファイルではありません: " and what it is (a folder, a FIFO, ...).
+std::string NotRegularFileReason(mode_t mode);
+
 // False when the file does not exist or reading it fails; raises EInOutError
 // when it exists but cannot be opened, or is no regular file (a folder, a
 // FIFO, a device or a socket, found without waiting on it and never read).
@@ -116,8 +122,10 @@ bool LoadFileText(const std::string& fileName, std::string& text, TFileStamp* st
 // Writes exactly the bytes of `text`, replacing a regular file in one step
 // (a temporary file beside it, flushed, then renamed over it, permission
 // bits kept), so a failure never leaves a truncated file. A device (also at
-// the end of a symbolic link) is written to as it is, never replaced; a
-// folder, a FIFO or a socket is refused. Raises EInOutError, also when the
+// the end of a symbolic link) is written to as it is, never replaced, and so
+// is what a symbolic link of the proc file system stands for (/dev/stdout
+// leads to /proc/self/fd/1), appended to; a folder, a FIFO or a socket is
+// refused. Raises EInOutError, also when the
 // file or its folder has no write permission bit at all, even for an
 // administrator. Returns the stamp of the file written, taken before the
 // rename, so that a later change by someone else is not mistaken for it.

@@ -1,11 +1,14 @@
 // Runs the built tarvel-check on small sites in a temporary folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -27,12 +30,15 @@ struct Result {
   std::string err;
 };
 
-// Runs the checker in `folder` with `arguments` (a shell word list).
-Result RunChecker(const std::string& folder, const std::string& arguments) {
+// Runs the checker in `folder` with `arguments` (shell words, redirections
+// too), after the shell command `before` when given (run in `folder`) and
+// behind the command `runAs` (such as setpriv) when given.
+Result RunChecker(const std::string& folder, const std::string& arguments,
+                  const std::string& before = "", const std::string& runAs = "") {
   const TestFolder errFolder;
   const std::string errFile = errFolder.Path() + "/stderr";
-  const std::string command =
-      "cd '" + folder + "' && '" TARVEL_CHECK_PATH "' " + arguments + " 2>'" + errFile + "'";
+  const std::string command = "cd '" + folder + "' && " + before + " " + runAs + " '" +
+                              TARVEL_CHECK_PATH "' " + arguments + " 2>'" + errFile + "'";
   Result result{-1, "", ""};
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
@@ -73,6 +79,7 @@ TEST_F(TarvelCheckTest, OptionsAndExitStatus) {
       {"site/index.html 'site/sub/a b.html'", 1,
        "site/sub/a b.html:2:35: 2701 参照先のファイルがリストにありません - \"x.html\"\n"},
       {"--jobs 3 site", 0, ""},
+      {"--jobs 100000 site", 0, ""},
       {"--no-links site/index.html", 0, ""},
       {"--report-omitted=li,p site/sub/x.html", 0, "site/sub/x.html:2:"},
       // Element names in any case, from the option or the settings file.
@@ -281,6 +288,162 @@ TEST_F(TarvelCheckTest, RecordFileThatCannotBeWrittenIsKeptAndFailsTheRun) {
                               std::strerror(EACCES) + ")\n");
     EXPECT_EQ(ReadFileBytes(temp_.Path() + "/" + file), "earlier");
   }
+}
+
+mode_t TypeOf(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+// Pages and inputs that are no regular files: every run ends at once, says
+// in one line what it could not use, checks the rest and fails with 2, and
+// leaves every node as it was.
+TEST_F(TarvelCheckTest, WhatIsNoRegularFileIsRefusedWithoutWaitingOrReplacingIt) {
+  Write("site/index.html",
+        kStrictDocTypeLine + "<title>i</title><p><a href=\"a/p.html\">p</a><a href=\"x\">x</a></p>\n");
+  Write("site/a/p.html", kStrictDocTypeLine + "<title>p</title><p>p</p>\n");
+  Write("site/b/q.html", kStrictDocTypeLine + "<title>q</title><p>q</p>\n");
+  const std::string root = temp_.Path() + "/";
+  ASSERT_EQ(::mkfifo((root + "site/fifo.html").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((root + "records.fifo").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (root + "site/zero.html").c_str()), 0);
+  ASSERT_EQ(::symlink("../b", (root + "site/a/to-b").c_str()), 0);
+  ASSERT_EQ(::symlink("../a", (root + "site/b/to-a").c_str()), 0);
+  ASSERT_EQ(::mkdir((root + "empty").c_str(), 0755), 0);
+  // A device node of the test's own, where the system lets one be made.
+  const bool device = ::mknod((root + "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  const std::string fifoPage =
+      "tarvel-check: site/fifo.html: ファイルのオープンに失敗 (通常のファイルではありません: "
+      "名前付きパイプ (FIFO))\n";
+  const struct {
+    std::string arguments;
+    std::string err;  // a line standard error holds
+  } cases[] = {
+      {"site", fifoPage},
+      {"site", "tarvel-check: site/zero.html: ファイルのオープンに失敗 (通常のファイルではありません: "
+               "キャラクタデバイス)\n"},
+      {"site/fifo.html", fifoPage},
+      {"--records empty site/index.html",
+       "tarvel-check: empty: チェック記録として使えません (通常のファイルではありません: フォルダ)\n"},
+      {"--records records.fifo site/index.html",
+       "tarvel-check: records.fifo: チェック記録として使えません (通常のファイルではありません: "
+       "名前付きパイプ (FIFO))\n"},
+      {device ? "--records null site/index.html" : "--records /dev/null site/index.html",
+       device ? "tarvel-check: null: チェック記録として使えません (通常のファイルではありません: "
+                "キャラクタデバイス)\n"
+              : "tarvel-check: /dev/null: チェック記録として使えません (通常のファイルではありません: "
+                "キャラクタデバイス)\n"},
+      {"--settings empty site/index.html",
+       "tarvel-check: empty: 設定ファイルを読めません (通常のファイルではありません: フォルダ)\n"},
+      {"--settings /dev/zero site/index.html",
+       "tarvel-check: /dev/zero: 設定ファイルを読めません (通常のファイルではありません: "
+       "キャラクタデバイス)\n"},
+      {"site/index.html >/dev/full",
+       "tarvel-check: 結果を標準出力に書き込めません (" + std::string(std::strerror(ENOSPC)) + ")\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Result result = RunChecker(temp_.Path(), c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    // The pages that can be read are checked all the same.
+    if (!c.arguments.ends_with("/dev/full") && !c.arguments.starts_with("site/fifo")) {
+      EXPECT_NE(result.out.find("site/index.html:2:"), std::string::npos) << result.out;
+    }
+  }
+  EXPECT_EQ(TypeOf(root + "site/fifo.html"), static_cast<mode_t>(S_IFIFO));
+  EXPECT_EQ(TypeOf(root + "records.fifo"), static_cast<mode_t>(S_IFIFO));
+  EXPECT_EQ(TypeOf(root + "empty"), static_cast<mode_t>(S_IFDIR));
+  EXPECT_TRUE(std::filesystem::is_empty(root + "empty"));
+  if (device) {
+    EXPECT_EQ(TypeOf(root + "null"), static_cast<mode_t>(S_IFCHR));
+  }
+  EXPECT_EQ(TypeOf("/dev/null"), static_cast<mode_t>(S_IFCHR));
+}
+
+// Links to "/" and to /proc inside a site are listed, not followed into
+// the site again; the run ends as any other.
+TEST_F(TarvelCheckTest, LinksToTheRootAndProcEndTheRun) {
+  Write("site/index.html", kStrictDocTypeLine + "<title>i</title><p><a href=\"x\">x</a></p>\n");
+  ASSERT_EQ(::symlink("/", (temp_.Path() + "/site/root").c_str()), 0);
+  ASSERT_EQ(::symlink("/proc", (temp_.Path() + "/site/proc").c_str()), 0);
+  const Result result = RunChecker(temp_.Path(), "--no-links site");
+  EXPECT_GE(result.status, 0);
+  EXPECT_EQ(result.out.find("site/root/"), std::string::npos);
+  EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"site"}));
+}
+
+// /dev/stdout names the open report file: the records go after the report,
+// into the same file, which is never replaced.
+TEST_F(TarvelCheckTest, RecordsOnStandardOutputFollowTheReport) {
+  Write("site/index.html", kStrictDocTypeLine + "<title>i</title><p><a href=\"x\">x</a></p>\n");
+  Write("report.txt", "");
+  struct stat before {};
+  ASSERT_EQ(::stat((temp_.Path() + "/report.txt").c_str(), &before), 0);
+  const Result result = RunChecker(temp_.Path(), "--records /dev/stdout site >>report.txt");
+  EXPECT_EQ(result.status, 1) << result.err;
+  struct stat after {};
+  ASSERT_EQ(::stat((temp_.Path() + "/report.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  const std::string report = ReadFileBytes(temp_.Path() + "/report.txt");
+  EXPECT_TRUE(report.starts_with("site/index.html:2:")) << report;
+  EXPECT_NE(report.find("\n<Files>"), std::string::npos) << report;
+  EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"report.txt", "site"}));
+}
+
+// A pipe given as settings is read once and whole: every item applies.
+TEST_F(TarvelCheckTest, SettingsFromAPipeApplyInFull) {
+  Write("site/x.htm",
+        kStrictDocTypeLine + "<title>x</title><ul><li><a href=\"missing.html\">x</a></ul>\n");
+  Write("site/y.html", kStrictDocTypeLine + "<title>y</title><p>y</p>\n");
+  ASSERT_EQ(::mkfifo((temp_.Path() + "/settings").c_str(), 0644), 0);
+  const Result result = RunChecker(
+      temp_.Path(), "--settings settings --format=json site",
+      "(printf '[Exts]\\nHTML=htm\\n[HTML401]\\nEndTag=1\\nElements=li;\\n"
+      "[CheckOptions]\\nCheckLinks=0\\n' >settings &) &&");
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string entry = JsonEntry(result.out, "site/x.htm");
+  EXPECT_NE(entry.find("\"kind\":1"), std::string::npos) << entry;  // HTML by the pipe's list
+  EXPECT_NE(entry.find("\"code\":3391"), std::string::npos) << entry;
+  EXPECT_EQ(entry.find("\"code\":2701"), std::string::npos) << entry;  // links not checked
+  EXPECT_NE(JsonEntry(result.out, "site/y.html").find("\"kind\":4"), std::string::npos);
+}
+
+// A folder that cannot be read is told with the reason, as an argument and
+// below one; the rest is checked. Permission bits do not stop an
+// administrator, so the run is made as an unprivileged user then.
+TEST_F(TarvelCheckTest, FoldersThatCannotBeReadAreToldAndFailTheRun) {
+  Write("site/index.html", kStrictDocTypeLine + "<title>i</title><p><a href=\"x\">x</a></p>\n");
+  Write("site/secret/s.html", kStrictDocTypeLine + "<title>s</title><p>s</p>\n");
+  std::string runAs;
+  if (::geteuid() == 0) {
+    if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null") != 0)
+      GTEST_SKIP() << "cannot run as an unprivileged user";
+    runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    for (const std::string& path : {temp_.Path(), temp_.Path() + "/site"})
+      ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+  }
+  ASSERT_EQ(::chmod((temp_.Path() + "/site/secret").c_str(), 0), 0);
+  const std::string denied = std::string(" (") + std::strerror(EACCES) + ")\n";
+  const Result below = RunChecker(temp_.Path(), "site", "", runAs);
+  EXPECT_EQ(below.status, 2);
+  EXPECT_EQ(below.err, "tarvel-check: site/secret/: 読めません" + denied);
+  EXPECT_TRUE(below.out.starts_with("site/index.html:2:")) << below.out;
+  const Result argument = RunChecker(temp_.Path(), "site/secret", "", runAs);
+  EXPECT_EQ(argument.status, 2);
+  EXPECT_EQ(argument.err, "tarvel-check: site/secret/: 読めません" + denied);
+}
+
+// A name is shown on its one line in text, and with every byte in JSON.
+TEST_F(TarvelCheckTest, NamesWithControlOrForeignBytesStayReadable) {
+  const std::string page = kStrictDocTypeLine + "<title>n</title><p><a href=\"x\">x</a></p>\n";
+  Write("site/new\nline.html", page);
+  Write("site/\xFF.html", page);
+  const Result text = RunChecker(temp_.Path(), "site/new*");
+  EXPECT_TRUE(text.out.starts_with("site/new\\nline.html:2:")) << text.out;
+  EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 1) << text.out;
+  const Result json = RunChecker(temp_.Path(), "--format=json site/?.html");
+  EXPECT_NE(json.out.find(R"({"path":"site/\\xFF.html")"), std::string::npos) << json.out;
 }
 
 }  // namespace

@@ -133,6 +133,21 @@ TEST_F(RegMngTest, StringsReadTheDefaultOnlyWhenNothingIsStored) {
   EXPECT_EQ(ReadDirectly(), "[Exts]\nHTML=htm;html;shtml\n\n[Raw]\nr=1\n");
 }
 
+// Kept in memory, the text is read once: the file is not looked at for
+// reads, and a write changes the copy and then the file.
+TEST_F(RegMngTest, AKeptCopyAnswersEveryItem) {
+  WriteDirectly("[Exts]\nHTML=from-file\n");
+  manager_.KeepInMemory("[Exts]\nHTML=htm\n[Opts]\nFlag=1\nCount=7\n");
+  std::filesystem::remove(manager_.IniFileName);
+  EXPECT_EQ(manager_.Filer("Exts").ReadString(), "htm");
+  EXPECT_TRUE(manager_.Filer("Flag").ReadBool());
+  EXPECT_EQ(manager_.Filer("Count").ReadInteger(), 7);
+  manager_.Filer("Count").WriteInteger(8);
+  EXPECT_EQ(manager_.Filer("Count").ReadInteger(), 8);
+  EXPECT_EQ(ReadDirectly(), "[Exts]\nHTML=htm\n[Opts]\nFlag=1\nCount=8\n");
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(RegMngTest, StringListsDeleteTheIdentsLeftOver) {
   manager_.Filer("Hist").WriteStrings({"a", "b", "c", "d", "e"});
   manager_.Filer("Hist").WriteStrings({"x", "y", "z"});

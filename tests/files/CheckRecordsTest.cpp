@@ -448,6 +448,21 @@ TEST_F(CheckRecordsTest, ClearDeletesTheFileAndTheRecords) {
   EXPECT_EQ(records_.RecordTree().Count(), 0);
 }
 
+// What stands at the record file's place but is no regular file stays.
+TEST_F(CheckRecordsTest, ClearDeletesNothingButARegularFile) {
+  const std::string folder = temp_.Path() + "/folder.lst", link = temp_.Path() + "/null.lst";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  ASSERT_TRUE(std::filesystem::exists("/dev/null"));
+  std::filesystem::create_symlink("/dev/null", link);
+  for (const std::string& path : {folder, link}) {
+    SCOPED_TRACE(path);
+    TCheckRecords records(path);
+    records.Clear();
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path)));
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
 TEST(MaxRecordCountTest, ReadsTheSetting) {
   const std::vector<std::pair<std::string, int32_t>> cases = {
       {"2", 2},      {"0", 0},      {"-1", -1},   {"", 1000},

@@ -1,6 +1,7 @@
 #include "parse/TextUtils.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -513,6 +514,28 @@ TEST_F(TextUtilsFile, SaveThroughASymbolicLinkChangesItsTarget) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("pages")),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// /dev/stdout leads to /proc/self/fd/1, which names the open file, not a
+// path: the save goes into that open file, after what it holds, as into a
+// device, and neither the file nor a link on the way is replaced.
+TEST_F(TextUtilsFile, SaveThroughAProcLinkAppendsToTheOpenFile) {
+  WriteFileBytes(Path("report.txt"), "report\n");
+  const int fd = ::open(Path("report.txt").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(Path("report.txt").c_str(), &before), 0);
+  const std::string procLink = "/proc/self/fd/" + std::to_string(fd);
+  ASSERT_EQ(::symlink(procLink.c_str(), Path("stdout").c_str()), 0);
+  SaveFileText(Path("stdout"), "via link\n");
+  SaveFileText(procLink, "direct\n");
+  ::close(fd);
+  struct stat after {};
+  ASSERT_EQ(::stat(Path("report.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadFileBytes(Path("report.txt")), "report\nvia link\ndirect\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("stdout")));
+  EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"report.txt", "stdout"}));
 }
 
 TEST_F(TextUtilsFile, SaveThroughALinkToAFileNotMadeYetCreatesIt) {
