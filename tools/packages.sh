@@ -13,6 +13,12 @@ TARVEL_PACKAGES=(
   w3c-sgml-lib        # the HTML 4.01 DTDs the definitions are generated from
   clang               # builds the fuzz targets (fuzz/run.sh)
   libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes for clang
+  qt6-base-dev        # the desktop program: Qt 6 Widgets
+  libgl-dev           #   which Qt's Gui module builds against
+  qt6-svg-dev         #   its icons, drawn as SVG
+  libqt6svg6
+  qt6-translations-l10n  # Qt's own Japanese texts for dialogs and buttons
+  fonts-ipafont-gothic   # IPAGothic / IPAPGothic, the program's fonts
 )
 
 # Installs the packages named (by default those of the list) that are

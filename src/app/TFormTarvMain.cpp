@@ -1,0 +1,178 @@
+#include "app/TFormTarvMain.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "app/CheckCommands.h"
+#include "app/FileListModel.h"
+#include "app/Icons.h"
+#include "app/ListCommands.h"
+#include "app/MainSettings.h"
+#include "defs/TextResources.h"
+
+namespace tarvel {
+
+TFormTarvMain::TFormTarvMain(QWidget* parent)
+    : QMainWindow(parent),
+      dataTree_(InitSettingsTree()),
+      records_(RecordFilePath()),
+      fileList_(*dataTree_, records_) {
+  setObjectName(QStringLiteral("FormTarvMain"));
+  setWindowTitle(QStringLiteral("Tarvel"));
+  setWindowIcon(ProgramIcon());
+  setMinimumSize(600, 450);
+  resize(600, 493);
+  actions_ = new TMainActions(this);
+  listModel_ = new TFileListModel(fileList_, this);
+  BuildLayout();
+  list_ = std::make_unique<TListCommands>(*this);
+  check_ = std::make_unique<TCheckCommands>(*this);
+  settings_ = std::make_unique<TMainSettings>(*this);
+  ConnectFrameActions();
+  fileList_.OnStatus = [this](const std::string& text) {
+    ShowStatus(QString::fromStdString(text));
+  };
+  settings_->LoadSettings();
+  UpdateActions();
+}
+
+TFormTarvMain::~TFormTarvMain() = default;
+
+void TFormTarvMain::BuildLayout() {
+  ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setMovable(false);
+  PopupMenuDirHist = new QMenu(this);
+  PopupMenuDirHist->setObjectName(QStringLiteral("PopupMenuDirHist"));
+  actions_->FillMainMenu(this);
+  actions_->FillToolBar(ToolBar1, PopupMenuDirHist);
+  PopupMenuMainList = actions_->CreateListMenu(this);
+  PopupMenuEditor = actions_->CreateEditorMenu(this);
+
+  PageControlMain = new QTabWidget(this);
+  PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
+  TabSheetMainList = new QWidget(PageControlMain);
+  TabSheetMainList->setObjectName(QStringLiteral("TabSheetMainList"));
+  TabSheetMainEdit = new QWidget(PageControlMain);
+  TabSheetMainEdit->setObjectName(QStringLiteral("TabSheetMainEdit"));
+  PageControlMain->addTab(TabSheetMainList, QStringLiteral("ファイルリスト(&L)"));
+  PageControlMain->addTab(TabSheetMainEdit, QStringLiteral("ソース(&S)"));
+  BuildListView();
+  PageControlEditor = new QTabWidget(TabSheetMainEdit);
+  PageControlEditor->setObjectName(QStringLiteral("PageControlEditor"));
+  auto* editLayout = new QVBoxLayout(TabSheetMainEdit);
+  editLayout->setContentsMargins(0, 0, 0, 0);
+  editLayout->addWidget(PageControlEditor);
+  setCentralWidget(PageControlMain);
+
+  StatusBar1 = new QLabel(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  statusBar()->addWidget(StatusBar1, 1);
+}
+
+void TFormTarvMain::BuildListView() {
+  ListView1 = new QTreeView(TabSheetMainList);
+  ListView1->setObjectName(QStringLiteral("ListView1"));
+  ListView1->setModel(listModel_);
+  ListView1->setRootIsDecorated(false);
+  ListView1->setUniformRowHeights(true);  // 20,000 rows scroll without measuring each
+  ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListView1->setIconSize(QSize(32, 16));
+  ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  ListView1->header()->setStretchLastSection(false);
+  const int widths[] = {150, 150, -1, 150, 100};
+  for (int column = 0; column < TFileListModel::colCount; ++column)
+    if (widths[column] > 0) ListView1->setColumnWidth(column, widths[column]);
+  auto* layout = new QVBoxLayout(TabSheetMainList);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(ListView1);
+  connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    PopupMenuMainList->popup(ListView1->viewport()->mapToGlobal(at));
+  });
+  connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] {
+    if (!SelectedRows().empty()) RunAction(TActionId::BeginEdit);
+  });
+  connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TFormTarvMain::UpdateActions);
+  connect(listModel_, &QAbstractItemModel::modelReset, this, &TFormTarvMain::UpdateActions);
+}
+
+void TFormTarvMain::ConnectFrameActions() {
+  connect(actions_->Get(TActionId::Exit), &QAction::triggered, this, &QWidget::close);
+  connect(actions_->Get(TActionId::Version), &QAction::triggered, this,
+          &TFormTarvMain::ShowAboutBox);
+  connect(PageControlMain, &QTabWidget::currentChanged, this, &TFormTarvMain::UpdateActions);
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TFormTarvMain::UpdateActions);
+}
+
+TActionState TFormTarvMain::ActionState() const {
+  TActionState state;
+  state.listTabActive = PageControlMain->currentWidget() == TabSheetMainList;
+  state.sourceTabActive = PageControlMain->currentWidget() == TabSheetMainEdit;
+  state.listNotEmpty = fileList_.Count() > 0;
+  state.entrySelected = ListView1->selectionModel()->hasSelection();
+  state.clipboardHasText = !QApplication::clipboard()->text().isEmpty();
+  return state;
+}
+
+void TFormTarvMain::UpdateActions() { actions_->Update(ActionState()); }
+
+bool TFormTarvMain::RunAction(TActionId id) { return actions_->Run(id, ActionState()); }
+
+void TFormTarvMain::ShowStatus(const QString& text) {
+  StatusBar1->setText(text);
+  StatusBar1->repaint();
+}
+
+std::vector<int32_t> TFormTarvMain::SelectedRows() const {
+  std::vector<int32_t> rows;
+  for (const QModelIndex& index : ListView1->selectionModel()->selectedRows())
+    rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void TFormTarvMain::ShowAboutBox() {
+  QDialog box(this);
+  box.setObjectName(QStringLiteral("AboutBox"));
+  box.setWindowTitle(QStringLiteral("バージョン情報"));
+  auto* icon = new QLabel(&box);
+  icon->setPixmap(ProgramIcon().pixmap(48, 48));
+  auto* text = new QLabel(QStringLiteral("<b>Tarvel</b><br>ver 0.13"), &box);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+  connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  auto* row = new QHBoxLayout;
+  row->addWidget(icon);
+  row->addWidget(text, 1);
+  auto* layout = new QVBoxLayout(&box);
+  layout->addLayout(row);
+  layout->addWidget(buttons);
+  box.exec();
+}
+
+void TFormTarvMain::closeEvent(QCloseEvent* event) {
+  if (!settings_->ConfirmClose()) {
+    event->ignore();
+    return;
+  }
+  settings_->Shutdown();
+  event->accept();
+}
+
+}  // namespace tarvel

@@ -1,0 +1,93 @@
+// The main window: the file list and the source tabs, its tool bar, menus
+// and status bar, and the core's state it works on (settings and check
+// records, the file list). Each concern has a class of its own that the
+// window owns: the actions, the list commands, the check run, the settings.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainActions.h"
+#include "defs/DataNode.h"
+#include "files/CheckRecords.h"
+#include "files/FileList.h"
+
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QToolBar;
+class QTreeView;
+
+namespace tarvel {
+
+class TCheckCommands;
+class TFileListModel;
+class TListCommands;
+class TMainSettings;
+
+class TFormTarvMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Reads the settings and check records from the settings folder.
+  explicit TFormTarvMain(QWidget* parent = nullptr);
+  ~TFormTarvMain() override;
+
+  // A snapshot of what the enabled rules look at.
+  TActionState ActionState() const;
+  // Enables every action by its rule; called whenever the state changes.
+  void UpdateActions();
+  // Runs an action as a user would (updated first, nothing when disabled).
+  bool RunAction(TActionId id);
+  // One line in the status bar; repaints it at once.
+  void ShowStatus(const QString& text);
+  // The rows selected in the list view, in list order.
+  std::vector<int32_t> SelectedRows() const;
+
+  TDataNode& DataTree() { return *dataTree_; }
+  TCheckRecords& Records() { return records_; }
+  TFileList& FileList() { return fileList_; }
+  TMainActions& Actions() { return *actions_; }
+  TFileListModel& ListModel() { return *listModel_; }
+  TListCommands& List() { return *list_; }
+  TCheckCommands& Check() { return *check_; }
+  TMainSettings& Settings() { return *settings_; }
+
+  // The widgets, under the names their roles have.
+  QToolBar* ToolBar1 = nullptr;
+  QTabWidget* PageControlMain = nullptr;
+  QWidget* TabSheetMainList = nullptr;
+  QWidget* TabSheetMainEdit = nullptr;
+  QTreeView* ListView1 = nullptr;
+  QTabWidget* PageControlEditor = nullptr;
+  QLabel* StatusBar1 = nullptr;
+  QMenu* PopupMenuMainList = nullptr;
+  QMenu* PopupMenuEditor = nullptr;
+  QMenu* PopupMenuDirHist = nullptr;
+
+  // Recently added folders, most recent first, at most 9; the settings read
+  // and write it, the list commands add to it.
+  std::vector<std::string> DirHistory;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildLayout();
+  void BuildListView();
+  void ConnectFrameActions();
+  void ShowAboutBox();
+
+  std::unique_ptr<TDataNode> dataTree_;
+  TCheckRecords records_;
+  TFileList fileList_;
+  TMainActions* actions_ = nullptr;
+  TFileListModel* listModel_ = nullptr;
+  std::unique_ptr<TListCommands> list_;
+  std::unique_ptr<TCheckCommands> check_;
+  std::unique_ptr<TMainSettings> settings_;
+};
+
+}  // namespace tarvel
