@@ -1,0 +1,2 @@
+// The check run's modal progress window.
+#pragma once

@@ -1,0 +1,2 @@
+// Keeps Tarvel to one running instance per user.
+#pragma once
