@@ -1,0 +1,21 @@
+// The texts of the desktop program's own windows: captions of the standard
+// boxes and the titles and filters of the dialogs. Status texts of the file
+// list and the check run are the core's (files/FilesMessages.h).
+#pragma once
+
+#include <string_view>
+
+namespace tarvel::AppText {
+
+// The standard boxes.
+inline constexpr std::string_view ErrorCaption = "エラー";
+inline constexpr std::string_view ConfirmCaption = "確認";
+// The fourth button of the question before removing an unsaved file.
+inline constexpr std::string_view AllButton = "すべて";
+
+// The file list's dialogs.
+inline constexpr std::string_view AddFolderTitle = "リストに追加するフォルダを選択してください";
+inline constexpr std::string_view AddFilesTitle = "リストに追加するファイルを選択してください";
+inline constexpr std::string_view AllFilesFilter = "すべてのファイル(*.*)";
+
+}  // namespace tarvel::AppText
