@@ -275,13 +275,15 @@ TEST_F(ListCommandsTest, TheRealErrorBoxAndFolderChooser) {
   File("site/a.txt");
   window_->List().AddFolderHistory(Path("site"));
   std::string title, directory;
-  QTimer::singleShot(20, [&title, &directory] {
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&title, &directory] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
+    if (dialog == nullptr || !dialog->isVisible()) return;
     title = dialog->windowTitle().toStdString();
     directory = dialog->directory().absolutePath().toStdString();
     dialog->reject();
   });
+  poll.start(5);
   window_->RunAction(TActionId::AddFolder);
   EXPECT_EQ(title, "リストに追加するフォルダを選択してください");
   EXPECT_EQ(directory, Path("site"));
