@@ -16,30 +16,6 @@
 namespace tarvel {
 namespace {
 
-// Sets an environment variable for one scope; unset when `value` is none.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnvironment() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 class SingleInstanceTest : public ::testing::Test {
  protected:
   std::string LockPath() const { return runtime_.Path() + "/Tarvel_version_0.10.lock"; }
@@ -84,16 +60,16 @@ TEST_F(SingleInstanceTest, LockFileLivesInTheRuntimeFolderOrTheTemporaryOne) {
       (std::filesystem::temp_directory_path() / "Tarvel_version_0.10-").string() +
       std::to_string(::getuid()) + ".lock";
   const struct {
-    const char* runtime;
+    std::optional<std::string> runtime;
     std::string expected;
   } cases[] = {
       {"/run/user/1000", "/run/user/1000/Tarvel_version_0.10.lock"},
-      {nullptr, inTemp},
+      {std::nullopt, inTemp},
       {"relative/dir", inTemp},
       {"", inTemp},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.runtime == nullptr ? "(unset)" : c.runtime);
+    SCOPED_TRACE(c.runtime.value_or("(unset)"));
     const ScopedEnvironment runtime("XDG_RUNTIME_DIR", c.runtime);
     EXPECT_EQ(InstanceLockPath(), c.expected);
   }
