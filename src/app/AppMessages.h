@@ -1,6 +1,7 @@
 // The texts of the desktop program's own windows: captions of the standard
-// boxes and the titles and filters of the dialogs. Status texts of the file
-// list and the check run are the core's (files/FilesMessages.h).
+// boxes, the questions the main window asks, and the titles and filters of
+// the dialogs. Status texts of the file list and the check run are the
+// core's (files/FilesMessages.h).
 #pragma once
 
 #include <string_view>
@@ -12,6 +13,8 @@ inline constexpr std::string_view ErrorCaption = "エラー";
 inline constexpr std::string_view ConfirmCaption = "確認";
 // The fourth button of the question before removing an unsaved file.
 inline constexpr std::string_view AllButton = "すべて";
+inline constexpr std::string_view CloseQuestion =
+    "編集中または未保存のファイルがありますが、\r\nこのまま終了してもよろしいですか？";
 
 // The file list's dialogs.
 inline constexpr std::string_view AddFolderTitle = "リストに追加するフォルダを選択してください";

@@ -1,28 +1,76 @@
 // What the main window keeps across starts: its INI items (window bounds,
-// the check switches, the folder history, the settings tree's values) read
-// at start and written at shutdown, and the shutdown itself: the closing
-// question, the check records, then the settings.
+// the check switches, the folder history, the settings tree's values and
+// the editor properties) read at start and written at shutdown, and the
+// shutdown itself: the closing question, the check records, then the
+// settings.
+//
+// A step that fails is shown in the error box and the rest goes on: a
+// start-up step leaves its item at the default, a failed shutdown ends
+// the settings' writing but not the program.
 #pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace tarvel {
 
 class TFormTarvMain;
+class TRegManager;
+class TRegFiler;
 
 class TMainSettings {
  public:
+  // Connects ActionClearRecData; ActionRecordChk toggles its own check mark.
   explicit TMainSettings(TFormTarvMain& window);
+  ~TMainSettings();
 
-  // Reads every INI item into the window (first run: the defaults).
+  // The window's start-up: on the first run (no INI file) writes the
+  // design values, then LoadSettings, then the file list's extension lists
+  // from the settings tree (so a change takes effect at the next start).
+  void Start();
+  // Reads every INI item into the window and rebuilds the history menu;
+  // the window is placed centred at the size read.
   void LoadSettings();
   // Writes every INI item from the window.
   void SaveSettings();
-  // The closing question; false when the user keeps the window open.
+  // The closing question, asked when a text source is open in an editor or
+  // has unsaved changes; false when the user keeps the window open.
   bool ConfirmClose();
-  // At shutdown: the check records, then the settings.
+  // At shutdown: the check records (when recording is on and the record
+  // file was read), then the settings.
   void Shutdown();
 
+  TRegManager& RegManager1() { return *regManager_; }
+
+  // The editor property set in the editor's own serialisation, kept in the
+  // INI file's section TEditorProp. Its first byte numbers the form of the
+  // bytes after it; the design set is that byte alone until the editor's
+  // properties follow it.
+  std::string EditorProp1 = "\x01";
+  // Asks the closing question; the confirmation box unless replaced (tests
+  // answer it themselves).
+  std::function<bool(const QString& question)> AskClose;
+
  private:
+  void WriteFirstRunValues();
+  void LoadBounds();
+  void SaveBounds();
+  void LoadCheckMarks();
+  void SaveCheckMarks();
+  void LoadHistory();
+  void SaveHistory();
+  void LoadEditorProp();
+  void SaveEditorProp();
+  void WriteRecords();
+  // Runs `step`, showing what it raises in the error box.
+  void Guarded(const std::function<void()>& step);
+  void ShowError(const std::string& message);
+  TRegFiler& Filer(const char* name);
+
   TFormTarvMain& window_;
+  std::unique_ptr<TRegManager> regManager_;
 };
 
 }  // namespace tarvel

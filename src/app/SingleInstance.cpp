@@ -1,1 +1,55 @@
 #include "app/SingleInstance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace tarvel {
+namespace {
+
+constexpr const char* kLockName = "Tarvel_version_0.10";
+
+[[noreturn]] void RaiseSystemError(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+}  // namespace
+
+std::string InstanceLockPath() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/')
+    return (std::filesystem::path(runtime) / kLockName).string() + ".lock";
+  // The temporary folder is shared by all users, so the name carries the
+  // user's number.
+  std::error_code ignored;
+  std::filesystem::path folder = std::filesystem::temp_directory_path(ignored);
+  if (folder.empty()) folder = "/tmp";
+  return (folder / kLockName).string() + "-" + std::to_string(::getuid()) + ".lock";
+}
+
+// flock rather than fcntl: its lock belongs to the open file, so a second
+// attempt within one process is refused as well.
+TSingleInstance::TSingleInstance(const std::string& lockPath) {
+  fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0) RaiseSystemError(lockPath);
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    held_ = true;
+  } else if (errno != EWOULDBLOCK) {
+    const int error = errno;
+    ::close(fd_);
+    errno = error;
+    RaiseSystemError(lockPath);
+  }
+}
+
+// The file stays: an instance starting at this moment may have opened it
+// already and would lock a file no longer in the folder, while a third
+// created a new one beside it.
+TSingleInstance::~TSingleInstance() { ::close(fd_); }
+
+}  // namespace tarvel

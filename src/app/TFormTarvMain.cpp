@@ -45,7 +45,7 @@ TFormTarvMain::TFormTarvMain(QWidget* parent)
   fileList_.OnStatus = [this](const std::string& text) {
     ShowStatus(QString::fromStdString(text));
   };
-  settings_->LoadSettings();
+  settings_->Start();
   UpdateActions();
 }
 

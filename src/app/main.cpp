@@ -5,10 +5,14 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/ListCommands.h"
+#include "app/SingleInstance.h"
 #include "app/TFormTarvMain.h"
 
 namespace {
@@ -21,9 +25,7 @@ void LoadJapaneseTranslations(QApplication& app) {
     app.installTranslator(translator);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunMainWindow(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tarvel"));
   LoadJapaneseTranslations(app);
@@ -34,4 +36,21 @@ int main(int argc, char** argv) {
     paths.push_back(argument.toStdString());
   if (!paths.empty()) window.List().AddPaths(paths);
   return QApplication::exec();
+}
+
+}  // namespace
+
+// The lock is taken before anything of Qt starts, so that a second instance
+// ends at once, silently, without a window; it is held until the first one
+// has saved its settings and records.
+int main(int argc, char** argv) {
+  std::optional<tarvel::TSingleInstance> instance;
+  try {
+    instance.emplace();
+  } catch (const std::system_error& failure) {
+    std::fprintf(stderr, "tarvel: %s\n", failure.what());
+    return 1;
+  }
+  if (!instance->Held()) return 0;
+  return RunMainWindow(argc, argv);
 }

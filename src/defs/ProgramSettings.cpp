@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "parse/TextUtils.h"
+
 namespace tarvel {
 namespace {
 
@@ -37,6 +39,15 @@ constexpr TSettingItem kItems[] = {
     {"DirHistry",     "CheckOptions", "DirHist",   "",                    skString},
 };
 // clang-format on
+
+// The items kept in Settings\current as they are.
+constexpr std::pair<const char*, const char*> kTreeItems[] = {
+    {"ExtHTML", "Settings\\current\\Ext\\HTML"},
+    {"ExtText", "Settings\\current\\Ext\\Text"},
+    {"ExtImage", "Settings\\current\\Ext\\Image"},
+    {"ExtExclude", "Settings\\current\\Ext\\Exclude"}};
+constexpr const char* kEndTagSwitch = "Settings\\current\\H4EndTag\\Sw";
+constexpr const char* kEndTagReport = "Settings\\current\\H4EndTag\\Report";
 
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
@@ -77,8 +88,7 @@ std::string IniFilePath() {
   return (std::filesystem::path(SettingsFolder()) / "tarvel.ini").string();
 }
 
-std::unique_ptr<TRegManager> CreateRegManager(TRegErrorHandler onError,
-                                              std::string iniFileName) {
+std::unique_ptr<TRegManager> CreateRegManager(TRegErrorHandler onError, std::string iniFileName) {
   auto manager = std::make_unique<TRegManager>();
   manager->RegType = rtIni;
   manager->IniFileName = std::move(iniFileName);
@@ -89,16 +99,23 @@ std::unique_ptr<TRegManager> CreateRegManager(TRegErrorHandler onError,
 }
 
 void LoadSettingsTree(TRegManager& manager, TDataNode& dataTree) {
-  constexpr std::pair<const char*, const char*> kExtensions[] = {
-      {"ExtHTML", "HTML"}, {"ExtText", "Text"}, {"ExtImage", "Image"}, {"ExtExclude", "Exclude"}};
-  for (const auto& [item, name] : kExtensions)
-    dataTree.WriteValue(std::string("Settings\\current\\Ext\\") + name,
-                        manager.Filer(item).ReadString());
-  dataTree.WriteBool("Settings\\current\\H4EndTag\\Sw", manager.Filer("H4EndTag").ReadBool());
+  for (const auto& [item, path] : kTreeItems)
+    dataTree.WriteValue(path, manager.Filer(item).ReadString());
+  dataTree.WriteBool(kEndTagSwitch, manager.Filer("H4EndTag").ReadBool());
   std::string report;
   for (const char c : manager.Filer("H4EndTagRep").ReadString())
     report += c == ';' ? std::string_view("\r\n") : std::string_view(&c, 1);
-  dataTree.WriteValue("Settings\\current\\H4EndTag\\Report", report);
+  dataTree.WriteValue(kEndTagReport, report);
+}
+
+void SaveSettingsTree(TRegManager& manager, const TDataNode& dataTree) {
+  for (const auto& [item, path] : kTreeItems)
+    manager.Filer(item).WriteString(dataTree.ReadValue(path));
+  manager.Filer("H4EndTag").WriteBool(dataTree.ReadBool(kEndTagSwitch));
+  std::string report;
+  for (const std::string& name : TextLines(dataTree.ReadValue(kEndTagReport)))
+    (report += name) += ';';
+  manager.Filer("H4EndTagRep").WriteString(report);
 }
 
 }  // namespace tarvel

@@ -47,5 +47,8 @@ std::unique_ptr<TRegManager> CreateRegManager(TRegErrorHandler onError,
 // settings tree: the four extension lists, the end-tag report switch and
 // the reported names (stored "p;dt;", kept one per line).
 void LoadSettingsTree(TRegManager& manager, TDataNode& dataTree);
+// Writes them back from Settings\current; the names reported, one a line
+// in the tree, are stored each followed by ";".
+void SaveSettingsTree(TRegManager& manager, const TDataNode& dataTree);
 
 }  // namespace tarvel

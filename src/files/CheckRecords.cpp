@@ -29,19 +29,6 @@ std::string LinesText(const Entries& entries) {
   return text;
 }
 
-// The lines of a text ending at CR LF, CR or LF; a break at the very end
-// adds no empty line.
-std::vector<std::string> TextLines(std::string_view text) {
-  std::vector<std::string> lines;
-  while (!text.empty()) {
-    const size_t end = kLineBreaks.FindIn(text);
-    lines.emplace_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
-  }
-  return lines;
-}
-
 // The stamp a record was made with; none when its Age or Size is missing
 // or no number (a record of an older form, or one cut short) or its Age is
 // no real time: 0 marks a page recorded with unsaved changes, and CurrentAge

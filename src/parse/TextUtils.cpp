@@ -424,6 +424,17 @@ TFileStamp SaveFileText(const std::string& fileName, std::string_view text) {
   return StampOf(written);
 }
 
+std::vector<std::string> TextLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const size_t end = kLineBreaks.FindIn(text);
+    lines.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
+  }
+  return lines;
+}
+
 int32_t IndexOfExact(const std::vector<std::string>& list, std::string_view text) {
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i] == text) return static_cast<int32_t>(i);

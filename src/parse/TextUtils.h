@@ -131,6 +131,10 @@ bool LoadFileText(const std::string& fileName, std::string& text, TFileStamp* st
 // rename, so that a later change by someone else is not mistaken for it.
 TFileStamp SaveFileText(const std::string& fileName, std::string_view text);
 
+// The lines of a text ending at CR LF, CR or LF; a break at the very end
+// adds no empty line.
+std::vector<std::string> TextLines(std::string_view text);
+
 // Index of the first entry equal to `text` byte for byte, -1 when none.
 int32_t IndexOfExact(const std::vector<std::string>& list, std::string_view text);
 

@@ -1,1 +1,311 @@
-// Filled in by the tests of its commands.
+#include "app/MainSettings.h"
+
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/AppMessages.h"
+#include "app/AppTestSupport.h"
+#include "defs/IniFile.h"
+#include "defs/TextResources.h"
+#include "files/FileList.h"
+#include "files/FilesMessages.h"
+#include "files/HFile.h"
+#include "files/HHtmlFile.h"
+
+#include "StandInEditor.h"
+
+namespace tarvel {
+namespace {
+
+// Closes every message box as soon as it is shown and keeps its caption
+// and text, so that a window can show its error boxes without a user.
+class BoxWatcher {
+ public:
+  BoxWatcher() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { CloseBox(); });
+    timer_.start(5);
+  }
+  std::vector<std::string> Shown;  // "caption: text"
+
+ private:
+  void CloseBox() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    Shown.push_back((box->windowTitle() + ": " + box->text()).toStdString());
+    box->done(QMessageBox::Ok);
+  }
+  QTimer timer_;
+};
+
+const std::string kErrorBox = std::string(AppText::ErrorCaption) + ": ";
+
+QPoint DesktopCentre(QSize size) {
+  const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+  return {desktop.x() + std::max(0, (desktop.width() - size.width()) / 2),
+          desktop.y() + std::max(0, (desktop.height() - size.height()) / 2)};
+}
+
+class MainSettingsTest : public AppTest {
+ protected:
+  std::string IniPath() const { return HomePath("tarvel.ini"); }
+  std::string RecordPath() const { return HomePath("tarvel.lst"); }
+
+  std::string Ini(const char* section, const char* ident) const {
+    return TIniFile(IniPath()).ReadString(section, ident, "(none)");
+  }
+
+  bool Checked(TFormTarvMain& window, TActionId id) const {
+    return window.Actions().Get(id)->isChecked();
+  }
+
+  // A page of the window's list, checked as a check run would.
+  void AddCheckedPage(TFormTarvMain& window, const std::string& path) {
+    WriteFileBytes(path, "<title>My page</title><p>x</p>\n");
+    window.DataTree().SetText(TextResourceCheckers());
+    window.FileList().AddFileList({path});
+    ASSERT_EQ(window.FileList().Count(), 1);
+    window.FileList().Rows(0).Html()->Check();
+  }
+
+  BoxWatcher boxes_;
+};
+
+TEST_F(MainSettingsTest, FirstStartWritesTheDesignValuesAndOpensCentred) {
+  auto window = NewWindow();
+  EXPECT_EQ(Ini("Version", "version"), "0.13");
+  const struct {
+    const char* ident;
+    const char* value;
+  } firstRun[] = {{"Maximized", "0"}, {"X", "71"}, {"Y", "61"}, {"W", "600"}, {"H", "493"}};
+  for (const auto& [ident, value] : firstRun) EXPECT_EQ(Ini("MainForm", ident), value) << ident;
+  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_c"), "1");
+  EXPECT_EQ(window->geometry(), QRect(DesktopCentre({600, 493}), QSize(600, 493)));
+  EXPECT_TRUE(Checked(*window, TActionId::ChkLinks));
+  EXPECT_TRUE(Checked(*window, TActionId::ChkSkip));
+  EXPECT_TRUE(Checked(*window, TActionId::RecordChk));
+
+  EXPECT_TRUE(window->close());
+  const QPoint centre = DesktopCentre({600, 493});
+  EXPECT_EQ(Ini("MainForm", "X"), std::to_string(centre.x()));
+  EXPECT_EQ(Ini("MainForm", "Y"), std::to_string(centre.y()));
+  EXPECT_EQ(Ini("MainForm", "W"), "600");
+  EXPECT_EQ(Ini("MainForm", "H"), "493");
+  EXPECT_EQ(Ini("CheckOptions", "CheckLinks"), "1");
+  EXPECT_EQ(Ini("Exts", "HTML"), "htm;html;shtml");
+  EXPECT_EQ(Ini("CheckOptions", "Max"), "(none)");      // the settings dialog's to write
+  EXPECT_FALSE(std::filesystem::exists(RecordPath()));  // no file was added
+  EXPECT_EQ(boxes_.Shown, std::vector<std::string>{});
+}
+
+TEST_F(MainSettingsTest, RestartFindsBoundsOptionsHistoryAndSettingsTree) {
+  const std::vector<std::string> history = {"/sites/a b", "/サイト/日本語", "/x+%y"};
+  const std::string editorProp(40, '\xA5');
+  {
+    auto window = NewWindow();
+    window->setGeometry(10, 20, 700, 520);
+    window->Actions().Get(TActionId::ChkLinks)->setChecked(false);
+    window->Actions().Get(TActionId::RecordChk)->setChecked(false);
+    window->DirHistory = history;
+    window->DataTree().WriteValue("Settings\\current\\Ext\\HTML", "htm;xhtml");
+    window->DataTree().WriteBool("Settings\\current\\H4EndTag\\Sw", true);
+    window->DataTree().WriteValue("Settings\\current\\H4EndTag\\Report", "p\r\ndt\r\n");
+    window->Settings().EditorProp1 = editorProp;
+    EXPECT_TRUE(window->close());
+  }
+  EXPECT_EQ(Ini("HTML401", "Elements"), "p;dt;");
+  EXPECT_EQ(Ini("HTML401", "EndTag"), "1");
+  EXPECT_EQ(Ini("CheckOptions", "DirHist"),
+            "%2Fsites%2Fa+b%0D%0A%2F%E3%82%B5%E3%82%A4%E3%83%88%2F%E6%97%A5%E6%9C%AC%E8%AA%9E%0D%"
+            "0A%2Fx%2B%25y%0D%0A");
+  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_c"), "2");
+  std::string a5Line;
+  for (int i = 0; i < 32; ++i) a5Line += "A5";
+  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_d0"), a5Line);
+  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_d1"), a5Line.substr(0, 16));
+  {
+    auto window = NewWindow();
+    EXPECT_EQ(window->size(), QSize(700, 520));
+    EXPECT_EQ(window->pos(), DesktopCentre({700, 520}));
+    EXPECT_FALSE(Checked(*window, TActionId::ChkLinks));
+    EXPECT_TRUE(Checked(*window, TActionId::ChkSkip));
+    EXPECT_FALSE(Checked(*window, TActionId::RecordChk));
+    EXPECT_EQ(window->DirHistory, history);
+    EXPECT_EQ(window->DataTree().ReadValue("Settings\\current\\H4EndTag\\Report"), "p\r\ndt\r\n");
+    EXPECT_TRUE(window->DataTree().ReadBool("Settings\\current\\H4EndTag\\Sw"));
+    EXPECT_EQ(window->FileList().Exts.HTML, (std::vector<std::string>{"htm", "xhtml"}));
+    EXPECT_EQ(window->Settings().EditorProp1, editorProp);
+    // A shorter set leaves no line of the longer one behind.
+    window->Settings().EditorProp1 = "\x01\x02";
+    EXPECT_TRUE(window->close());
+  }
+  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_c"), "1");
+  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_d0"), "0102");
+  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_d1"), "(none)");
+  EXPECT_EQ(boxes_.Shown, std::vector<std::string>{});
+}
+
+// A window closed maximized opens maximized, over the bounds of its last
+// close in normal state; the minimum size holds for bounds too small.
+TEST_F(MainSettingsTest, MaximizedStateKeepsTheLastNormalBounds) {
+  {
+    auto window = NewWindow();
+    window->resize(640, 480);
+    EXPECT_TRUE(window->close());
+  }
+  {
+    auto window = NewWindow();
+    window->setWindowState(Qt::WindowMaximized);
+    EXPECT_TRUE(window->close());
+  }
+  EXPECT_EQ(Ini("MainForm", "Maximized"), "1");
+  EXPECT_EQ(Ini("MainForm", "W"), "640");
+  auto window = NewWindow();
+  EXPECT_TRUE(window->isMaximized());
+  window->setWindowState(Qt::WindowNoState);
+  EXPECT_EQ(window->size(), QSize(640, 480));
+
+  WriteFileBytes(IniPath(), "[MainForm]\nW=100\nH=-5\n");
+  EXPECT_EQ(NewWindow()->size(), QSize(600, 450));
+}
+
+// A source open in an editor, changed or not, or a changed one without an
+// editor, asks before closing; No keeps everything as it was.
+TEST_F(MainSettingsTest, ClosingQuestionGuardsOpenAndUnsavedSources) {
+  const std::string page = HomePath("notes.txt");
+  WriteFileBytes(page, "old\r\n");
+  auto window = NewWindow();
+  std::vector<QString> asked;
+  bool answer = false;
+  window->Settings().AskClose = [&](const QString& question) {
+    asked.push_back(question);
+    return answer;
+  };
+  const int32_t row = window->FileList().AddRow(std::make_unique<THTextFile>(page));
+  auto& text = dynamic_cast<THTextFile&>(*window->FileList().Rows(row).Record);
+  text.Load();
+  EXPECT_TRUE(window->Settings().ConfirmClose());  // loaded, not open: no question
+  auto& editor = dynamic_cast<StandInTextEditor&>(
+      text.OpenEditor([] { return std::make_unique<StandInTextEditor>(); }));
+  EXPECT_FALSE(window->close());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].toStdString(), AppText::CloseQuestion);
+  editor.Type("new\r\n");
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(text.State(), THTextFileState::Editing);
+  EXPECT_TRUE(text.IsModified());
+  EXPECT_EQ(ReadFileBytes(page), "old\r\n");
+  text.CloseEditor();  // changed, no longer open
+  answer = true;
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_EQ(ReadFileBytes(page), "old\r\n");  // nothing is saved
+}
+
+TEST_F(MainSettingsTest, CheckRecordsAreWrittenAtCloseAndRestoredAtTheNextStart) {
+  const std::string page = HomePath("index.html");
+  {
+    auto window = NewWindow();
+    AddCheckedPage(*window, page);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(window->StatusBar1->text().toStdString(), FilesText::WritingRecords);
+  }
+  ASSERT_TRUE(std::filesystem::exists(RecordPath()));
+  auto window = NewWindow();
+  window->FileList().AddFileList({page});
+  ASSERT_EQ(window->FileList().Count(), 1);
+  EXPECT_EQ(window->FileList().Rows(0).StateIcon, siRestored);
+  EXPECT_EQ(window->FileList().Rows(0).Title, "My page");
+
+  EXPECT_TRUE(window->RunAction(TActionId::ClearRecData));
+  EXPECT_FALSE(std::filesystem::exists(RecordPath()));  // at once, not at close
+  EXPECT_EQ(window->Records().RecordTree().Count(), 0);
+}
+
+// Recording off, or a run that never read the record file, leaves the file
+// as it is.
+TEST_F(MainSettingsTest, RecordFileIsLeftAloneUnlessRecordingAndRead) {
+  WriteFileBytes(RecordPath(), "earlier");
+  {
+    auto window = NewWindow();
+    EXPECT_TRUE(window->close());
+  }
+  auto window = NewWindow();
+  AddCheckedPage(*window, HomePath("index.html"));
+  EXPECT_TRUE(window->RunAction(TActionId::RecordChk));  // toggles it off
+  EXPECT_FALSE(Checked(*window, TActionId::RecordChk));
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(ReadFileBytes(RecordPath()), "earlier");
+  EXPECT_EQ(Ini("CheckOptions", "Record"), "0");
+}
+
+// What the file holds where it cannot be read as numbers: 0, so the
+// minimum size; what it lacks: the defaults.
+TEST_F(MainSettingsTest, DamagedIniStartsWithDefaults) {
+  using namespace std::string_view_literals;
+  WriteFileBytes(IniPath(),
+                 "\0\xFF\xFE\n[MainForm]\nW=12abc\nH=4x\n[CheckOptions]\nSkip=TRUE\n"
+                 "CheckLinks\n[Exts\nHTML=x\n"sv);
+  auto window = NewWindow();
+  EXPECT_EQ(window->size(), QSize(600, 450));
+  EXPECT_FALSE(Checked(*window, TActionId::ChkSkip));  // a stored TRUE is no number
+  EXPECT_TRUE(Checked(*window, TActionId::ChkLinks));
+  EXPECT_EQ(window->FileList().Exts.HTML, (std::vector<std::string>{"htm", "html", "shtml"}));
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(Ini("CheckOptions", "Skip"), "0");
+  EXPECT_EQ(boxes_.Shown, std::vector<std::string>{});
+}
+
+TEST_F(MainSettingsTest, BadHistoryIsReportedAndTheRestIsRead) {
+  WriteFileBytes(IniPath(), "[CheckOptions]\nDirHist=%2Fa%0D%0A%G0\nCheckLinks=0\n");
+  auto window = NewWindow();
+  EXPECT_EQ(boxes_.Shown, std::vector<std::string>{kErrorBox + "URL unescape error"});
+  EXPECT_TRUE(window->DirHistory.empty());
+  EXPECT_FALSE(Checked(*window, TActionId::ChkLinks));
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(Ini("CheckOptions", "DirHist"), "");
+}
+
+// Permission bits refuse the writes also to an administrator. One box tells
+// it at shutdown; the records are still tried and the window still closes.
+TEST_F(MainSettingsTest, UnwritableSettingsFolderIsReportedOnceAtShutdown) {
+  {
+    auto window = NewWindow();
+    EXPECT_TRUE(window->close());
+  }
+  const std::string before = ReadFileBytes(IniPath());
+  auto window = NewWindow();
+  AddCheckedPage(*window, HomePath("index.html"));
+  window->resize(800, 700);
+  ASSERT_EQ(::chmod(home_.Path().c_str(), 0555), 0);
+  EXPECT_TRUE(window->close());
+  ASSERT_EQ(::chmod(home_.Path().c_str(), 0755), 0);
+  ASSERT_EQ(boxes_.Shown.size(), 1u);
+  EXPECT_EQ(boxes_.Shown[0].rfind(kErrorBox, 0), 0u) << boxes_.Shown[0];
+  EXPECT_EQ(window->StatusBar1->text().toStdString(), FilesText::WritingRecords);
+  EXPECT_EQ(ReadFileBytes(IniPath()), before);
+  EXPECT_FALSE(std::filesystem::exists(RecordPath()));
+}
+
+// An INI file that cannot be read gives the defaults; replacing it at
+// shutdown would lose it, so that is refused and told.
+TEST_F(MainSettingsTest, UnreadableIniStartsWithDefaultsAndIsKept) {
+  std::filesystem::create_directory(IniPath());
+  auto window = NewWindow();
+  EXPECT_EQ(boxes_.Shown, std::vector<std::string>{});
+  EXPECT_TRUE(Checked(*window, TActionId::ChkLinks));
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(boxes_.Shown.size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_directory(IniPath()));
+}
+
+}  // namespace
+}  // namespace tarvel

@@ -15,36 +15,11 @@
 namespace tarvel {
 namespace {
 
-// Sets or clears an environment variable for one scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedEnvironment() { Set(old_); }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  void Set(const std::optional<std::string>& value) const {
-    if (value)
-      ::setenv(name_, value->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 class ProgramSettingsTest : public ::testing::Test {
  protected:
   TestFolder temp_;
 
-  void SetUp() override {
-    folder_ = temp_.Path();
-  }
+  void SetUp() override { folder_ = temp_.Path(); }
 
   std::string folder_;
 };

@@ -1,0 +1,109 @@
+#include "app/SingleInstance.h"
+
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "TestSupport.h"
+
+namespace tarvel {
+namespace {
+
+class SingleInstanceTest : public ::testing::Test {
+ protected:
+  std::string LockPath() const { return runtime_.Path() + "/Tarvel_version_0.10.lock"; }
+
+  // The program, with its runtime folder and settings folder here.
+  void StartProgram(QProcess& program) const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_.Path()));
+    environment.insert("TARVEL_HOME", QString::fromStdString(home_.Path()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(TARVEL_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted());
+  }
+
+  // Its settings file, written on its first run once it holds the lock.
+  bool WaitForSettingsFile() const {
+    QElapsedTimer waited;
+    waited.start();
+    while (!std::filesystem::exists(home_.Path() + "/tarvel.ini")) {
+      if (waited.elapsed() > 30000) return false;
+      QThread::msleep(10);
+    }
+    return true;
+  }
+
+  TestFolder runtime_;
+  TestFolder home_;
+};
+
+TEST_F(SingleInstanceTest, SecondLockFailsUntilTheFirstEnds) {
+  std::optional<TSingleInstance> first(std::in_place, LockPath());
+  EXPECT_TRUE(first->Held());
+  EXPECT_FALSE(TSingleInstance(LockPath()).Held());
+  first.reset();
+  EXPECT_TRUE(TSingleInstance(LockPath()).Held());
+  EXPECT_TRUE(std::filesystem::exists(LockPath()));
+}
+
+TEST_F(SingleInstanceTest, LockFileLivesInTheRuntimeFolderOrTheTemporaryOne) {
+  const std::string inTemp =
+      (std::filesystem::temp_directory_path() / "Tarvel_version_0.10-").string() +
+      std::to_string(::getuid()) + ".lock";
+  const struct {
+    std::optional<std::string> runtime;
+    std::string expected;
+  } cases[] = {
+      {"/run/user/1000", "/run/user/1000/Tarvel_version_0.10.lock"},
+      {std::nullopt, inTemp},
+      {"relative/dir", inTemp},
+      {"", inTemp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.runtime.value_or("(unset)"));
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", c.runtime);
+    EXPECT_EQ(InstanceLockPath(), c.expected);
+  }
+}
+
+TEST_F(SingleInstanceTest, LockFileThatCannotBeMadeRaises) {
+  EXPECT_THROW(TSingleInstance(runtime_.Path() + "/missing/lock"), std::system_error);
+  std::filesystem::create_directory(runtime_.Path() + "/folder");
+  EXPECT_THROW(TSingleInstance(runtime_.Path() + "/folder"), std::system_error);
+}
+
+// It ends by itself, before any window: its settings folder stays empty.
+TEST_F(SingleInstanceTest, SecondProgramEndsAtOnceAndSilently) {
+  const TSingleInstance running(LockPath());
+  ASSERT_TRUE(running.Held());
+  QProcess second;
+  StartProgram(second);
+  ASSERT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(second.readAllStandardError().toStdString(), "");
+  EXPECT_EQ(home_.Entries(), std::vector<std::string>{});
+}
+
+TEST_F(SingleInstanceTest, LockOfAKilledInstanceBlocksNobody) {
+  QProcess first;
+  StartProgram(first);
+  ASSERT_TRUE(WaitForSettingsFile());
+  EXPECT_FALSE(TSingleInstance(LockPath()).Held());
+  first.kill();
+  ASSERT_TRUE(first.waitForFinished(30000));
+  ASSERT_TRUE(std::filesystem::exists(LockPath()));
+  EXPECT_TRUE(TSingleInstance(LockPath()).Held());
+}
+
+}  // namespace
+}  // namespace tarvel
