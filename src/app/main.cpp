@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Fonts.h"
 #include "app/ListCommands.h"
 #include "app/TFormTarvMain.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tarvel"));
   LoadJapaneseTranslations(app);
+  tarvel::UseProgramFonts();
   tarvel::TFormTarvMain window;
   window.show();
   std::vector<std::string> paths;
