@@ -29,8 +29,8 @@ int InkIn(const QImage& image, const QRect& area) {
 // message levels' and its own.
 std::vector<QString> NamedIcons() {
   std::vector<QString> names;
-  for (const TActionSpec& spec : ActionSpecs())
-    if (*spec.icon != '\0') names.push_back(QString::fromLatin1(spec.icon));
+  for (const TActionSpec& action : ActionSpecs())
+    if (*action.icon != '\0') names.push_back(QString::fromLatin1(action.icon));
   for (int32_t icon = riHTML; icon <= riChecking; ++icon)
     names.push_back(QStringLiteral(":/icons/row-%1.svg").arg(icon));
   for (int32_t state : {siUnsaved, siEditing, siRestored})
