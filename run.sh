@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in Release and starts the command-line
-# checker: on the given arguments, or on the sample site when there are none.
-#   ./run.sh                          # check samples/site/*.html
-#   ./run.sh --format=json page.html  # any tarvel-check arguments
+# Installs what is missing, builds in Release and starts the desktop program;
+# the arguments are files and folders for its list.
+#   ./run.sh              # an empty list
+#   ./run.sh ~/www        # with the pages of ~/www listed
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/packages.sh
@@ -11,7 +11,8 @@ install_missing_packages
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEL_BUILD_TESTS=OFF
 cmake --build build/release
 
-if [ $# -eq 0 ]; then
-  set -- samples/site
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset): check without a window with build/release/src/tarvel-check PATH..., or start the program on a virtual display with xvfb-run ./run.sh" >&2
+  exit 1
 fi
-exec build/release/src/tarvel-check "$@"
+exec build/release/src/tarvel "$@"

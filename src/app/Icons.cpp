@@ -5,6 +5,12 @@
 #include <QPixmap>
 #include <QString>
 
+// The icons are compiled into the app's static library, where nothing else
+// would make the linker keep them: this call pulls them into every program
+// that links the icons, and registers them before main runs.
+static void InitIconResources() { Q_INIT_RESOURCE(icons); }
+[[maybe_unused]] static const bool kIconResourcesReady = (InitIconResources(), true);
+
 namespace tarvel {
 namespace {
 

@@ -55,6 +55,7 @@ void TFormTarvMain::BuildLayout() {
   ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
   ToolBar1->setMovable(false);
+  ToolBar1->setIconSize(QSize(16, 16));  // the size the icons are drawn for
   PopupMenuDirHist = new QMenu(this);
   PopupMenuDirHist->setObjectName(QStringLiteral("PopupMenuDirHist"));
   actions_->FillMainMenu(this);

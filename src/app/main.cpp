@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/Fonts.h"
 #include "app/ListCommands.h"
 #include "app/SingleInstance.h"
 #include "app/TFormTarvMain.h"
@@ -29,6 +30,7 @@ int RunMainWindow(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tarvel"));
   LoadJapaneseTranslations(app);
+  tarvel::UseProgramFonts();
   tarvel::TFormTarvMain window;
   window.show();
   std::vector<std::string> paths;

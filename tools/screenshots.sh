@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Makes the README's screenshots on a virtual display, driving the desktop
+# program through its keys as a user would: the main window after a check
+# of samples/site, the progress window while a larger generated site is
+# checked (when it shows long enough to be caught), and the About box.
+# The PNGs go to docs/images/. Settings and records are kept in a fresh
+# folder, so the pictures do not depend on the user's own.
+#   tools/screenshots.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+OUT=docs/images
+
+if [ "${1:-}" != --on-display ]; then
+  source tools/packages.sh
+  install_missing_packages
+  install_missing_packages xvfb xauth imagemagick xdotool
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export TARVEL_HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run"
+mkdir -p "$TARVEL_HOME" "$XDG_RUNTIME_DIR" "$OUT"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# The visible top-level windows of the program.
+windows() { xdotool search --onlyvisible --class tarvel 2>/dev/null || true; }
+
+# Waits up to $2 seconds for a visible window that is not one of $1.
+new_window() {
+  local known=$1 until=$((SECONDS + $2)) id
+  while [ $SECONDS -lt "$until" ]; do
+    for id in $(windows); do
+      grep -qx "$id" <<<"$known" || { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+shoot() { import -window "$1" "$OUT/$2.png" && echo "screenshots.sh: $OUT/$2.png"; }
+
+# Starts the program through ./run.sh on the given paths; sets $pid, $main.
+start() {
+  ./run.sh "$@" >"$scratch/run.log" 2>&1 &
+  pid=$!
+  main=$(new_window "" 900) || { cat "$scratch/run.log" >&2; exit 1; }
+  xdotool windowfocus --sync "$main"
+  sleep 1
+}
+
+stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+
+# 1. The sample site, checked (F9), then the About box (Alt+H, V).
+start samples/site
+xdotool key F9
+sleep 3
+shoot "$main" main-window
+xdotool key alt+h v
+if about=$(new_window "$main" 10); then
+  sleep 0.5
+  shoot "$about" about-box
+  xdotool key Return
+fi
+stop
+
+# 2. A site large enough that its check takes a while, for the progress window.
+python3 bench/gen_site.py "$scratch/site" --pages 20000 --seed 1 >/dev/null
+start "$scratch/site"
+xdotool key F9
+if progress=$(new_window "$main" 20); then
+  sleep 0.5
+  shoot "$progress" progress-window
+else
+  echo "screenshots.sh: no progress window showed; $OUT/progress-window.png left as it was" >&2
+fi
+stop
