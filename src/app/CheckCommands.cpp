@@ -109,17 +109,22 @@ TCheckCommands::TCheckCommands(TFormTarvMain& window)
 
 void TCheckCommands::CheckExecute() {
   const TWaitCursor wait;
-  window_.ShowStatus(Text(FilesText::StartingChecker));
-  try {
-    LoadCheckerDefinitions();
-  } catch (const std::exception& failure) {
-    ShowFailure(failure.what());
-    return;
-  }
+  if (!StartRun()) return;
   if (window_.PageControlMain->currentWidget() == window_.TabSheetMainList)
     CheckList();
   else
     window_.ShowStatus(Text(FilesText::CheckFinished));  // no editor tab to check
+}
+
+bool TCheckCommands::StartRun() {
+  window_.ShowStatus(Text(FilesText::StartingChecker));
+  try {
+    LoadCheckerDefinitions();
+    return true;
+  } catch (const std::exception& failure) {
+    ShowFailure(failure.what());
+    return false;
+  }
 }
 
 void TCheckCommands::CheckList() {
@@ -161,13 +166,7 @@ void TCheckCommands::RunUnderProgress(TCheckRun& run, TFormProgress& form) {
 
 void TCheckCommands::ExecuteOnPage(int32_t row) {
   const TWaitCursor wait;
-  window_.ShowStatus(Text(FilesText::StartingChecker));
-  try {
-    LoadCheckerDefinitions();
-  } catch (const std::exception& failure) {
-    ShowFailure(failure.what());
-    return;
-  }
+  if (!StartRun()) return;
   TNoProgress progress;
   TCheckRun run(window_.FileList(), progress);
   ApplySwitches(run);

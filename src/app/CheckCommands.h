@@ -33,6 +33,9 @@ class TCheckCommands {
   int32_t Jobs;
 
  private:
+  // Says that the checker starts and loads the definitions; false, after
+  // telling why, when they cannot be read.
+  bool StartRun();
   // The passes over the list, under the progress window when it holds pages.
   void CheckList();
   // Execute on a thread of its own while the progress window's loop runs.

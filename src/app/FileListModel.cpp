@@ -83,8 +83,9 @@ void TFileListModel::BeginWorkerChanges() {
   shown_.reserve(static_cast<size_t>(list_.Count()));
   for (int32_t row = 0; row < list_.Count(); ++row) {
     const TFileListRow& item = list_.Rows(row);
-    shown_.push_back({row, item.Icon, item.StateIcon, item.Title, item.Info});
+    shown_.push_back({item.Icon, item.StateIcon, item.Title, item.Info});
   }
+  sent_ = shown_;
   workersRun_ = true;
   workerTimer_->start();
 }
@@ -94,19 +95,36 @@ void TFileListModel::EndWorkerChanges() {
   workersRun_ = false;
   pending_.clear();
   shown_.clear();
+  sent_.clear();
   if (list_.Count() > 0) emit dataChanged(index(0, 0), index(list_.Count() - 1, colCount - 1));
 }
 
-// Only the row's own worker writes it, and the view reads the copy alone.
+// Only the row's own worker writes it, and the view reads the copies alone.
+// The workers call this one at a time, many times a page: only the columns
+// that changed are copied.
 void TFileListModel::TakeWorkerChange(int32_t row) {
   const TFileListRow& item = list_.Rows(row);
-  TShownRow change{row, item.Icon, item.StateIcon, item.Title, item.Info};
+  TShownRow& sent = sent_[static_cast<size_t>(row)];
+  TRowChange change;
+  change.row = row;
+  change.icon = item.Icon;
+  change.stateIcon = item.StateIcon;
+  if (item.Title != sent.title) {
+    sent.title = item.Title;
+    change.newTitle = true;
+    change.title = item.Title;
+  }
+  if (item.Info != sent.info) {
+    sent.info = item.Info;
+    change.newInfo = true;
+    change.info = item.Info;
+  }
   const std::lock_guard lock(pendingMutex_);
   pending_.push_back(std::move(change));
 }
 
 void TFileListModel::ShowWorkerChanges() {
-  std::vector<TShownRow> changes;
+  std::vector<TRowChange> changes;
   {
     const std::lock_guard lock(pendingMutex_);
     changes.swap(pending_);
@@ -114,10 +132,14 @@ void TFileListModel::ShowWorkerChanges() {
   if (changes.empty()) return;
   int32_t first = changes.front().row;
   int32_t last = first;
-  for (TShownRow& change : changes) {
+  for (TRowChange& change : changes) {
     first = std::min(first, change.row);
     last = std::max(last, change.row);
-    shown_[static_cast<size_t>(change.row)] = std::move(change);
+    TShownRow& shown = shown_[static_cast<size_t>(change.row)];
+    shown.icon = change.icon;
+    shown.stateIcon = change.stateIcon;
+    if (change.newTitle) shown.title = std::move(change.title);
+    if (change.newInfo) shown.info = std::move(change.info);
   }
   emit dataChanged(index(first, 0), index(last, colCount - 1));
 }

@@ -42,9 +42,18 @@ class TFileListModel : public QAbstractTableModel {
 
  private:
   struct TShownRow {
+    int32_t icon = 0;
+    int32_t stateIcon = 0;
+    std::string title;
+    std::string info;
+  };
+  // A row's icons, and its columns where they changed since the last change.
+  struct TRowChange {
     int32_t row = 0;
     int32_t icon = 0;
     int32_t stateIcon = 0;
+    bool newTitle = false;
+    bool newInfo = false;
     std::string title;
     std::string info;
   };
@@ -59,8 +68,11 @@ class TFileListModel : public QAbstractTableModel {
   TFileList& list_;
   std::atomic<bool> workersRun_ = false;
   std::vector<TShownRow> shown_;  // one per row while workers run
+  // The columns last handed over, one per row; each row's worker alone
+  // reads and writes its entry.
+  std::vector<TShownRow> sent_;
   std::mutex pendingMutex_;
-  std::vector<TShownRow> pending_;  // changes not yet shown
+  std::vector<TRowChange> pending_;  // changes not yet shown
   QTimer* workerTimer_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 
 #include "files/FilesMessages.h"
@@ -16,6 +17,8 @@ namespace {
 QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+constexpr int kRefreshMs = 20;
 
 }  // namespace
 
@@ -70,15 +73,19 @@ void TFormProgress::Step(int32_t index, int32_t) {
   PostRefresh();
 }
 
-// However fast the steps come, one refresh waits at a time: the window
-// shows the newest step at each turn of its loop.
+// The first step after a pause shows at once, the steps that follow within
+// kRefreshMs together at its end: a site's thousands of steps cost the
+// window's thread a few refreshes, not a core.
 void TFormProgress::PostRefresh() {
   if (refreshPosted_.exchange(true)) return;
   QMetaObject::invokeMethod(
       this,
       [this] {
-        refreshPosted_ = false;
         Refresh();
+        QTimer::singleShot(kRefreshMs, this, [this] {
+          refreshPosted_ = false;
+          Refresh();
+        });
       },
       Qt::QueuedConnection);
 }
