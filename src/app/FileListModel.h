@@ -5,9 +5,15 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "files/FileList.h"
+
+class QTimer;
 
 namespace tarvel {
 
@@ -27,12 +33,47 @@ class TFileListModel : public QAbstractTableModel {
 
   TFileList& List() const { return list_; }
 
+  // While a check run's workers write the rows, the view reads none of what
+  // they write: it shows copies of the icons and columns that each row's
+  // worker hands over with its change, a few times a second. Called on the
+  // view's thread, before the workers start and after they have all ended.
+  void BeginWorkerChanges();
+  void EndWorkerChanges();
+
  private:
+  struct TShownRow {
+    int32_t icon = 0;
+    int32_t stateIcon = 0;
+    std::string title;
+    std::string info;
+  };
+  // A row's icons, and its columns where they changed since the last change.
+  struct TRowChange {
+    int32_t row = 0;
+    int32_t icon = 0;
+    int32_t stateIcon = 0;
+    bool newTitle = false;
+    bool newInfo = false;
+    std::string title;
+    std::string info;
+  };
+
   // On the view's thread.
   void ShowRowChanged(int32_t row);
   void ShowRowsReset();
+  // On the thread that changed the row.
+  void TakeWorkerChange(int32_t row);
+  void ShowWorkerChanges();
 
   TFileList& list_;
+  std::atomic<bool> workersRun_ = false;
+  std::vector<TShownRow> shown_;  // one per row while workers run
+  // The columns last handed over, one per row; each row's worker alone
+  // reads and writes its entry.
+  std::vector<TShownRow> sent_;
+  std::mutex pendingMutex_;
+  std::vector<TRowChange> pending_;  // changes not yet shown
+  QTimer* workerTimer_ = nullptr;
 };
 
 }  // namespace tarvel

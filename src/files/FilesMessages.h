@@ -79,6 +79,11 @@ inline constexpr std::string_view SyntaxInterrupted = "構文チェックは中�
 inline constexpr std::string_view LinkInterrupted = "リンクチェックは中断されました";
 inline constexpr std::string_view CheckFinished = "チェック終了";
 inline constexpr std::string_view ProgressTitle = "Tarvel";
+// The progress window's button, and its counter once the button is pressed.
+inline constexpr std::string_view CancelCaption = "中断";
+inline constexpr std::string_view Cancelling = "中断処理中";
+// The caption of the box that tells why a run could not go on.
+inline constexpr std::string_view RunFailedCaption = "エラー";
 }  // namespace FilesText
 
 }  // namespace tarvel
