@@ -69,8 +69,9 @@ python3 bench/gen_site.py "$scratch/site" --pages 20000 --seed 1 >/dev/null
 start "$scratch/site"
 xdotool key F9
 if progress=$(new_window "$main" 20); then
-  sleep 0.5
-  shoot "$progress" progress-window
+  sleep 0.05
+  shoot "$progress" progress-window ||
+    echo "screenshots.sh: the progress window closed before it could be taken" >&2
 else
   echo "screenshots.sh: no progress window showed; $OUT/progress-window.png left as it was" >&2
 fi
