@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -118,8 +117,7 @@ TEST_F(CheckCommandsTest, ResultsEqualTarvelChecks) {
 // they showed, and no link pass runs.
 TEST_F(CheckCommandsTest, EscDuringTheThirdOfTenPagesStopsAfterIt) {
   for (int i = 1; i <= 10; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "p%d.html", 100 + i);
+    const std::string name = "p" + std::to_string(100 + i) + ".html";
     Write(name, i == 3 ? SlowPage() : Page(name, "<p><a href=\"gone.html\">g</a>"));
   }
   AddWritten();
