@@ -17,6 +17,7 @@ TARVEL_PACKAGES=(
   libgl-dev           #   which Qt's Gui module builds against
   qt6-svg-dev         #   its icons, drawn as SVG
   libqt6svg6
+  libqscintilla2-qt6-dev # the source editor
   qt6-translations-l10n  # Qt's own Japanese texts for dialogs and buttons
   fonts-ipafont-gothic   # IPAGothic / IPAPGothic, the program's fonts
 )
