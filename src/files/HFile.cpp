@@ -102,6 +102,12 @@ void THTextFile::ReleaseText() {
   state_ = THTextFileState::NotLoaded;
 }
 
+void THTextFile::DiscardChanges() {
+  if (editor_) return;
+  modified_ = false;
+  ReleaseText();
+}
+
 void THTextFile::Save() {
   if (state_ == THTextFileState::NotLoaded) return;
   // A Failed record is tried again while it holds the user's text: its

@@ -139,6 +139,9 @@ class THTextFile : public THFile {
   // an editor: while an editor is open its text is the truth, also after a
   // failed save or check.
   void ReleaseText();
+  // Forgets the text and its changes unless an editor is open: the record
+  // becomes NotLoaded, and the next use reads the file again.
+  void DiscardChanges();
   // Writes the text when it has changes (while Editing, always), in the
   // file's code, with all line breaks of the kind the file had (CR LF when
   // it had none), a UTF-8 byte-order mark kept, ISO-2022-JP runs ended as

@@ -436,6 +436,17 @@ TEST_F(HFileTest, EditorHoldsTheTextWhileOpenAndGivesItBack) {
   file.CloseEditor();
   file.ReleaseText();
   EXPECT_EQ(file.State(), THTextFileState::NotLoaded);
+
+  // Discarding leaves an open editor alone and makes a closed record read
+  // the file again.
+  Edit(file).Type("discarded");
+  file.DiscardChanges();
+  EXPECT_EQ(file.State(), THTextFileState::Editing);
+  file.CloseEditor();
+  file.DiscardChanges();
+  EXPECT_EQ(file.State(), THTextFileState::NotLoaded);
+  EXPECT_FALSE(file.IsModified());
+  EXPECT_EQ(file.GetText(), "x");
 }
 
 TEST_F(HFileTest, UnmodifiedSaveWritesNothing) {
