@@ -21,4 +21,12 @@ inline constexpr std::string_view AddFolderTitle = "リストに追加するフ�
 inline constexpr std::string_view AddFilesTitle = "リストに追加するファイルを選択してください";
 inline constexpr std::string_view AllFilesFilter = "すべてのファイル(*.*)";
 
+// The source editor tabs. The path follows OpenFailed, the core's reason
+// SaveFailed.
+inline constexpr std::string_view TooManySources = "一度に編集できるファイル数は64です";
+inline constexpr std::string_view OpenFailed = "ファイルを開くことができません :\r\n";
+inline constexpr std::string_view SaveFailed = "ファイルの保存に失敗しました";
+// Where a message stands: line, then column.
+inline constexpr std::string_view MessagePlace = "%s 行 %s 桁";
+
 }  // namespace tarvel::AppText

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/EditorTabs.h"
 #include "app/FileListModel.h"
 #include "app/ProgressWindow.h"
 #include "app/TFormTarvMain.h"
@@ -113,7 +114,7 @@ void TCheckCommands::CheckExecute() {
   if (window_.PageControlMain->currentWidget() == window_.TabSheetMainList)
     CheckList();
   else
-    window_.ShowStatus(Text(FilesText::CheckFinished));  // no editor tab to check
+    window_.Editors().CheckActiveSource();  // ExecuteOnPage for its row
 }
 
 bool TCheckCommands::StartRun() {

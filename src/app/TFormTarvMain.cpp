@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/CheckCommands.h"
+#include "app/EditorTabs.h"
 #include "app/FileListModel.h"
 #include "app/Icons.h"
 #include "app/ListCommands.h"
@@ -41,6 +42,7 @@ TFormTarvMain::TFormTarvMain(QWidget* parent)
   list_ = std::make_unique<TListCommands>(*this);
   check_ = std::make_unique<TCheckCommands>(*this);
   settings_ = std::make_unique<TMainSettings>(*this);
+  editors_ = std::make_unique<TEditorTabs>(*this);
   ConnectFrameActions();
   fileList_.OnStatus = [this](const std::string& text) {
     ShowStatus(QString::fromStdString(text));
@@ -128,6 +130,7 @@ TActionState TFormTarvMain::ActionState() const {
   state.listNotEmpty = fileList_.Count() > 0;
   state.entrySelected = ListView1->selectionModel()->hasSelection();
   state.clipboardHasText = !QApplication::clipboard()->text().isEmpty();
+  if (editors_) editors_->FillState(state);  // signals may ask before it exists
   return state;
 }
 

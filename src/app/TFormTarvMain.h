@@ -23,6 +23,7 @@ class QTreeView;
 namespace tarvel {
 
 class TCheckCommands;
+class TEditorTabs;
 class TFileListModel;
 class TListCommands;
 class TMainSettings;
@@ -54,6 +55,7 @@ class TFormTarvMain : public QMainWindow {
   TListCommands& List() { return *list_; }
   TCheckCommands& Check() { return *check_; }
   TMainSettings& Settings() { return *settings_; }
+  TEditorTabs& Editors() { return *editors_; }
 
   // The widgets, under the names their roles have.
   QToolBar* ToolBar1 = nullptr;
@@ -88,6 +90,7 @@ class TFormTarvMain : public QMainWindow {
   std::unique_ptr<TListCommands> list_;
   std::unique_ptr<TCheckCommands> check_;
   std::unique_ptr<TMainSettings> settings_;
+  std::unique_ptr<TEditorTabs> editors_;
 };
 
 }  // namespace tarvel

@@ -1,0 +1,265 @@
+#include "app/EditorTabs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <exception>
+
+#include "app/AppMessages.h"
+#include "app/CheckCommands.h"
+#include "app/ErrorView.h"
+#include "app/MainSettings.h"
+#include "app/SourceEditor.h"
+#include "app/SourcePage.h"
+#include "app/TFormTarvMain.h"
+#include "defs/RegMng.h"
+#include "files/HHtmlFile.h"
+
+namespace tarvel {
+namespace {
+
+QString Text(std::string_view text) { return QString::fromUtf8(text); }
+
+THTextFile* TextRecord(const TFileListRow& row) {
+  return dynamic_cast<THTextFile*>(row.Record.get());
+}
+
+// Why a save failed: the fixed message, then the core's reason (for a
+// character the file's code cannot hold, the character and its line).
+std::string SaveFailure(const std::exception& failure) {
+  std::string message(AppText::SaveFailed);
+  const auto* refused = dynamic_cast<const E_THFile_SaveFailed*>(&failure);
+  const std::string reason = refused != nullptr ? refused->Detail : failure.what();
+  if (!reason.empty()) (message += "\r\n") += reason;
+  return message;
+}
+
+}  // namespace
+
+TEditorTabs::TEditorTabs(TFormTarvMain& window) : window_(window) {
+  ShowError = [&window](const std::string& message) {
+    QMessageBox::critical(&window, Text(AppText::ErrorCaption), Text(message));
+  };
+  const TMainActions& actions = window.Actions();
+  const auto bind = [this, &actions](TActionId id, void (TEditorTabs::*command)()) {
+    connect(actions.Get(id), &QAction::triggered, this, command);
+  };
+  bind(TActionId::BeginEdit, &TEditorTabs::BeginEdit);
+  bind(TActionId::EndEdit, &TEditorTabs::EndEdit);
+  bind(TActionId::EndEditAll, &TEditorTabs::EndEditAll);
+  bind(TActionId::Save, &TEditorTabs::Save);
+  bind(TActionId::SaveAll, &TEditorTabs::SaveAll);
+  bind(TActionId::NotSave, &TEditorTabs::NotSave);
+  ConnectEditActions();
+  connect(window.PageControlEditor, &QTabWidget::currentChanged, &window,
+          &TFormTarvMain::UpdateActions);
+  connect(qApp, &QApplication::focusChanged, this, [this] { window_.UpdateActions(); });
+}
+
+void TEditorTabs::ConnectEditActions() {
+  const TMainActions& actions = window_.Actions();
+  const auto bind = [this, &actions](TActionId id, void (*operation)(QsciScintilla&)) {
+    connect(actions.Get(id), &QAction::triggered, this, [this, operation] {
+      if (TSourceEditor* editor = ActiveEditor()) operation(*editor);
+    });
+  };
+  bind(TActionId::EditCut, [](QsciScintilla& editor) { editor.cut(); });
+  bind(TActionId::EditCopy, [](QsciScintilla& editor) { editor.copy(); });
+  bind(TActionId::EditPaste, [](QsciScintilla& editor) { editor.paste(); });
+  bind(TActionId::EditUndo, [](QsciScintilla& editor) { editor.undo(); });
+  bind(TActionId::EditRedo, [](QsciScintilla& editor) { editor.redo(); });
+  bind(TActionId::EditSelectAll, [](QsciScintilla& editor) { editor.selectAll(); });
+}
+
+void TEditorTabs::BeginEdit() {
+  const std::vector<int32_t> rows = window_.SelectedRows();
+  if (rows.empty()) return;
+  window_.ShowStatus({});
+  bool failed = false;
+  for (const int32_t row : rows) {
+    THTextFile* record = TextRecord(Row(row));
+    if (record == nullptr) continue;
+    // Before the test for an open source: with 64 pages nothing is activated.
+    if (window_.PageControlEditor->count() >= kMaxPages) {
+      ShowError(std::string(AppText::TooManySources));
+      return;
+    }
+    if (TSourcePage* page = PageOf(*record))
+      window_.PageControlEditor->setCurrentWidget(page);
+    else if (!OpenPage(row, *record))
+      failed = true;
+    if (!failed) window_.PageControlMain->setCurrentWidget(window_.TabSheetMainEdit);
+    if (record->Kind() == fkHTML && AutoCheckOpen()) window_.RunAction(TActionId::CheckExecute);
+  }
+}
+
+bool TEditorTabs::OpenPage(int32_t row, THTextFile& record) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  auto page = std::make_unique<TSourcePage>(record, window_.PopupMenuEditor);
+  try {
+    page->Open();
+  } catch (const std::exception&) {
+    QApplication::restoreOverrideCursor();
+    record.CloseEditor();  // whatever was built gives its text back
+    SetIcon(row, riLevel0);
+    ShowError(std::string(AppText::OpenFailed) + record.FileName);
+    return false;
+  }
+  TSourcePage* shown = page.release();
+  window_.PageControlEditor->addTab(shown, Text(record.Name()));
+  window_.PageControlEditor->setCurrentWidget(shown);
+  ConnectPage(shown);
+  SetStateIcon(row, siEditing);
+  QApplication::restoreOverrideCursor();
+  return true;
+}
+
+void TEditorTabs::ConnectPage(TSourcePage* page) {
+  TSourceEditor* editor = page->Editor();
+  connect(page, &TSourcePage::TextEdited, this, [this, page] {
+    if (page->Html() != nullptr) ResetRow(*page);
+    window_.UpdateActions();
+  });
+  connect(editor, &QsciScintilla::selectionChanged, &window_, &TFormTarvMain::UpdateActions);
+}
+
+void TEditorTabs::ResetRow(const TSourcePage& page) {
+  const int32_t row = RowOf(page.Record());
+  if (row < 0) return;
+  TFileListRow& item = Row(row);
+  item.Title.clear();
+  item.Info.clear();
+  SetIcon(row, riHTML);
+}
+
+void TEditorTabs::EndEdit() {
+  TSourcePage* page = ActivePage();
+  if (page == nullptr) return;
+  THTextFile& record = page->Record();
+  record.CloseEditor();
+  window_.PageControlEditor->removeTab(window_.PageControlEditor->indexOf(page));
+  page->deleteLater();  // the command may come from inside the page's own events
+  if (const int32_t row = RowOf(record); row >= 0)
+    SetStateIcon(row, record.IsModified() ? siUnsaved : siNone);
+  window_.UpdateActions();
+}
+
+void TEditorTabs::EndEditAll() {
+  window_.PageControlMain->setCurrentWidget(window_.TabSheetMainEdit);
+  while (window_.PageControlEditor->count() > 0) {
+    window_.PageControlEditor->setCurrentIndex(0);
+    if (!window_.RunAction(TActionId::EndEdit)) break;
+  }
+  window_.PageControlMain->setCurrentWidget(window_.TabSheetMainList);
+}
+
+void TEditorTabs::Save() {
+  if (window_.PageControlMain->currentWidget() == window_.TabSheetMainEdit) {
+    if (TSourcePage* page = ActivePage()) SaveSourceFile(&page->Record());
+    return;
+  }
+  for (const int32_t row : window_.SelectedRows()) SaveSourceFile(TextRecord(Row(row)));
+}
+
+void TEditorTabs::SaveAll() {
+  for (int32_t row = 0; row < window_.FileList().Count(); ++row)
+    SaveSourceFile(TextRecord(Row(row)));
+}
+
+// A record that failed to write is tried again: it holds the user's text
+// until a save gets through.
+void TEditorTabs::SaveSourceFile(THTextFile* record) {
+  if (record == nullptr || !record->IsModified()) return;
+  const int32_t row = RowOf(*record);
+  try {
+    record->Save();
+  } catch (const std::exception& failure) {
+    SetIcon(row, riLevel0);
+    ShowError(SaveFailure(failure));
+    return;
+  }
+  if (row >= 0 && Row(row).StateIcon == siUnsaved) SetStateIcon(row, siNone);
+}
+
+void TEditorTabs::NotSave() {
+  for (const int32_t row : window_.SelectedRows()) {
+    THTextFile* record = TextRecord(Row(row));
+    if (record == nullptr || record->State() != THTextFileState::Loaded) continue;
+    record->DiscardChanges();
+    if (auto* page = dynamic_cast<THTMLFile*>(record)) {
+      page->SetChecked(false);
+      Row(row).Icon = riHTML;
+    }
+    SetStateIcon(row, siNone);
+  }
+}
+
+void TEditorTabs::CheckActiveSource() {
+  TSourcePage* page = ActivePage();
+  if (page == nullptr) return;
+  const int32_t row = RowOf(page->Record());
+  if (row < 0) return;
+  window_.Check().ExecuteOnPage(row);
+  page->ShowMessages();
+}
+
+TSourcePage* TEditorTabs::ActivePage() const {
+  return qobject_cast<TSourcePage*>(window_.PageControlEditor->currentWidget());
+}
+
+TSourceEditor* TEditorTabs::ActiveEditor() const {
+  const TSourcePage* page = ActivePage();
+  return page != nullptr ? page->Editor() : nullptr;
+}
+
+TSourcePage* TEditorTabs::PageOf(const THTextFile& record) const {
+  if (record.Editor() == nullptr) return nullptr;
+  for (int i = 0; i < window_.PageControlEditor->count(); ++i) {
+    auto* page = qobject_cast<TSourcePage*>(window_.PageControlEditor->widget(i));
+    if (page != nullptr && &page->Record() == &record) return page;
+  }
+  return nullptr;
+}
+
+void TEditorTabs::FillState(TActionState& state) const {
+  state.sourcesOpen = window_.PageControlEditor->count() > 0;
+  const TSourcePage* page = ActivePage();
+  if (page == nullptr) return;
+  const TSourceEditor* editor = page->Editor();
+  state.pageHasEditor = true;
+  state.sourceIsHtml = page->Html() != nullptr;
+  state.editorHasSelection = editor->hasSelectedText();
+  state.editorHasFocus = editor->hasFocus();
+  state.editorCanUndo = editor->isUndoAvailable();
+  state.editorCanRedo = editor->isRedoAvailable();
+}
+
+// Read at each use, as the settings dialog may change it; on when the INI
+// file does not say.
+bool TEditorTabs::AutoCheckOpen() {
+  return window_.Settings().RegManager1().Filer("AutoChkOpen").ReadBool();
+}
+
+int32_t TEditorTabs::RowOf(const THTextFile& record) const {
+  const TFileList& list = window_.FileList();
+  for (int32_t row = 0; row < list.Count(); ++row)
+    if (list.Rows(row).Record.get() == &record) return row;
+  return -1;
+}
+
+TFileListRow& TEditorTabs::Row(int32_t row) const { return window_.FileList().Rows(row); }
+
+void TEditorTabs::SetIcon(int32_t row, int32_t icon) {
+  if (row < 0) return;
+  Row(row).Icon = icon;
+  window_.FileList().RowChanged(row);
+}
+
+void TEditorTabs::SetStateIcon(int32_t row, int32_t stateIcon) {
+  if (row < 0) return;
+  Row(row).StateIcon = stateIcon;
+  window_.FileList().RowChanged(row);
+}
+
+}  // namespace tarvel

@@ -1,0 +1,77 @@
+// The source tabs of the main window (PageControlEditor): opening the
+// sources of the selected entries, closing one or all, saving, discarding
+// kept changes, the edit commands on the active editor, and the check of
+// the active page with its message list.
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/MainActions.h"
+
+namespace tarvel {
+
+class TFormTarvMain;
+class THTextFile;
+class TSourceEditor;
+class TSourcePage;
+struct TFileListRow;
+
+class TEditorTabs : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMaxPages = 64;
+
+  // Connects the editing actions of the window.
+  explicit TEditorTabs(TFormTarvMain& window);
+
+  // ActionBeginEdit: the sources of the selected entries, each checked
+  // after it opens when AutoChkOpen is on.
+  void BeginEdit();
+  // ActionEndEdit, ActionEndEditAll.
+  void EndEdit();
+  void EndEditAll();
+  // ActionSave: the active source on the source tab, the selected entries
+  // on the file-list tab. ActionSaveAll: every text entry.
+  void Save();
+  void SaveAll();
+  // ActionNotSave: the kept changes of the selected, closed entries.
+  void NotSave();
+  // ActionCheckExecute on the source tab: the active page, its messages
+  // shown below it.
+  void CheckActiveSource();
+
+  TSourcePage* ActivePage() const;
+  TSourceEditor* ActiveEditor() const;
+  // The page showing `record`; null when it is not open.
+  TSourcePage* PageOf(const THTextFile& record) const;
+  // What the enabled rules read of the source tabs.
+  void FillState(TActionState& state) const;
+
+  // The standard error box; tests put their own in.
+  std::function<void(const std::string& message)> ShowError;
+
+ private:
+  void ConnectEditActions();
+  // False after telling the user why the source could not be opened.
+  bool OpenPage(int32_t row, THTextFile& record);
+  void ConnectPage(TSourcePage* page);
+  // What an edit of an HTML page does to its row: back to the icon of its
+  // kind, no title, no information.
+  void ResetRow(const TSourcePage& page);
+  void SaveSourceFile(THTextFile* record);
+  bool AutoCheckOpen();
+  // The row of `record`, which every open source has; -1 without one.
+  int32_t RowOf(const THTextFile& record) const;
+  TFileListRow& Row(int32_t row) const;
+  // A row's icon or state icon, shown at once; nothing for row -1.
+  void SetIcon(int32_t row, int32_t icon);
+  void SetStateIcon(int32_t row, int32_t stateIcon);
+
+  TFormTarvMain& window_;
+};
+
+}  // namespace tarvel

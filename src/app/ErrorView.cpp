@@ -1,0 +1,92 @@
+#include "app/ErrorView.h"
+
+#include <QHeaderView>
+#include <QIcon>
+
+#include "app/AppMessages.h"
+#include "parse/HErrors.h"
+
+namespace tarvel {
+namespace {
+
+enum TColumn : int { colMessage, colPlace, colCount };
+
+// Levels 0 to 3 have their icons; any other code gets the one of level 9.
+QIcon LevelIcon(int32_t code) {
+  const int32_t level = MessageLevel(code);
+  const int32_t shown = level >= 0 && level <= 3 ? level : 9;
+  return QIcon(QStringLiteral(":/icons/level-%1.svg").arg(shown));
+}
+
+QString PlaceText(const TTextPlace& place) {
+  const std::string text = FormatMessage(
+      AppText::MessagePlace, {std::to_string(place.Line), std::to_string(place.Column)});
+  return QString::fromStdString(text);
+}
+
+bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+}  // namespace
+
+std::vector<TTextPlace> TextPlaces(std::string_view text, const std::vector<int32_t>& positions) {
+  std::vector<TTextPlace> places;
+  places.reserve(positions.size());
+  TTextPlace place;
+  size_t at = 0;
+  for (const int32_t position : positions) {
+    const size_t end = std::min(text.size(), static_cast<size_t>(std::max(position, 0)));
+    for (; at < end; ++at) {
+      if (text[at] == '\n') {
+        ++place.Line;
+        place.Column = 1;
+      } else if (text[at] != '\r' && StartsCharacter(text[at])) {
+        ++place.Column;
+      }
+    }
+    places.push_back(place);
+  }
+  return places;
+}
+
+TErrorView::TErrorView(QWidget* parent) : QTreeWidget(parent) {
+  setObjectName(QStringLiteral("ErrorView"));
+  setColumnCount(colCount);
+  setHeaderHidden(true);
+  setRootIsDecorated(false);
+  setUniformRowHeights(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setIconSize(QSize(16, 16));
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(colMessage, QHeaderView::ResizeToContents);
+  header()->setSectionResizeMode(colPlace, QHeaderView::ResizeToContents);
+}
+
+void TErrorView::Fill(const THErrors* errors, std::string_view text) {
+  setUpdatesEnabled(false);
+  clear();
+  const int32_t count = errors != nullptr ? errors->Count() : 0;
+  std::vector<int32_t> positions;
+  positions.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) positions.push_back(errors->Positions(i));
+  const std::vector<TTextPlace> places = TextPlaces(text, positions);
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(count);
+  for (int32_t i = 0; i < count; ++i) {
+    auto* row = new QTreeWidgetItem;
+    row->setIcon(colMessage, LevelIcon(errors->Codes(i)));
+    row->setText(colMessage, QString::fromStdString(errors->Messages(i)));
+    row->setText(colPlace, PlaceText(places[static_cast<size_t>(i)]));
+    rows.append(row);
+  }
+  addTopLevelItems(rows);
+  setUpdatesEnabled(true);
+  setEnabled(true);
+}
+
+int TErrorView::ChosenMessage() const {
+  const QList<QTreeWidgetItem*> chosen = selectedItems();
+  return chosen.isEmpty() ? -1 : indexOfTopLevelItem(chosen.front());
+}
+
+}  // namespace tarvel

@@ -1,0 +1,97 @@
+#include "app/SourcePage.h"
+
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+#include "app/ErrorView.h"
+#include "app/SourceEditor.h"
+#include "files/HHtmlFile.h"
+
+namespace tarvel {
+
+TSourcePage::TSourcePage(THTextFile& record, QMenu* popup) : record_(record), popup_(popup) {
+  setObjectName(QStringLiteral("SourcePage"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+}
+
+THTMLFile* TSourcePage::Html() const { return dynamic_cast<THTMLFile*>(&record_); }
+
+void TSourcePage::Open() {
+  TTextEditor& text = record_.OpenEditor(
+      [this] { return std::make_unique<TSourceEditorText>(new TSourceEditor(popup_, this)); });
+  editor_ = static_cast<TSourceEditorText&>(text).Editor();
+  if (Html() != nullptr) {
+    AttachLexer(editor_);
+    AddMessagePanel();
+  } else {
+    layout()->addWidget(editor_);
+  }
+  connect(editor_, &QsciScintilla::textChanged, this, &TSourcePage::EditorChange);
+}
+
+void TSourcePage::AddMessagePanel() {
+  splitter_ = new QSplitter(Qt::Vertical, this);
+  splitter_->setChildrenCollapsible(false);
+  panel_ = new QWidget(splitter_);
+  panel_->setObjectName(QStringLiteral("MessagePanel"));
+  panel_->setMinimumHeight(kPanelMinimum);
+  errorView_ = new TErrorView(panel_);
+  auto* panelLayout = new QVBoxLayout(panel_);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  panelLayout->addWidget(errorView_);
+  splitter_->addWidget(editor_);
+  splitter_->addWidget(panel_);
+  // Growing goes to the editor; the panel keeps its height.
+  splitter_->setStretchFactor(0, 1);
+  splitter_->setStretchFactor(1, 0);
+  splitter_->setSizes({QWIDGETSIZE_MAX / 2, kPanelHeight});
+  layout()->addWidget(splitter_);
+  connect(errorView_, &QTreeWidget::itemSelectionChanged, this, &TSourcePage::ErrorViewSelect);
+}
+
+void TSourcePage::ShowMessages() {
+  if (errorView_ == nullptr) return;
+  errorView_->Fill(Html()->Errors(), editor_->Bytes());
+}
+
+void TSourcePage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  KeepEditorRoom();
+}
+
+void TSourcePage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  KeepEditorRoom();
+}
+
+// A hidden page has no height of its own yet; it is kept when it shows.
+void TSourcePage::KeepEditorRoom() {
+  if (panel_ == nullptr || !isVisible()) return;
+  const int most = height() - kEditorRoom;
+  if (panel_->height() <= most) return;
+  QList<int> sizes = splitter_->sizes();
+  const int total = sizes[0] + sizes[1];
+  sizes[1] = std::max(most, kPanelMinimum);
+  sizes[0] = total - sizes[1];
+  splitter_->setSizes(sizes);
+}
+
+void TSourcePage::EditorChange() {
+  if (THTMLFile* page = Html()) {
+    errorView_->setEnabled(false);  // its positions no longer fit the text
+    page->SetChecked(false);
+  }
+  emit TextEdited();
+}
+
+void TSourcePage::ErrorViewSelect() {
+  const int chosen = errorView_->ChosenMessage();
+  const THErrors* errors = Html()->Errors();
+  if (chosen < 0 || errors == nullptr || chosen >= errors->Count()) return;
+  editor_->SelectSpan(errors->Positions(chosen), errors->Lengths(chosen));
+}
+
+}  // namespace tarvel

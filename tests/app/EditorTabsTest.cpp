@@ -1,0 +1,360 @@
+// The source tabs: opening from the list, the page limit, the message list
+// under an HTML source, editing, the check of the open page, saving in the
+// file's own code, closing with kept changes, discarding them, and the
+// closing question.
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeView>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "CheckerTestSupport.h"
+#include "app/EditorTabs.h"
+#include "app/ErrorView.h"
+#include "app/MainSettings.h"
+#include "app/SourceEditor.h"
+#include "app/SourcePage.h"
+#include "defs/RegMng.h"
+#include "files/HHtmlFile.h"
+
+namespace tarvel {
+namespace {
+
+// A page whose only fault, an unknown element, stands on line `faultLine`
+// of about `lines` lines.
+std::string PageWithFault(int faultLine, int lines) {
+  std::string text = kStrictDocTypeLine + "<title>t</title>\n";
+  for (int line = 3; line <= lines; ++line)
+    text += line == faultLine ? "<p><blink>x</blink></p>\n" : "<p>段落</p>\n";
+  return text;
+}
+
+class EditorTabsTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    window_ = NewWindow();
+    window_->Editors().ShowError = [this](const std::string& message) {
+      errors_.push_back(message);
+    };
+  }
+
+  // Writes and lists a file; the list keeps HTML first, then by name.
+  std::string Add(const std::string& name, const std::string& bytes) {
+    const std::string path = site_.Path() + "/" + name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFileBytes(path, bytes);
+    window_->FileList().AddFileList({path});
+    return path;
+  }
+  int32_t RowOf(const std::string& path) const {
+    for (int32_t row = 0; row < window_->FileList().Count(); ++row)
+      if (window_->FileList().Rows(row).Record->FileName == path) return row;
+    return -1;
+  }
+  TFileListRow& Row(const std::string& path) { return window_->FileList().Rows(RowOf(path)); }
+  THTextFile& Record(const std::string& path) {
+    return dynamic_cast<THTextFile&>(*Row(path).Record);
+  }
+  void Select(const std::vector<std::string>& paths) {
+    window_->PageControlMain->setCurrentWidget(window_->TabSheetMainList);
+    QItemSelectionModel* selection = window_->ListView1->selectionModel();
+    selection->clearSelection();
+    for (const std::string& path : paths)
+      selection->select(window_->ListView1->model()->index(RowOf(path), 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  void Open(const std::vector<std::string>& paths) {
+    Select(paths);
+    ASSERT_TRUE(window_->RunAction(TActionId::BeginEdit));
+  }
+  TSourcePage* Page() const { return window_->Editors().ActivePage(); }
+  TSourceEditor* Editor() const { return window_->Editors().ActiveEditor(); }
+  int Pages() const { return window_->PageControlEditor->count(); }
+  bool SourceTabActive() const {
+    return window_->PageControlMain->currentWidget() == window_->TabSheetMainEdit;
+  }
+  void SetAutoCheck(bool on) {
+    window_->Settings().RegManager1().Filer("AutoChkOpen").WriteBool(on);
+  }
+
+  TestFolder site_;
+  std::unique_ptr<TFormTarvMain> window_;
+  std::vector<std::string> errors_;
+};
+
+TEST_F(EditorTabsTest, OpensFromTheListAndChecksAnHtmlSource) {
+  const std::string page = Add("index.html", PageWithFault(5, 8));
+  const std::string text = Add("notes.txt", "メモ\n");
+  window_->ListView1->selectionModel()->select(
+      window_->ListView1->model()->index(RowOf(page), 0),
+      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  emit window_->ListView1->doubleClicked(window_->ListView1->model()->index(RowOf(page), 0));
+
+  ASSERT_EQ(Pages(), 1);
+  EXPECT_TRUE(SourceTabActive());
+  EXPECT_EQ(window_->PageControlEditor->tabText(0), "index.html");
+  EXPECT_EQ(Row(page).StateIcon, siEditing);
+  EXPECT_EQ(Record(page).State(), THTextFileState::Editing);
+  // AutoChkOpen is on when the INI file does not say: the messages are shown.
+  ASSERT_NE(Page()->ErrorView(), nullptr);
+  EXPECT_GT(Page()->ErrorView()->topLevelItemCount(), 0);
+  EXPECT_TRUE(Page()->ErrorView()->isEnabled());
+  EXPECT_EQ(Row(page).Icon, riLevel1);
+  EXPECT_EQ(Row(page).Title, "t");
+  EXPECT_TRUE(window_->Actions().Get(TActionId::Prop)->isEnabled());
+
+  // An open source is only activated, in list order; a text source has no
+  // message panel.
+  Open({text, page});
+  EXPECT_EQ(Pages(), 2);
+  EXPECT_EQ(&Page()->Record(), &Record(text));
+  EXPECT_EQ(Page()->ErrorView(), nullptr);
+  EXPECT_EQ(Page()->MessagePanel(), nullptr);
+  EXPECT_FALSE(window_->Actions().Get(TActionId::Prop)->isEnabled());
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(EditorTabsTest, SixtyFourPagesAtMost) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 66; ++i) paths.push_back(Add("f" + std::to_string(100 + i) + ".txt", "x"));
+  Open(paths);
+  EXPECT_EQ(Pages(), TEditorTabs::kMaxPages);
+  EXPECT_EQ(errors_, std::vector<std::string>{"一度に編集できるファイル数は64です"});
+  EXPECT_EQ(Row(paths[64]).StateIcon, siNone);
+  EXPECT_EQ(Record(paths[64]).Editor(), nullptr);
+
+  // The limit comes before the test for an open source: nothing is activated.
+  window_->PageControlEditor->setCurrentIndex(10);
+  Open({paths[0]});
+  EXPECT_EQ(errors_.size(), 2u);
+  EXPECT_EQ(window_->PageControlEditor->currentIndex(), 10);
+  EXPECT_FALSE(SourceTabActive());
+}
+
+TEST_F(EditorTabsTest, AFileThatCannotBeOpenedIsNamedAndTheNextOpens) {
+  SetAutoCheck(false);
+  const std::string gone = Add("a-gone.txt", "x");
+  const std::string kept = Add("b-kept.txt", "y");
+  std::filesystem::remove(gone);
+  Open({gone, kept});
+  EXPECT_EQ(errors_, std::vector<std::string>{"ファイルを開くことができません :\r\n" + gone});
+  EXPECT_EQ(Row(gone).Icon, riLevel0);
+  EXPECT_EQ(Row(gone).StateIcon, siNone);
+  EXPECT_EQ(Pages(), 1);
+  EXPECT_EQ(&Page()->Record(), &Record(kept));
+  EXPECT_FALSE(SourceTabActive());  // a failure keeps the file list in front
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(EditorTabsTest, ChoosingAMessageSelectsItsSpanWithTheCaretRowCentred) {
+  const std::string page = Add("index.html", PageWithFault(150, 300));
+  window_->show();
+  Open({page});
+  TErrorView* view = Page()->ErrorView();
+  const THErrors& errors = *Page()->Html()->Errors();
+  ASSERT_GT(errors.Count(), 0);
+  int chosen = 0;
+  while (errors.Positions(chosen) == 0) ++chosen;  // past the page-wide notes
+  EXPECT_EQ(view->topLevelItem(chosen)->text(1), "150 行 5 桁");
+
+  view->setCurrentItem(view->topLevelItem(chosen));
+  TSourceEditor* editor = Editor();
+  const int start = errors.Positions(chosen);
+  EXPECT_EQ(editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART), start);
+  EXPECT_EQ(editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND),
+            start + errors.Lengths(chosen));
+  EXPECT_EQ(editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), start);
+  EXPECT_EQ(editor->CaretRow(), 149);
+  ASSERT_GT(editor->RowsShown(), 2);
+  EXPECT_EQ(editor->firstVisibleLine(), 149 - editor->RowsShown() / 2);
+}
+
+TEST_F(EditorTabsTest, AnEditUnchecksThePageUntilF9OnTheSourceTab) {
+  const std::string page = Add("index.html", PageWithFault(4, 6));
+  Open({page});
+  Row(page).Info = "リンク切れあり";
+  Editor()->append(QStringLiteral("<p>追加</p>\r\n"));
+  EXPECT_FALSE(Page()->ErrorView()->isEnabled());
+  EXPECT_FALSE(Page()->Html()->Checked());
+  EXPECT_EQ(Row(page).Icon, riHTML);
+  EXPECT_EQ(Row(page).Title, "");
+  EXPECT_EQ(Row(page).Info, "");
+  EXPECT_TRUE(window_->Actions().Get(TActionId::EditUndo)->isEnabled());
+
+  // The check reads the editor's text, not the file's.
+  Editor()->append(QStringLiteral("<p><marquee>x</marquee></p>\r\n"));
+  const int before = Page()->ErrorView()->topLevelItemCount();
+  ASSERT_TRUE(window_->RunAction(TActionId::CheckExecute));
+  EXPECT_TRUE(Page()->ErrorView()->isEnabled());
+  EXPECT_GT(Page()->ErrorView()->topLevelItemCount(), before);
+  EXPECT_TRUE(Page()->Html()->Checked());
+  EXPECT_EQ(Row(page).Icon, riLevel1);
+  EXPECT_EQ(Row(page).Title, "t");
+}
+
+struct CodeCase {
+  const char* name;
+  std::string japanese;  // "日本語"
+  std::string added;     // "追加"
+};
+
+TEST_F(EditorTabsTest, SavesInTheFilesOwnCodeAndLineBreaks) {
+  const CodeCase cases[] = {
+      {"sjis.txt", "\x93\xFA\x96\x7B\x8C\xEA", "\x92\xC7\x89\xC1"},
+      {"euc.txt", "\xC6\xFC\xCB\xDC\xB8\xEC", "\xC4\xC9\xB2\xC3"},
+      {"jis.txt", "\x1B$BF|K\\8l\x1B(B", "\x1B$BDI2C\x1B(B"},
+      {"utf8.txt", "日本語", "追加"},
+  };
+  SetAutoCheck(false);
+  for (const CodeCase& code : cases) {
+    SCOPED_TRACE(code.name);
+    const std::string path = Add(code.name, code.japanese + "\nline\n");
+    Open({path});
+    EXPECT_EQ(Editor()->Bytes(), "日本語\r\nline\r\n");
+    Editor()->append(QStringLiteral("追加"));
+    ASSERT_TRUE(window_->RunAction(TActionId::Save));
+    EXPECT_EQ(ReadFileBytes(path), code.japanese + "\nline\n" + code.added);
+    EXPECT_FALSE(Record(path).IsModified());
+    EXPECT_EQ(Row(path).StateIcon, siEditing);
+  }
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(EditorTabsTest, AFailedSaveKeepsTheTextAndIsTriedAgain) {
+  SetAutoCheck(false);
+  const std::string path = Add("locked/page.txt", "\x93\xFA\x96\x7B\n");
+  Open({path});
+  Editor()->append(QStringLiteral("追加"));
+  const std::string folder = site_.Path() + "/locked";
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  ASSERT_TRUE(window_->RunAction(TActionId::Save));
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_TRUE(errors_[0].starts_with("ファイルの保存に失敗しました\r\n")) << errors_[0];
+  EXPECT_EQ(Row(path).Icon, riLevel0);
+  EXPECT_EQ(ReadFileBytes(path), "\x93\xFA\x96\x7B\n");
+  EXPECT_EQ(Editor()->Bytes(), "日本\r\n追加");
+  EXPECT_TRUE(Record(path).IsModified());
+
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(window_->RunAction(TActionId::SaveAll));
+  EXPECT_EQ(ReadFileBytes(path), "\x93\xFA\x96\x7B\n\x92\xC7\x89\xC1");
+
+  // A character Shift_JIS cannot hold is named with its line; nothing is
+  // written.
+  Editor()->append(QStringLiteral("\r\n😀"));
+  ASSERT_TRUE(window_->RunAction(TActionId::Save));
+  ASSERT_EQ(errors_.size(), 2u);
+  EXPECT_NE(errors_[1].find("3 行目"), std::string::npos) << errors_[1];
+  EXPECT_NE(errors_[1].find("😀"), std::string::npos) << errors_[1];
+  EXPECT_EQ(ReadFileBytes(path), "\x93\xFA\x96\x7B\n\x92\xC7\x89\xC1");
+}
+
+TEST_F(EditorTabsTest, ClosingKeepsChangesUntilDiscardedAndTheClosingQuestionSeesThem) {
+  SetAutoCheck(false);
+  const std::string path = Add("page.html", "<p>disk</p>\n");
+  int asked = 0;
+  window_->Settings().AskClose = [&asked](const QString&) {
+    ++asked;
+    return false;
+  };
+  EXPECT_TRUE(window_->Settings().ConfirmClose());
+
+  Open({path});
+  EXPECT_TRUE(window_->Actions().Get(TActionId::EndEditAll)->isEnabled());
+  EXPECT_FALSE(window_->Settings().ConfirmClose());  // open
+  Editor()->append(QStringLiteral("<p>edit</p>\r\n"));
+  ASSERT_TRUE(window_->RunAction(TActionId::EndEdit));
+  EXPECT_EQ(Pages(), 0);
+  EXPECT_EQ(Row(path).StateIcon, siUnsaved);
+  EXPECT_EQ(Record(path).State(), THTextFileState::Loaded);
+  EXPECT_FALSE(window_->Settings().ConfirmClose());  // closed, not saved
+  EXPECT_EQ(asked, 2);
+
+  Open({path});
+  EXPECT_EQ(Editor()->Bytes(), "<p>disk</p>\r\n<p>edit</p>\r\n");
+  EXPECT_TRUE(Record(path).IsModified());
+  EXPECT_EQ(Row(path).StateIcon, siEditing);
+
+  // Discarding leaves an open source alone, and a closed one reads the disk
+  // again.
+  Select({path});
+  ASSERT_TRUE(window_->RunAction(TActionId::NotSave));
+  EXPECT_TRUE(Record(path).IsModified());
+  ASSERT_TRUE(window_->RunAction(TActionId::EndEditAll));
+  EXPECT_FALSE(SourceTabActive());
+  EXPECT_EQ(Row(path).StateIcon, siUnsaved);
+  Select({path});
+  ASSERT_TRUE(window_->RunAction(TActionId::NotSave));
+  EXPECT_EQ(Row(path).StateIcon, siNone);
+  EXPECT_EQ(Row(path).Icon, riHTML);
+  EXPECT_TRUE(window_->Settings().ConfirmClose());
+  Open({path});
+  EXPECT_EQ(Editor()->Bytes(), "<p>disk</p>\r\n");
+  EXPECT_FALSE(Record(path).IsModified());
+  ASSERT_TRUE(window_->RunAction(TActionId::EndEdit));
+  EXPECT_EQ(Row(path).StateIcon, siNone);
+  EXPECT_FALSE(window_->Actions().Get(TActionId::EndEditAll)->isEnabled());
+}
+
+TEST_F(EditorTabsTest, EditActionsFollowTheActiveEditor) {
+  SetAutoCheck(false);
+  Open({Add("a.txt", "abc")});
+  const auto enabled = [this](TActionId id) {
+    window_->UpdateActions();
+    return window_->Actions().Get(id)->isEnabled();
+  };
+  EXPECT_TRUE(enabled(TActionId::Save));
+  EXPECT_TRUE(enabled(TActionId::EditSelectAll));
+  EXPECT_FALSE(enabled(TActionId::EditCopy));
+  EXPECT_FALSE(enabled(TActionId::EditUndo));
+  ASSERT_TRUE(window_->RunAction(TActionId::EditSelectAll));
+  EXPECT_TRUE(enabled(TActionId::EditCut));
+  ASSERT_TRUE(window_->RunAction(TActionId::EditCut));
+  EXPECT_EQ(Editor()->Bytes(), "");
+  EXPECT_EQ(QApplication::clipboard()->text(), "abc");
+  ASSERT_TRUE(window_->RunAction(TActionId::EditUndo));
+  EXPECT_EQ(Editor()->Bytes(), "abc");
+  EXPECT_TRUE(enabled(TActionId::EditRedo));
+  window_->show();
+  QApplication::setActiveWindow(window_.get());
+  Editor()->setFocus();
+  EXPECT_TRUE(enabled(TActionId::EditPaste));
+  window_->PageControlMain->setCurrentWidget(window_->TabSheetMainList);
+  EXPECT_FALSE(enabled(TActionId::EditPaste));  // the editor has no focus
+}
+
+TEST_F(EditorTabsTest, TheMessagePanelLeavesTheEditorItsRoom) {
+  Open({Add("index.html", PageWithFault(4, 6))});
+  window_->show();
+  window_->resize(700, 600);
+  QApplication::processEvents();
+  QWidget* panel = Page()->MessagePanel();
+  EXPECT_EQ(panel->height(), TSourcePage::kPanelHeight);
+  window_->setMinimumSize(0, 0);
+  window_->resize(700, 250);
+  QApplication::processEvents();
+  EXPECT_LE(panel->height(),
+            std::max(Page()->height() - TSourcePage::kEditorRoom, TSourcePage::kPanelMinimum));
+  const int shrunk = panel->height();
+  EXPECT_LT(shrunk, TSourcePage::kPanelHeight);
+  window_->resize(700, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(panel->height(), shrunk);
+}
+
+TEST(TextPlacesTest, LinesAndCharacterColumns) {
+  const std::string text = "ab\r\n日本x\r\n\r\nz";
+  EXPECT_EQ(
+      TextPlaces(text, {0, 2, 4, 7, 10, 13, 15, 99}),
+      (std::vector<TTextPlace>{{1, 1}, {1, 3}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {4, 1}, {4, 2}}));
+}
+
+}  // namespace
+}  // namespace tarvel
