@@ -1,6 +1,8 @@
 #include "app/SourceEditor.h"
 
 #include <QMenu>
+#include <QMetaObject>
+#include <QThread>
 #include <algorithm>
 
 #include "app/Fonts.h"
@@ -75,7 +77,16 @@ void TSourceEditorText::SetText(std::string_view text) {
   if (editor_) editor_->SetBytes(text);
 }
 
-std::string TSourceEditorText::GetText() const { return editor_ ? editor_->Bytes() : ""; }
+// The check run over the list reads open pages from its worker threads;
+// the editor is read on its own thread, whose loop runs meanwhile.
+std::string TSourceEditorText::GetText() const {
+  if (!editor_) return "";
+  if (QThread::currentThread() == editor_->thread()) return editor_->Bytes();
+  std::string text;
+  QMetaObject::invokeMethod(
+      editor_, [this, &text] { text = editor_->Bytes(); }, Qt::BlockingQueuedConnection);
+  return text;
+}
 
 bool TSourceEditorText::Modified() const {
   return keptChanges_ || (editor_ && editor_->isModified());

@@ -199,6 +199,19 @@ TEST_F(EditorTabsTest, AnEditUnchecksThePageUntilF9OnTheSourceTab) {
   EXPECT_EQ(Row(page).Title, "t");
 }
 
+// The run over the list reads an open page from its worker threads.
+TEST_F(EditorTabsTest, F9OnTheListChecksAnEditedOpenPage) {
+  const std::string page = Add("index.html", PageWithFault(4, 6));
+  Open({page});
+  Editor()->append(QStringLiteral("<p><marquee>x</marquee></p>\r\n"));
+  window_->PageControlMain->setCurrentWidget(window_->TabSheetMainList);
+  ASSERT_TRUE(window_->RunAction(TActionId::CheckExecute));
+  EXPECT_TRUE(Page()->Html()->Checked());
+  EXPECT_EQ(Row(page).Icon, riLevel1);
+  EXPECT_EQ(Record(page).State(), THTextFileState::Editing);
+  EXPECT_NE(Editor()->Bytes().find("marquee"), std::string::npos);
+}
+
 struct CodeCase {
   const char* name;
   std::string japanese;  // "日本語"
