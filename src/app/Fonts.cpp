@@ -1,6 +1,8 @@
 #include "app/Fonts.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 
 namespace tarvel {
@@ -18,6 +20,12 @@ QFont FontOf(const QStringList& families, QFont::StyleHint hint, int pixelSize) 
   return font;
 }
 
+// The logical dots per inch of the screen the windows are on.
+qreal ScreenDpi() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+}
+
 }  // namespace
 
 QFont ProgramFont() {
@@ -29,6 +37,9 @@ QFont EditorFont(int pixelSize) {
   QFont font = FontOf({QStringLiteral("IPAGothic"), QStringLiteral("monospace")}, QFont::Monospace,
                       pixelSize);
   font.setFixedPitch(true);
+  // The editor's styles take a size in points: a font sized in pixels
+  // reaches them as "no size" and is drawn a few pixels high.
+  font.setPointSizeF(pixelSize * 72.0 / ScreenDpi());
   return font;
 }
 

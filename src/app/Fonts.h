@@ -8,7 +8,8 @@ namespace tarvel {
 
 // The windows' and dialogs' font: "IPAPGothic", 12 pixels high.
 QFont ProgramFont();
-// Fixed-pitch text: "IPAGothic", else the system's monospace font.
+// Fixed-pitch text: "IPAGothic", else the system's monospace font, sized in
+// points to the given pixels, as the editor takes its font.
 QFont EditorFont(int pixelSize);
 // Makes ProgramFont the default of every widget of the application.
 void UseProgramFonts();

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace tarvel {
 namespace {
@@ -26,7 +28,8 @@ TEST(FontsTest, TheEditorFontIsIpaGothicElseMonospace) {
   const QFont font = EditorFont(14);
   EXPECT_EQ(font.families().value(0), QStringLiteral("IPAGothic"));
   EXPECT_EQ(font.styleHint(), QFont::Monospace);
-  EXPECT_EQ(font.pixelSize(), 14);
+  EXPECT_NEAR(font.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72,
+              14, 0.01);
   if (QFontDatabase::hasFamily(QStringLiteral("IPAGothic"))) {
     EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("IPAGothic"));
   }
