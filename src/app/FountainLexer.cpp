@@ -12,7 +12,7 @@
 namespace tarvel {
 namespace {
 
-// The design's editor font: 10 points, 13 pixels high.
+// The editor font's default size: 10 points, 13 pixels high.
 constexpr int kEditorPixelSize = 13;
 
 // Style 0 is the normal text; colour item i of the scheme is style i + 1.
