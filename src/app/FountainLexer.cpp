@@ -1,0 +1,163 @@
+#include "app/FountainLexer.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QPalette>
+#include <algorithm>
+#include <cstring>
+
+#include "app/Fonts.h"
+
+namespace tarvel {
+namespace {
+
+// The editor font's default size: 10 points, 13 pixels high.
+constexpr int kEditorPixelSize = 13;
+
+// Style 0 is the normal text; colour item i of the scheme is style i + 1.
+constexpr int kNormalStyle = 0;
+
+// dirtyEnd_ when no edit waits for its restyling.
+constexpr long kNoEdit = -1;
+
+const THTMLBaseFountain& Fountain() { return HTMLBaseFountain1(); }
+
+// The scheme's colour of a style; nullptr for the normal text and for
+// styles beyond the scheme's.
+const TFountainColor* ColorOfStyle(int style) {
+  if (style <= kNormalStyle || style > Fountain().ColorItemCount()) return nullptr;
+  return &Fountain().ColorItem(style - 1);
+}
+
+QColor ToQColor(TColor color) {
+  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+// Names of the colour items, for the style descriptions.
+constexpr const char* kItemNames[] = {"Reserve",  "Ampersand",    "Mail",
+                                      "Str",      "TagAttribute", "TagAttributeValue",
+                                      "TagColor", "TagElement",   "Url"};
+
+}  // namespace
+
+TFountainLexer::TFountainLexer(QObject* parent) : QsciLexerCustom(parent), parser_(Fountain()) {
+  setDefaultFont(EditorFont(kEditorPixelSize));
+}
+
+const char* TFountainLexer::language() const { return "HTML"; }
+
+QString TFountainLexer::description(int style) const {
+  if (style == kNormalStyle) return QStringLiteral("Default");
+  if (ColorOfStyle(style) == nullptr) return {};
+  const int item = style - 1;
+  if (item < ciBracket) return QString::fromLatin1(kItemNames[item]);
+  const TFountainBracket& bracket = Fountain().Brackets[static_cast<size_t>(item - ciBracket)];
+  return QString::fromStdString(bracket.LeftBracket + " " + bracket.RightBracket);
+}
+
+QColor TFountainLexer::defaultColor(int style) const {
+  const TFountainColor* color = ColorOfStyle(style);
+  if (color == nullptr || color->Color == clNone)
+    return QApplication::palette().color(QPalette::WindowText);
+  return ToQColor(color->Color);
+}
+
+QFont TFountainLexer::defaultFont(int style) const {
+  QFont font = QsciLexerCustom::defaultFont(style);
+  const TFountainColor* color = ColorOfStyle(style);
+  if (color != nullptr) {
+    font.setBold((color->Style & fsBold) != 0);
+    font.setItalic((color->Style & fsItalic) != 0);
+    font.setUnderline((color->Style & fsUnderline) != 0);
+    font.setStrikeOut((color->Style & fsStrikeOut) != 0);
+  }
+  return font;
+}
+
+QColor TFountainLexer::defaultPaper(int style) const {
+  const TFountainColor* color = ColorOfStyle(style);
+  if (color == nullptr || color->BkColor == clNone) return QsciLexerCustom::defaultPaper(style);
+  return ToQColor(color->BkColor);
+}
+
+void TFountainLexer::setEditor(QsciScintilla* editor) {
+  if (this->editor() != nullptr) disconnect(this->editor(), nullptr, this, nullptr);
+  QsciLexerCustom::setEditor(editor);
+  if (editor == nullptr) return;
+  // A text that is there already has never been styled by this lexer.
+  validEnd_ = 0;
+  dirtyEnd_ = Send(QsciScintillaBase::SCI_GETLENGTH);
+  connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int position, int modificationType, const char*, int length, int, int, int, int,
+                 int, int) { TextModified(position, modificationType, length); });
+}
+
+// Keeps both marks on the text they stood after; the changed text is dirty.
+void TFountainLexer::TextModified(int position, int modificationType, int length) {
+  if ((modificationType & QsciScintillaBase::SC_MOD_INSERTTEXT) != 0) {
+    if (validEnd_ > position) validEnd_ += length;
+    if (dirtyEnd_ > position) dirtyEnd_ += length;
+    dirtyEnd_ = std::max<long>(dirtyEnd_, position + length);
+  } else if ((modificationType & QsciScintillaBase::SC_MOD_DELETETEXT) != 0) {
+    if (validEnd_ > position) validEnd_ = std::max<long>(position, validEnd_ - length);
+    if (dirtyEnd_ > position) dirtyEnd_ = std::max<long>(position, dirtyEnd_ - length);
+    dirtyEnd_ = std::max<long>(dirtyEnd_, position);
+  }
+}
+
+// A row that begins after the changed text has the line state of the same
+// row before the edit; when its new end state is that one, the rows after it
+// keep their styles, up to where they were valid.
+void TFountainLexer::styleText(int start, int end) {
+  if (editor() == nullptr) return;
+  const long length = Send(QsciScintillaBase::SCI_GETLENGTH);
+  const long lines = Send(QsciScintillaBase::SCI_GETLINECOUNT);
+  long line = Send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+  TFountainRowState state = TFountainRowState::Decode(
+      line > 0 ? static_cast<int32_t>(Send(QsciScintillaBase::SCI_GETLINESTATE, line - 1)) : 0);
+  long rowStart = Send(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+  Send(QsciScintillaBase::SCI_STARTSTYLING, rowStart);
+  while (rowStart < length) {
+    const long rowEnd =
+        line + 1 < lines ? Send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1) : length;
+    const auto before = static_cast<int32_t>(Send(QsciScintillaBase::SCI_GETLINESTATE, line));
+    StyleRow(rowStart, rowEnd - rowStart, state);
+    const int32_t after = state.Encode();
+    Send(QsciScintillaBase::SCI_SETLINESTATE, line, after);
+    const bool asBefore = before == after && rowStart > dirtyEnd_;
+    if (rowEnd > dirtyEnd_ || rowEnd == length) dirtyEnd_ = kNoEdit;
+    if (asBefore && validEnd_ >= end) {
+      Send(QsciScintillaBase::SCI_STARTSTYLING, std::min(validEnd_, length));
+      return;
+    }
+    if (rowEnd >= end) {
+      validEnd_ = asBefore ? std::max(validEnd_, rowEnd) : rowEnd;
+      return;
+    }
+    rowStart = rowEnd;
+    ++line;
+  }
+  validEnd_ = length;
+}
+
+void TFountainLexer::StyleRow(long rowStart, long length, TFountainRowState& state) {
+  const char* text = reinterpret_cast<const char*>(
+      Send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(rowStart), length));
+  styles_.assign(static_cast<size_t>(length), static_cast<char>(kNormalStyle));
+  parser_.NewRow(std::string_view(text, static_cast<size_t>(length)), state);
+  while (parser_.ReadToken()) {
+    const char style = static_cast<char>(parser_.TokenColor() + 1);
+    std::memset(styles_.data() + parser_.TokenStart(), style, parser_.TokenLength());
+  }
+  state = parser_.RowState();
+  Send(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<unsigned long>(length),
+       reinterpret_cast<long>(styles_.data()));
+  ++rowsStyled_;
+}
+
+long TFountainLexer::Send(unsigned int message, unsigned long wParam, long lParam) const {
+  return editor()->SendScintilla(message, wParam, lParam);
+}
+
+}  // namespace tarvel

@@ -1,0 +1,54 @@
+// The source editor's HTML colouring: a QScintilla lexer over the core's
+// row tokenizer THTMLBaseFountainParser, coloured by HTMLBaseFountain1.
+//
+// Each row's end state is kept as the row's line state. After an edit the
+// rows are restyled from the changed one on, and the restyling stops at the
+// first row after the changed text whose end state is the one it had
+// before, since every row after it then colours as it did; so a keystroke in
+// a large page costs a few rows, not the page.
+#pragma once
+
+#include <Qsci/qscilexercustom.h>
+
+#include <cstdint>
+#include <string>
+
+#include "defs/HTMLBaseFountain.h"
+
+class QsciScintilla;
+
+namespace tarvel {
+
+class TFountainLexer : public QsciLexerCustom {
+  Q_OBJECT
+
+ public:
+  explicit TFountainLexer(QObject* parent = nullptr);
+
+  const char* language() const override;
+  QString description(int style) const override;
+  QColor defaultColor(int style) const override;
+  QFont defaultFont(int style) const override;
+  QColor defaultPaper(int style) const override;
+  void setEditor(QsciScintilla* editor) override;
+  void styleText(int start, int end) override;
+
+  // The rows styled since the lexer was made, for measuring.
+  int64_t RowsStyled() const { return rowsStyled_; }
+
+ private:
+  // Styles one row in `state`, which it leaves as the row's end state.
+  void StyleRow(long rowStart, long length, TFountainRowState& state);
+  void TextModified(int position, int modificationType, int length);
+  long Send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
+
+  THTMLBaseFountainParser parser_;
+  std::string styles_;  // the style bytes of the row being styled
+  // The styling is as it should be before validEnd_, apart from the rows
+  // that an edit touched: those up to dirtyEnd_.
+  long validEnd_ = 0;
+  long dirtyEnd_ = -1;
+  int64_t rowsStyled_ = 0;
+};
+
+}  // namespace tarvel

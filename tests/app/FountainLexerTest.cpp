@@ -1,0 +1,194 @@
+// The HTML lexer in a QScintilla editor: the styles it gives, and that an
+// edit restyles a few rows while the page stays coloured as if it had just
+// been opened.
+#include "app/FountainLexer.h"
+
+#include <gtest/gtest.h>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QFontInfo>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tarvel {
+namespace {
+
+// An editor as the source tabs make it: UTF-8, CR LF, with the lexer.
+std::unique_ptr<QsciScintilla> NewEditor(const std::string& text) {
+  auto editor = std::make_unique<QsciScintilla>();
+  editor->setUtf8(true);
+  editor->setEolMode(QsciScintilla::EolWindows);
+  editor->setLexer(new TFountainLexer(editor.get()));
+  editor->setText(QString::fromStdString(text));
+  return editor;
+}
+
+TFountainLexer& LexerOf(QsciScintilla& editor) {
+  return *static_cast<TFountainLexer*>(editor.lexer());
+}
+
+// Styles the text after the editor's end of styling, as painting the end
+// of the page does.
+void StyleAll(QsciScintilla& editor) {
+  const long styled = editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+  editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, static_cast<unsigned long>(styled), -1L);
+}
+
+int StyleAt(const QsciScintilla& editor, long position) {
+  return static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                               static_cast<unsigned long>(position)));
+}
+
+std::vector<int> Styles(const QsciScintilla& editor) {
+  std::vector<int> styles;
+  const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  for (long i = 0; i < length; ++i) styles.push_back(StyleAt(editor, i));
+  return styles;
+}
+
+constexpr int StyleOf(THTMLColorItem item) { return item + 1; }
+
+// A page of `rows` rows: tags with attributes, text, an entity and a
+// comment over two rows now and then.
+std::string Page(int rows) {
+  std::string page;
+  for (int i = 0; i < rows; ++i) {
+    if (i % 10 == 5)
+      page += "<!-- note\r\n";
+    else if (i % 10 == 6)
+      page += "end -->\r\n";
+    else
+      page += "<p class=\"c" + std::to_string(i) + "\">text &amp; more</p>\r\n";
+  }
+  return page;
+}
+
+TEST(FountainLexer, StylesTheTagsOfAPage) {
+  const std::string text = "<a href=\"x.html\">it's</a>\r\n<!-- <b> -->\r\n<!DOCTYPE html>";
+  auto editor = NewEditor(text);
+  StyleAll(*editor);
+  struct At {
+    std::string_view part;
+    int style;
+  };
+  const At expected[] = {
+      {"<a", StyleOf(ciTagColor)},
+      {"a ", StyleOf(ciTagElement)},
+      {"href", StyleOf(ciTagAttribute)},
+      {"\"x.", StyleOf(ciTagAttributeValue)},
+      {"it's", 0},
+      {"/a>", StyleOf(ciTagElement)},
+      {"<b>", StyleOf(ciBracket)},
+      {"<!DOCTYPE", StyleOf(static_cast<THTMLColorItem>(ciBracket + 1))},
+  };
+  for (const At& at : expected) {
+    const size_t position = text.find(at.part);
+    ASSERT_NE(position, std::string::npos);
+    EXPECT_EQ(StyleAt(*editor, static_cast<long>(position)), at.style) << at.part;
+  }
+  const TFountainLexer& lexer = LexerOf(*editor);
+  EXPECT_EQ(lexer.color(StyleOf(ciTagElement)), QColor(0, 0, 255));
+  EXPECT_EQ(lexer.color(StyleOf(ciTagAttribute)), QColor(0, 128, 128));
+  EXPECT_EQ(lexer.color(StyleOf(ciTagAttributeValue)), QColor(128, 0, 128));
+  EXPECT_EQ(lexer.color(StyleOf(ciBracket)), QColor(192, 192, 192));
+  EXPECT_TRUE(lexer.font(StyleOf(static_cast<THTMLColorItem>(ciBracket + 1))).bold());
+  EXPECT_FALSE(lexer.font(0).bold());
+  EXPECT_EQ(lexer.font(0).pixelSize(), 13);
+  EXPECT_TRUE(lexer.description(StyleOf(ciUrl) + 3).size() > 0);
+  EXPECT_TRUE(lexer.description(StyleOf(ciBracket) + 3).isEmpty());
+}
+
+// Typing inside a row whose end state stays the same restyles that row and
+// the one after it, however long the page.
+TEST(FountainLexer, AKeystrokeRestylesAFewRows) {
+  auto editor = NewEditor(Page(2000));
+  StyleAll(*editor);
+  const int64_t before = LexerOf(*editor).RowsStyled();
+  EXPECT_GE(before, 2000);
+  const long row = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 1000);
+  editor->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(row + 1),
+                        "x");
+  StyleAll(*editor);
+  EXPECT_LE(LexerOf(*editor).RowsStyled() - before, 3);
+  EXPECT_EQ(StyleAt(*editor, row + 1), StyleOf(ciTagElement));
+}
+
+struct Edit {
+  int line;
+  int column;
+  int removed;
+  const char* inserted;
+};
+
+// After every edit, incrementally restyled, the page has the styles of the
+// same text styled afresh, and the edits that change no row's end state
+// cost few rows.
+TEST(FountainLexer, EditsLeaveTheStylesOfAFreshlyOpenedPage) {
+  const Edit edits[] = {
+      {3, 0, 0, "<!-- "},        // opens a comment over the rest of the page
+      {3, 0, 5, ""},             // and closes it again
+      {7, 3, 0, "\r\n"},         // splits a tag over two rows
+      {7, 0, 0, "<a title=\""},  // opens a value that runs on
+      {20, 0, 0, "\"\r\n"},      // which ends here
+      {12, 4, 20, ""},           // deletes across a row's end
+      {30, 0, 0, "x\r\ny\r\n"},  // adds rows of plain text
+      {2, 2, 1, ""},             // one byte less inside a row
+  };
+  auto editor = NewEditor(Page(60));
+  StyleAll(*editor);
+  for (const Edit& edit : edits) {
+    const long position =
+        editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, edit.line) + edit.column;
+    editor->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(position),
+                          static_cast<long>(edit.removed));
+    editor->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(position),
+                          edit.inserted);
+    StyleAll(*editor);
+    auto fresh = NewEditor(editor->text().toStdString());
+    StyleAll(*fresh);
+    ASSERT_EQ(Styles(*editor), Styles(*fresh)) << edit.line << " " << edit.inserted;
+  }
+}
+
+// Random edits of marks that open and close tags, values and comments.
+TEST(FountainLexer, RandomEditsLeaveTheStylesOfAFreshlyOpenedPage) {
+  const char* pieces[] = {"<!--",
+                          "-->",
+                          "\"",
+                          "'",
+                          "\r\n",
+                          "<a ",
+                          ">",
+                          "=",
+                          "x",
+                          "&amp;",
+                          "</",
+                          "<b c=d>\r\n<i>\r\n<u>\r\n",
+                          "\"\r\n<b>\r\n\"",
+                          "<!--\r\n<b>\r\n-->"};
+  std::mt19937 rng(25);
+  auto editor = NewEditor(Page(40));
+  StyleAll(*editor);
+  for (int i = 0; i < 300; ++i) {
+    const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const auto position = static_cast<unsigned long>(rng() % static_cast<unsigned long>(length));
+    if (rng() % 3 == 0) {
+      editor->SendScintilla(
+          QsciScintillaBase::SCI_DELETERANGE, position,
+          static_cast<long>(std::min<unsigned long>(rng() % 6, length - position)));
+    } else {
+      editor->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, position,
+                            pieces[rng() % std::size(pieces)]);
+    }
+    StyleAll(*editor);
+    auto fresh = NewEditor(editor->text().toStdString());
+    StyleAll(*fresh);
+    ASSERT_EQ(Styles(*editor), Styles(*fresh)) << i;
+  }
+}
+
+}  // namespace
+}  // namespace tarvel
