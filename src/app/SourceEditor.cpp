@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/Fonts.h"
+#include "app/FountainLexer.h"
 
 namespace tarvel {
 namespace {
@@ -66,7 +67,7 @@ int TSourceEditor::CaretRow() const {
 
 int TSourceEditor::RowsShown() const { return static_cast<int>(SendScintilla(SCI_LINESONSCREEN)); }
 
-void AttachLexer(QsciScintilla* /*editor*/) {}
+void AttachLexer(QsciScintilla* editor) { editor->setLexer(new TFountainLexer(editor)); }
 
 TSourceEditorText::~TSourceEditorText() {
   // Later: the record may let go from inside one of the editor's own events.

@@ -33,7 +33,7 @@ class TSourceEditor : public QsciScintilla {
   int RowsShown() const;
 };
 
-// The colouring of HTML sources; the editor stays plain until it comes.
+// Colours an HTML source as it is typed.
 void AttachLexer(QsciScintilla* editor);
 
 // What a text record holds while its source is open. The editor widget

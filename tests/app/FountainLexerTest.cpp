@@ -2,6 +2,7 @@
 // edit restyles a few rows while the page stays coloured as if it had just
 // been opened.
 #include "app/FountainLexer.h"
+#include "app/Fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST(FountainLexer, StylesTheTagsOfAPage) {
   EXPECT_EQ(lexer.color(StyleOf(ciBracket)), QColor(192, 192, 192));
   EXPECT_TRUE(lexer.font(StyleOf(static_cast<THTMLColorItem>(ciBracket + 1))).bold());
   EXPECT_FALSE(lexer.font(0).bold());
-  EXPECT_EQ(lexer.font(0).pixelSize(), 13);
+  EXPECT_EQ(lexer.font(0), EditorFont(13));
   EXPECT_TRUE(lexer.description(StyleOf(ciUrl) + 3).size() > 0);
   EXPECT_TRUE(lexer.description(StyleOf(ciBracket) + 3).isEmpty());
 }
