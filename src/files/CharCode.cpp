@@ -595,7 +595,7 @@ std::string ReadEucUnit(std::string_view unit, size_t sizeHint) {
   char sjis[2] = {static_cast<char>(c), 0};
   size_t size = 1;
   if (c == 0x8E) {
-    if (!InRange(Byte(unit, 1), 0xA1, 0xDF)) return {};
+    if (unit.size() != 2 || !InRange(Byte(unit, 1), 0xA1, 0xDF)) return {};
     sjis[0] = unit[1];
   } else if (c >= 0x80) {
     if (unit.size() != 2 || !InRange(c, 0xA1, 0xFE) || !InRange(Byte(unit, 1), 0xA1, 0xFE))
