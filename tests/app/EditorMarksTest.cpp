@@ -1,0 +1,161 @@
+// Drag and drop in the source editor, and the underlines of a page's
+// messages: drops from elsewhere, dropped files, moving and copying the
+// editor's own selection, and the underlines through an edit and the next
+// check.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <string>
+#include <vector>
+
+#include "EditorTestSupport.h"
+#include "app/ErrorView.h"
+
+namespace tarvel {
+namespace {
+
+class EditorMarksTest : public EditorTest {
+ protected:
+  // An open HTML page, shown, with the caret at the start.
+  void OpenShown(const std::string& text) {
+    Open({Add("index.html", text)});
+    window_->show();
+    window_->resize(700, 500);
+    QApplication::processEvents();
+    Editor()->SendScintilla(QsciScintilla::SCI_GOTOPOS, 0);
+  }
+  long Send(unsigned int message, unsigned long w = 0, long l = 0) const {
+    return Editor()->SendScintilla(message, w, l);
+  }
+  long Caret() const { return Send(QsciScintilla::SCI_GETCURRENTPOS); }
+  QPoint PointOf(int position) const {
+    return {static_cast<int>(Send(QsciScintilla::SCI_POINTXFROMPOSITION, 0, position)),
+            static_cast<int>(Send(QsciScintilla::SCI_POINTYFROMPOSITION, 0, position)) + 2};
+  }
+  // Sends a drag of `mime` entering at `from`, moving to `to` and dropping
+  // there; whether the drop was taken.
+  bool DragAndDrop(const QMimeData& mime, int from, int to) {
+    QWidget* view = Editor()->viewport();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(PointOf(from), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(Caret(), from);
+    QDragMoveEvent move(PointOf(to), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    EXPECT_EQ(Caret(), to);
+    QDropEvent drop(PointOf(to), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    return drop.isAccepted();
+  }
+};
+
+TEST_F(EditorMarksTest, TextFromElsewhereIsDroppedWhereTheCaretFollowedTheMouse) {
+  OpenShown("<p>first</p>\n<p>second</p>\n");
+  Editor()->SendScintilla(QsciScintilla::SCI_SETSEL, 0UL, 2L);
+  QMimeData mime;
+  mime.setText(QStringLiteral("新しい\n行"));
+  ASSERT_TRUE(DragAndDrop(mime, 3, 17));
+  EXPECT_EQ(Editor()->Bytes(), "<p>first</p>\r\n<p>新しい\r\n行second</p>\r\n");
+  EXPECT_EQ(Send(QsciScintilla::SCI_GETSELECTIONSTART), 17);
+  EXPECT_EQ(Send(QsciScintilla::SCI_GETSELECTIONEND), 17 + 14);
+  // Marked changed like typing: unchecked, its messages grey.
+  EXPECT_TRUE(Editor()->isModified());
+  EXPECT_FALSE(Page()->Html()->Checked());
+  EXPECT_FALSE(Page()->ErrorView()->isEnabled());
+}
+
+TEST_F(EditorMarksTest, LeavingPutsTheCaretBackAndDroppedFilesChangeNothing) {
+  const std::string text = "<p>first</p>\r\n<p>second</p>\r\n";
+  OpenShown(text);
+  Editor()->SendScintilla(QsciScintilla::SCI_SETSEL, 4UL, 7L);
+  QMimeData words;
+  words.setText(QStringLiteral("x"));
+  QDragEnterEvent enter(PointOf(20), Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Editor()->viewport(), &enter);
+  EXPECT_EQ(Caret(), 20);
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(Editor()->viewport(), &leave);
+  EXPECT_EQ(Send(QsciScintilla::SCI_GETANCHOR), 4);
+  EXPECT_EQ(Caret(), 7);
+
+  // Files, also when they come with their names as text, are refused.
+  QMimeData files;
+  const QString path = QString::fromStdString(site_.Path() + "/index.html");
+  files.setUrls({QUrl::fromLocalFile(path)});
+  files.setText(path);
+  EXPECT_FALSE(DragAndDrop(files, 3, 17));
+  EXPECT_EQ(Editor()->Bytes(), text);
+  EXPECT_FALSE(Editor()->isModified());
+  EXPECT_TRUE(Page()->Html()->Checked());
+  EXPECT_EQ(Caret(), 7);
+}
+
+TEST_F(EditorMarksTest, TheEditorIsTheOnlyDropTarget) {
+  OpenShown("<p>x</p>\n");
+  for (const QWidget* widget : window_->findChildren<QWidget*>()) {
+    if (!widget->acceptDrops()) continue;
+    EXPECT_TRUE(widget == Editor() || widget == Editor()->viewport())
+        << widget->metaObject()->className();
+  }
+  EXPECT_FALSE(window_->acceptDrops());
+}
+
+struct DropCase {
+  const char* what;
+  int position;
+  bool own;
+  bool copy;
+  std::string text;  // afterwards
+  int selectionStart, selectionEnd;
+};
+
+// The selection is "234" of "0123456789".
+TEST_F(EditorMarksTest, DroppingTheOwnSelectionMovesOrCopiesIt) {
+  const DropCase cases[] = {
+      {"moved forward", 8, true, false, "0156723489", 5, 8},
+      {"moved back", 0, true, false, "2340156789", 0, 3},
+      {"moved onto its edge", 5, true, false, "0123456789", 5, 5},
+      {"moved into itself", 3, true, false, "0123456789", 3, 3},
+      {"copied forward", 8, true, true,
+       "01234567234"
+       "89",
+       8, 11},
+      {"copied beside itself", 5, true, true,
+       "01234234"
+       "56789",
+       5, 8},
+      {"copied into itself", 3, true, true, "0123456789", 3, 3},
+      {"from elsewhere into it", 3, false, false,
+       "012"
+       "234"
+       "3456789",
+       3, 6},
+  };
+  SetAutoCheck(false);
+  OpenShown("0123456789");
+  for (const DropCase& drop : cases) {
+    SCOPED_TRACE(drop.what);
+    Editor()->SetBytes("0123456789");
+    Editor()->SendScintilla(QsciScintilla::SCI_SETSEL, 2UL, 5L);
+    Editor()->DropText(drop.position, "234", drop.own, drop.copy);
+    EXPECT_EQ(Editor()->Bytes(), drop.text);
+    EXPECT_EQ(Send(QsciScintilla::SCI_GETSELECTIONSTART), drop.selectionStart);
+    EXPECT_EQ(Send(QsciScintilla::SCI_GETSELECTIONEND), drop.selectionEnd);
+    EXPECT_EQ(Editor()->isModified(), drop.text != "0123456789");
+  }
+  // A move is one step to undo.
+  Editor()->SetBytes("0123456789");
+  Editor()->SendScintilla(QsciScintilla::SCI_SETSEL, 2UL, 5L);
+  Editor()->DropText(8, "234", true, false);
+  Editor()->undo();
+  EXPECT_EQ(Editor()->Bytes(), "0123456789");
+}
+
+}  // namespace
+}  // namespace tarvel
