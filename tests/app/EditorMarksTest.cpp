@@ -8,15 +8,20 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QToolTip>
 #include <QUrl>
 #include <string>
 #include <vector>
 
 #include "EditorTestSupport.h"
 #include "app/ErrorView.h"
+#include "app/MessageMarks.h"
+#include "parse/HErrors.h"
 
 namespace tarvel {
 namespace {
+
+constexpr long kGrey = 0xA0A0A0;  // as Scintilla reads colours: blue, green, red
 
 class EditorMarksTest : public EditorTest {
  protected:
@@ -53,6 +58,15 @@ class EditorMarksTest : public EditorTest {
     QApplication::sendEvent(view, &drop);
     return drop.isAccepted();
   }
+  // The colour of the underline of messages of `code`'s level.
+  long ColourOf(int32_t code) const {
+    return Send(QsciScintilla::SCI_INDICGETFORE,
+                static_cast<unsigned long>(TMessageMarks::IndicatorOf(code)));
+  }
+  bool Underlined(int32_t code, int position) const {
+    return Send(QsciScintilla::SCI_INDICATORVALUEAT,
+                static_cast<unsigned long>(TMessageMarks::IndicatorOf(code)), position) != 0;
+  }
 };
 
 TEST_F(EditorMarksTest, TextFromElsewhereIsDroppedWhereTheCaretFollowedTheMouse) {
@@ -68,6 +82,7 @@ TEST_F(EditorMarksTest, TextFromElsewhereIsDroppedWhereTheCaretFollowedTheMouse)
   EXPECT_TRUE(Editor()->isModified());
   EXPECT_FALSE(Page()->Html()->Checked());
   EXPECT_FALSE(Page()->ErrorView()->isEnabled());
+  EXPECT_TRUE(Page()->Marks()->Stale());
 }
 
 TEST_F(EditorMarksTest, LeavingPutsTheCaretBackAndDroppedFilesChangeNothing) {
@@ -155,6 +170,77 @@ TEST_F(EditorMarksTest, DroppingTheOwnSelectionMovesOrCopiesIt) {
   Editor()->DropText(8, "234", true, false);
   Editor()->undo();
   EXPECT_EQ(Editor()->Bytes(), "0123456789");
+}
+
+TEST_F(EditorMarksTest, EachMessageIsUnderlinedInItsLevelsColourWithItsTooltip) {
+  SetAutoCheck(false);
+  OpenShown("<p><blink>x</blink></p>\r\n");
+  THErrors errors;
+  errors.Add("ページ全体", 911, 0, 0, nullptr);         // no span
+  errors.Add("<p> の注意", 3001, 0, 3, nullptr);        // level 3
+  errors.Add("<blink> は未定義", 2001, 3, 7, nullptr);  // level 2
+  errors.Add("構文", 1001, 5, 2, nullptr);              // level 1, inside the one above
+  errors.Add("末尾を越える", 1002, 20, 99, nullptr);    // cut at the end
+  errors.Add("水準なし", 9001, 0, 5, nullptr);          // no level 0 to 3
+  TMessageMarks& marks = *Page()->Marks();
+  marks.Mark(&errors);
+
+  const long all = Send(QsciScintilla::SCI_GETLENGTH);
+  EXPECT_FALSE(Underlined(911, 0));
+  EXPECT_EQ(TMessageMarks::IndicatorOf(9001), -1);
+  for (int at = 0; at < all; ++at) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(Underlined(3001, at), at < 3);
+    EXPECT_EQ(Underlined(2001, at), at >= 3 && at < 10);
+    EXPECT_EQ(Underlined(1001, at), (at >= 5 && at < 7) || at >= 20);
+  }
+  EXPECT_EQ(ColourOf(0), 0x0000E0);
+  EXPECT_EQ(ColourOf(1001), 0x0080FF);
+  EXPECT_EQ(ColourOf(2001), 0x0088B0);
+  EXPECT_EQ(ColourOf(3001), 0xFF4000);
+
+  EXPECT_EQ(marks.MessagesAt(5), "<blink> は未定義\n構文");
+  EXPECT_EQ(marks.MessagesAt(11), "");
+  emit Editor()->SCN_DWELLSTART(5, PointOf(5).x(), PointOf(5).y());
+  EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;blink&gt;")))
+      << QToolTip::text().toStdString();
+
+  marks.Grey();
+  EXPECT_EQ(ColourOf(1001), kGrey);
+  EXPECT_TRUE(Underlined(1001, 5));
+  EXPECT_EQ(marks.MessagesAt(5), "");
+  marks.Mark(nullptr);
+  EXPECT_FALSE(Underlined(2001, 5));
+  EXPECT_EQ(ColourOf(1001), 0x0080FF);
+}
+
+TEST_F(EditorMarksTest, AnEditGreysTheUnderlinesAndF9BringsThemBack) {
+  OpenShown(PageWithFault(4, 6));  // checked as it opens
+  const auto spansUnderlined = [this] {
+    const THErrors& errors = *Page()->Html()->Errors();
+    int underlined = 0;
+    for (int32_t i = 0; i < errors.Count(); ++i) {
+      if (errors.Lengths(i) == 0) continue;
+      const long bits = Send(QsciScintilla::SCI_INDICATORALLONFOR,
+                             static_cast<unsigned long>(errors.Positions(i)));
+      EXPECT_NE(bits & (1L << TMessageMarks::IndicatorOf(errors.Codes(i))), 0) << i;
+      ++underlined;
+    }
+    return underlined;
+  };
+  EXPECT_GT(spansUnderlined(), 0);
+  const int32_t code = Page()->Html()->Errors()->Codes(0);
+  const long colour = ColourOf(code);
+
+  Editor()->SendScintilla(QsciScintilla::SCI_INSERTTEXT, 0UL, "\r\n");
+  EXPECT_TRUE(Page()->Marks()->Stale());
+  EXPECT_EQ(ColourOf(code), kGrey);
+  EXPECT_FALSE(Page()->ErrorView()->isEnabled());
+
+  ASSERT_TRUE(window_->RunAction(TActionId::CheckExecute));
+  EXPECT_FALSE(Page()->Marks()->Stale());
+  EXPECT_EQ(ColourOf(code), colour);
+  EXPECT_GT(spansUnderlined(), 0);  // at the positions of the new check
 }
 
 }  // namespace
