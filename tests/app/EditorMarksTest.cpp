@@ -7,7 +7,9 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QToolTip>
 #include <QUrl>
 #include <string>
@@ -119,6 +121,56 @@ TEST_F(EditorMarksTest, TheEditorIsTheOnlyDropTarget) {
         << widget->metaObject()->className();
   }
   EXPECT_FALSE(window_->acceptDrops());
+}
+
+// Records the types of the data the editor makes, for a drag or the
+// clipboard.
+class TProbeEditor : public TSourceEditor {
+ public:
+  using TSourceEditor::TSourceEditor;
+  QStringList formats;
+
+ protected:
+  QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override {
+    QMimeData* mime = TSourceEditor::toMimeData(text, rectangular);
+    const_cast<TProbeEditor*>(this)->formats = mime->formats();
+    return mime;
+  }
+};
+
+void SendMouse(QWidget* view, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(view, &event);
+}
+
+// Offscreen the drag ends at once, untaken; what it carried is what counts.
+TEST(SourceEditorDragTest, ItsOwnDragCarriesNoTextForOtherPrograms) {
+  QMenu popup;
+  TProbeEditor editor(&popup, nullptr);
+  editor.SetBytes("<p>drag me</p>\r\n");
+  editor.resize(400, 200);
+  editor.show();
+  QApplication::processEvents();
+  editor.SendScintilla(QsciScintilla::SCI_SETSEL, 3UL, 10L);
+  QWidget* view = editor.viewport();
+  const auto point = [&editor](int position) {
+    return QPoint(static_cast<int>(editor.SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL,
+                                                        static_cast<long>(position))),
+                  static_cast<int>(editor.SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL,
+                                                        static_cast<long>(position))) +
+                      2);
+  };
+  editor.formats.clear();
+  SendMouse(view, QEvent::MouseButtonPress, point(5), Qt::LeftButton);
+  SendMouse(view, QEvent::MouseMove, point(5) + QPoint(40, 30), Qt::LeftButton);
+  EXPECT_EQ(editor.formats, QStringList{TSourceEditor::kOwnDragType});
+  EXPECT_EQ(editor.Bytes(), "<p>drag me</p>\r\n");
+  SendMouse(view, QEvent::MouseButtonRelease, point(5) + QPoint(40, 30), Qt::NoButton);
+
+  editor.SendScintilla(QsciScintilla::SCI_SETSEL, 3UL, 10L);
+  editor.copy();
+  EXPECT_TRUE(editor.formats.contains(QStringLiteral("text/plain")));
+  EXPECT_FALSE(editor.formats.contains(TSourceEditor::kOwnDragType));
 }
 
 struct DropCase {
