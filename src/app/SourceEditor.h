@@ -6,6 +6,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QPointer>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,49 @@ class TSourceEditor : public QsciScintilla {
   void SelectSpan(int position, int length);
   int CaretRow() const;
   int RowsShown() const;
+
+  // What a drop of `text` at `position` does. Text from elsewhere (`own`
+  // false) is inserted there, replacing nothing. This editor's own
+  // selection is moved there, or copied with `copy` (Ctrl held); dropped
+  // onto itself it is only deselected. The dropped text ends up selected.
+  void DropText(int position, std::string_view text, bool own, bool copy);
+
+  // The MIME type of a drag of this editor's selection. No other program
+  // reads it, so a selection is dragged inside the editor only and never
+  // taken away by another program's move.
+  static const QString kOwnDragType;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
+  QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
+
+ private:
+  // Where the caret stood when a drag from elsewhere came in.
+  struct TSavedCaret {
+    long Anchor = 0;
+    long Position = 0;
+    bool HadFocus = false;
+  };
+
+  int PositionAt(const QPointF& point) const;
+  bool DropsOntoSelection(int position, bool moving) const;
+  void InsertDropped(int position, std::string_view text);
+  void MoveSelection(int position, std::string_view text);
+  void FollowDrag(QDragMoveEvent& event);
+  void RestoreCaret();
+
+  // Set by a press inside the selection, where the editor's own drag
+  // starts; read while the mouse moves.
+  bool pressedInSelection_ = false;
+  bool dragStarting_ = false;
+  std::optional<TSavedCaret> foreignDrag_;
 };
 
 // Colours an HTML source as it is typed.

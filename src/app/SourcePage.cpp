@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/ErrorView.h"
+#include "app/MessageMarks.h"
 #include "app/SourceEditor.h"
 #include "files/HHtmlFile.h"
 
@@ -26,6 +27,7 @@ void TSourcePage::Open() {
   if (Html() != nullptr) {
     AttachLexer(editor_);
     AddMessagePanel();
+    marks_ = new TMessageMarks(*editor_);
   } else {
     layout()->addWidget(editor_);
   }
@@ -55,6 +57,7 @@ void TSourcePage::AddMessagePanel() {
 void TSourcePage::ShowMessages() {
   if (errorView_ == nullptr) return;
   errorView_->Fill(Html()->Errors(), editor_->Bytes());
+  marks_->Mark(Html()->Errors());
 }
 
 void TSourcePage::resizeEvent(QResizeEvent* event) {
@@ -82,6 +85,7 @@ void TSourcePage::KeepEditorRoom() {
 void TSourcePage::EditorChange() {
   if (THTMLFile* page = Html()) {
     errorView_->setEnabled(false);  // its positions no longer fit the text
+    marks_->Grey();
     page->SetChecked(false);
   }
   emit TextEdited();

@@ -10,6 +10,7 @@ class QSplitter;
 namespace tarvel {
 
 class TErrorView;
+class TMessageMarks;
 class THTMLFile;
 class THTextFile;
 class TSourceEditor;
@@ -30,7 +31,8 @@ class TSourcePage : public QWidget {
   // Opens the record's editor on this page (loading the text when needed)
   // and lays the page out. Raises what the record's OpenEditor raises.
   void Open();
-  // The message list from the record's last check, enabled again.
+  // The message list and the underlines from the record's last check,
+  // in colour again.
   void ShowMessages();
 
   THTextFile& Record() const { return record_; }
@@ -39,10 +41,12 @@ class TSourcePage : public QWidget {
   // Null unless the page is an HTML source.
   TErrorView* ErrorView() const { return errorView_; }
   QWidget* MessagePanel() const { return panel_; }
+  // Null unless the page is an HTML source.
+  TMessageMarks* Marks() const { return marks_; }
 
  signals:
   // The text changed; an HTML page has unchecked itself and greyed its
-  // messages out already.
+  // messages and underlines out already.
   void TextEdited();
 
  protected:
@@ -62,6 +66,7 @@ class TSourcePage : public QWidget {
   QSplitter* splitter_ = nullptr;
   QWidget* panel_ = nullptr;
   TErrorView* errorView_ = nullptr;
+  TMessageMarks* marks_ = nullptr;
 };
 
 }  // namespace tarvel

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "AppTestSupport.h"
-#include "CheckerTestSupport.h"
+#include "EditorTestSupport.h"
 #include "app/EditorTabs.h"
 #include "app/ErrorView.h"
 #include "app/MainSettings.h"
@@ -26,68 +25,7 @@
 namespace tarvel {
 namespace {
 
-// A page whose only fault, an unknown element, stands on line `faultLine`
-// of about `lines` lines.
-std::string PageWithFault(int faultLine, int lines) {
-  std::string text = kStrictDocTypeLine + "<title>t</title>\n";
-  for (int line = 3; line <= lines; ++line)
-    text += line == faultLine ? "<p><blink>x</blink></p>\n" : "<p>段落</p>\n";
-  return text;
-}
-
-class EditorTabsTest : public AppTest {
- protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    window_ = NewWindow();
-    window_->Editors().ShowError = [this](const std::string& message) {
-      errors_.push_back(message);
-    };
-  }
-
-  // Writes and lists a file; the list keeps HTML first, then by name.
-  std::string Add(const std::string& name, const std::string& bytes) {
-    const std::string path = site_.Path() + "/" + name;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    WriteFileBytes(path, bytes);
-    window_->FileList().AddFileList({path});
-    return path;
-  }
-  int32_t RowOf(const std::string& path) const {
-    for (int32_t row = 0; row < window_->FileList().Count(); ++row)
-      if (window_->FileList().Rows(row).Record->FileName == path) return row;
-    return -1;
-  }
-  TFileListRow& Row(const std::string& path) { return window_->FileList().Rows(RowOf(path)); }
-  THTextFile& Record(const std::string& path) {
-    return dynamic_cast<THTextFile&>(*Row(path).Record);
-  }
-  void Select(const std::vector<std::string>& paths) {
-    window_->PageControlMain->setCurrentWidget(window_->TabSheetMainList);
-    QItemSelectionModel* selection = window_->ListView1->selectionModel();
-    selection->clearSelection();
-    for (const std::string& path : paths)
-      selection->select(window_->ListView1->model()->index(RowOf(path), 0),
-                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  }
-  void Open(const std::vector<std::string>& paths) {
-    Select(paths);
-    ASSERT_TRUE(window_->RunAction(TActionId::BeginEdit));
-  }
-  TSourcePage* Page() const { return window_->Editors().ActivePage(); }
-  TSourceEditor* Editor() const { return window_->Editors().ActiveEditor(); }
-  int Pages() const { return window_->PageControlEditor->count(); }
-  bool SourceTabActive() const {
-    return window_->PageControlMain->currentWidget() == window_->TabSheetMainEdit;
-  }
-  void SetAutoCheck(bool on) {
-    window_->Settings().RegManager1().Filer("AutoChkOpen").WriteBool(on);
-  }
-
-  TestFolder site_;
-  std::unique_ptr<TFormTarvMain> window_;
-  std::vector<std::string> errors_;
-};
+class EditorTabsTest : public EditorTest {};
 
 TEST_F(EditorTabsTest, OpensFromTheListAndChecksAnHtmlSource) {
   const std::string page = Add("index.html", PageWithFault(5, 8));

@@ -1,0 +1,93 @@
+// How long the underlines of a full message list take: 1,000 messages (the
+// most a page holds) on a page of 5,000 lines, marked in the editor, and
+// marked then drawn once on a shown editor. Prints the least and the median
+// time of each over the runs.
+//
+//   tarvel_bench_marks [--runs R]
+//
+// The editor is drawn off screen unless QT_QPA_PLATFORM says otherwise.
+#include <QApplication>
+#include <QMenu>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/MessageMarks.h"
+#include "app/SourceEditor.h"
+#include "parse/HErrors.h"
+
+namespace tarvel::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLines = 5000;
+const std::string kLine = "<p>段落の <b>太字</b> と <i>斜体</i></p>\r\n";
+
+std::string Page() {
+  std::string text;
+  text.reserve(kLine.size() * kLines);
+  for (int line = 0; line < kLines; ++line) text += kLine;
+  return text;
+}
+
+// One message every five lines on its "<b>", the levels in turn.
+THErrors FullList() {
+  THErrors errors;
+  const auto tag = static_cast<int32_t>(kLine.find("<b>"));
+  for (int32_t i = 0; i < THErrors::kMaxCount; ++i) {
+    const auto line = static_cast<int32_t>(i * (kLines / THErrors::kMaxCount));
+    errors.Add("要素 <b> はここでは使えません", (i % 4) * 1000 + 1,
+               line * static_cast<int32_t>(kLine.size()) + tag, 3, nullptr);
+  }
+  return errors;
+}
+
+double Milliseconds(const std::function<void()>& work) {
+  const Clock::time_point start = Clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void Report(const char* what, std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  std::printf("%-28s least %7.2f ms  median %7.2f ms\n", what, times.front(),
+              times[times.size() / 2]);
+}
+
+}  // namespace
+}  // namespace tarvel::bench
+
+int main(int argc, char** argv) {
+  using namespace tarvel;
+  using namespace tarvel::bench;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  int runs = 30;
+  if (argc == 3 && std::strcmp(argv[1], "--runs") == 0) runs = std::max(1, std::atoi(argv[2]));
+  QApplication app(argc, argv);
+  QMenu popup;
+  TSourceEditor editor(&popup, nullptr);
+  editor.SetBytes(Page());
+  editor.resize(800, 600);
+  editor.show();
+  QApplication::processEvents();
+  TMessageMarks marks(editor);
+  const THErrors errors = FullList();
+  std::printf("%d messages on %d lines, %d runs\n", errors.Count(), kLines, runs);
+  std::vector<double> marking, drawn;
+  for (int run = 0; run < runs; ++run) {
+    marking.push_back(Milliseconds([&] { marks.Mark(&errors); }));
+    drawn.push_back(Milliseconds([&] {
+      marks.Mark(&errors);
+      editor.viewport()->repaint();
+    }));
+  }
+  Report("marked", marking);
+  Report("marked and drawn", drawn);
+  return 0;
+}

@@ -1,0 +1,175 @@
+// Drag and drop in the source editor. The editor's own dragging of a
+// selection moves it (copies it with Ctrl) inside the editor; text dragged
+// in from another program is inserted where it is dropped, with the caret
+// following the mouse meanwhile; dropped files change nothing.
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <algorithm>
+
+#include "app/SourceEditor.h"
+#include "files/CharCode.h"
+
+namespace tarvel {
+namespace {
+
+bool CtrlHeld(const QDropEvent& event) { return event.modifiers() & Qt::ControlModifier; }
+
+}  // namespace
+
+const QString TSourceEditor::kOwnDragType = QStringLiteral("application/x-tarvel-selection");
+
+void TSourceEditor::DropText(int position, std::string_view text, bool own, bool copy) {
+  if (own && DropsOntoSelection(position, !copy)) {
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
+    return;
+  }
+  if (own && !copy)
+    MoveSelection(position, text);
+  else
+    InsertDropped(position, text);
+}
+
+// Moving a selection to one of its own edges leaves the text as it is;
+// a copy there is a copy beside it.
+bool TSourceEditor::DropsOntoSelection(int position, bool moving) const {
+  const long start = SendScintilla(SCI_GETSELECTIONSTART);
+  const long end = SendScintilla(SCI_GETSELECTIONEND);
+  return moving ? start <= position && position <= end : start < position && position < end;
+}
+
+void TSourceEditor::InsertDropped(int position, std::string_view text) {
+  const std::string terminated(text);
+  SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(position), terminated.c_str());
+  SendScintilla(SCI_SETSEL, static_cast<unsigned long>(position),
+                static_cast<long>(position + static_cast<long>(text.size())));
+}
+
+// One undo step, as the move is one command to the user.
+void TSourceEditor::MoveSelection(int position, std::string_view text) {
+  const long start = SendScintilla(SCI_GETSELECTIONSTART);
+  const long end = SendScintilla(SCI_GETSELECTIONEND);
+  const long target = position > end ? position - (end - start) : position;
+  SendScintilla(SCI_BEGINUNDOACTION);
+  SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(start), end - start);
+  InsertDropped(static_cast<int>(target), text);
+  SendScintilla(SCI_ENDUNDOACTION);
+}
+
+int TSourceEditor::PositionAt(const QPointF& point) const {
+  const QPoint at = point.toPoint();
+  return static_cast<int>(SendScintilla(SCI_POSITIONFROMPOINT,
+                                        static_cast<unsigned long>(std::max(at.x(), 0)),
+                                        static_cast<long>(std::max(at.y(), 0))));
+}
+
+// Whether the press may start the editor's own drag: generously inside,
+// so that no drag of it leaves without the type only this editor reads.
+void TSourceEditor::mousePressEvent(QMouseEvent* event) {
+  const int at = PositionAt(event->position());
+  pressedInSelection_ = event->button() == Qt::LeftButton && hasSelectedText() &&
+                        SendScintilla(SCI_GETSELECTIONSTART) <= at &&
+                        at <= SendScintilla(SCI_GETSELECTIONEND);
+  QsciScintilla::mousePressEvent(event);
+}
+
+// The editor starts its drag, and asks for its data, inside the move.
+void TSourceEditor::mouseMoveEvent(QMouseEvent* event) {
+  dragStarting_ = pressedInSelection_ && (event->buttons() & Qt::LeftButton);
+  QsciScintilla::mouseMoveEvent(event);
+  dragStarting_ = false;
+}
+
+QMimeData* TSourceEditor::toMimeData(const QByteArray& text, bool rectangular) const {
+  QMimeData* mime = QsciScintilla::toMimeData(text, rectangular);
+  if (!dragStarting_) return mime;  // the clipboard keeps plain text
+  mime->setData(kOwnDragType, text);
+  mime->removeFormat(QStringLiteral("text/plain"));
+  return mime;
+}
+
+bool TSourceEditor::canInsertFromMimeData(const QMimeData* source) const {
+  return source->hasFormat(kOwnDragType) || QsciScintilla::canInsertFromMimeData(source);
+}
+
+QByteArray TSourceEditor::fromMimeData(const QMimeData* source, bool& rectangular) const {
+  QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
+  return source->hasFormat(kOwnDragType) ? source->data(kOwnDragType) : text;
+}
+
+void TSourceEditor::dragEnterEvent(QDragEnterEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (event->source() == this)
+    dragStarting_ = false;  // selections made by the drop go out as text again
+  else if (mime->hasUrls() || canInsertFromMimeData(mime))
+    foreignDrag_ =
+        TSavedCaret{SendScintilla(SCI_GETANCHOR), SendScintilla(SCI_GETCURRENTPOS), hasFocus()};
+  dragMoveEvent(event);
+}
+
+// Files are taken with the copy cursor, though their drop changes nothing.
+void TSourceEditor::dragMoveEvent(QDragMoveEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (!mime->hasUrls() && !canInsertFromMimeData(mime)) {
+    event->ignore();
+    return;
+  }
+  if (event->source() != this) {
+    FollowDrag(*event);
+    return;
+  }
+  QsciScintilla::dragMoveEvent(event);  // its drop caret shows where the text goes
+  event->setDropAction(CtrlHeld(*event) ? Qt::CopyAction : Qt::MoveAction);
+  event->accept();
+}
+
+void TSourceEditor::FollowDrag(QDragMoveEvent& event) {
+  setFocus(Qt::OtherFocusReason);
+  SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(PositionAt(event.position())));
+  event.setDropAction(Qt::CopyAction);
+  event.accept();
+}
+
+void TSourceEditor::dragLeaveEvent(QDragLeaveEvent* event) {
+  QsciScintilla::dragLeaveEvent(event);
+  RestoreCaret();
+}
+
+void TSourceEditor::RestoreCaret() {
+  if (!foreignDrag_) return;
+  SendScintilla(SCI_SETSEL, static_cast<unsigned long>(foreignDrag_->Anchor),
+                foreignDrag_->Position);
+  if (!foreignDrag_->HadFocus) clearFocus();
+  foreignDrag_.reset();
+}
+
+void TSourceEditor::dropEvent(QDropEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  const bool own = event->source() == this;
+  if (!own && (mime->hasUrls() || !canInsertFromMimeData(mime))) {
+    RestoreCaret();
+    event->ignore();  // dropped files are refused
+    return;
+  }
+  if (own && SendScintilla(SCI_SELECTIONISRECTANGLE) != 0) {
+    QsciScintilla::dropEvent(event);  // a block of columns moves the editor's way
+    return;
+  }
+  foreignDrag_.reset();
+  bool rectangular = false;
+  QByteArray text = fromMimeData(mime, rectangular);
+  if (const qsizetype nul = text.indexOf('\0'); nul >= 0) text.truncate(nul);
+  // Reported as a copy, as the move is done here: the drag's end must not
+  // clear the selection once more.
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  DropText(PositionAt(event->position()),
+           ConvertLineBreak(std::string_view(text.constData(), static_cast<size_t>(text.size())),
+                            lbCRLF),
+           own, CtrlHeld(*event));
+}
+
+}  // namespace tarvel
