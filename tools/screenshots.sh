@@ -51,17 +51,26 @@ start() {
 
 stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
 
-# 1. The sample site, checked (F9), then the About box (Alt+H, V).
+# 1. The sample site, checked (F9), then the About box (Alt+H, V), then the
+# first page (errors.html) opened in the editor with its messages (a click
+# selects its row, Alt+F, E opens it).
 start samples/site
 xdotool key F9
 sleep 3
 shoot "$main" main-window
+xdotool windowfocus --sync "$main"  # the progress window took the focus with it
 xdotool key alt+h v
 if about=$(new_window "$main" 10); then
   sleep 0.5
   shoot "$about" about-box
   xdotool key Return
 fi
+sleep 0.5
+xdotool windowfocus --sync "$main"
+xdotool mousemove --window "$main" 60 101 click 1
+xdotool key alt+f e
+sleep 2
+shoot "$main" source-editor
 stop
 
 # 2. A site large enough that its check takes a while, for the progress window.
