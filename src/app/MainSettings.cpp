@@ -132,12 +132,13 @@ void TMainSettings::LoadHistory() {
   window_.DirHistory = TextLines(URLUnescape(Filer("DirHistry").ReadString()));
 }
 
-// Without the section the design values stay.
+// Without the section, or with damaged bytes, the design values stay.
 void TMainSettings::LoadEditorProp() {
+  EditorProp1 = TEditorProp();
   const TIniFile ini(regManager_->IniFileName);
   std::string bytes;
   ReadHexStream(ini, kEditorPropSection, kEditorPropSection, bytes);
-  if (!bytes.empty()) EditorProp1 = std::move(bytes);
+  if (!bytes.empty()) EditorProp1 = ReadEditorProp(bytes);
 }
 
 // One failed write ends it: the next would fail as well, and one error box
@@ -179,7 +180,7 @@ void TMainSettings::SaveHistory() {
 
 void TMainSettings::SaveEditorProp() {
   TIniFile ini(regManager_->IniFileName);
-  WriteHexStream(ini, kEditorPropSection, kEditorPropSection, EditorProp1);
+  WriteHexStream(ini, kEditorPropSection, kEditorPropSection, EditorPropBytes(EditorProp1));
   ini.UpdateFile();
 }
 

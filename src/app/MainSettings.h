@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "defs/EditorProp.h"
+
 namespace tarvel {
 
 class TFormTarvMain;
@@ -44,11 +46,9 @@ class TMainSettings {
 
   TRegManager& RegManager1() { return *regManager_; }
 
-  // The editor property set in the editor's own serialisation, kept in the
-  // INI file's section TEditorProp. Its first byte numbers the form of the
-  // bytes after it; the design set is that byte alone until the editor's
-  // properties follow it.
-  std::string EditorProp1 = "\x01";
+  // The template of every editor, kept in the INI file's section
+  // TEditorProp; the design values until one is read.
+  TEditorProp EditorProp1;
   // Asks the closing question; the confirmation box unless replaced (tests
   // answer it themselves).
   std::function<bool(const QString& question)> AskClose;

@@ -14,6 +14,7 @@
 
 #include "app/AppMessages.h"
 #include "app/AppTestSupport.h"
+#include "defs/EditorProp.h"
 #include "defs/IniFile.h"
 #include "defs/TextResources.h"
 #include "files/FileList.h"
@@ -47,6 +48,11 @@ class BoxWatcher {
 };
 
 const std::string kErrorBox = std::string(AppText::ErrorCaption) + ": ";
+
+// The number of "_d" lines the set takes in the INI file.
+int HexLines(const TEditorProp& prop) {
+  return static_cast<int>((EditorPropBytes(prop).size() + 31) / 32);
+}
 
 QPoint DesktopCentre(QSize size) {
   const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
@@ -87,7 +93,8 @@ TEST_F(MainSettingsTest, FirstStartWritesTheDesignValuesAndOpensCentred) {
     const char* value;
   } firstRun[] = {{"Maximized", "0"}, {"X", "71"}, {"Y", "61"}, {"W", "600"}, {"H", "493"}};
   for (const auto& [ident, value] : firstRun) EXPECT_EQ(Ini("MainForm", ident), value) << ident;
-  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_c"), "1");
+  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_c"), std::to_string(HexLines(TEditorProp())));
+  EXPECT_EQ(window->Settings().EditorProp1, TEditorProp());
   EXPECT_EQ(window->geometry(), QRect(DesktopCentre({600, 493}), QSize(600, 493)));
   EXPECT_TRUE(Checked(*window, TActionId::ChkLinks));
   EXPECT_TRUE(Checked(*window, TActionId::ChkSkip));
@@ -108,7 +115,10 @@ TEST_F(MainSettingsTest, FirstStartWritesTheDesignValuesAndOpensCentred) {
 
 TEST_F(MainSettingsTest, RestartFindsBoundsOptionsHistoryAndSettingsTree) {
   const std::vector<std::string> history = {"/sites/a b", "/サイト/日本語", "/x+%y"};
-  const std::string editorProp(40, '\xA5');
+  TEditorProp editorProp;
+  editorProp.TabSpaceCount = 4;
+  editorProp.WordWrap = false;
+  editorProp.FollowStr = std::string(200, 'x');
   {
     auto window = NewWindow();
     window->setGeometry(10, 20, 700, 520);
@@ -126,11 +136,8 @@ TEST_F(MainSettingsTest, RestartFindsBoundsOptionsHistoryAndSettingsTree) {
   EXPECT_EQ(Ini("CheckOptions", "DirHist"),
             "%2Fsites%2Fa+b%0D%0A%2F%E3%82%B5%E3%82%A4%E3%83%88%2F%E6%97%A5%E6%9C%AC%E8%AA%9E%0D%"
             "0A%2Fx%2B%25y%0D%0A");
-  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_c"), "2");
-  std::string a5Line;
-  for (int i = 0; i < 32; ++i) a5Line += "A5";
-  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_d0"), a5Line);
-  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_d1"), a5Line.substr(0, 16));
+  const int longLines = HexLines(editorProp);
+  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_c"), std::to_string(longLines));
   {
     auto window = NewWindow();
     EXPECT_EQ(window->size(), QSize(700, 520));
@@ -144,12 +151,14 @@ TEST_F(MainSettingsTest, RestartFindsBoundsOptionsHistoryAndSettingsTree) {
     EXPECT_EQ(window->FileList().Exts.HTML, (std::vector<std::string>{"htm", "xhtml"}));
     EXPECT_EQ(window->Settings().EditorProp1, editorProp);
     // A shorter set leaves no line of the longer one behind.
-    window->Settings().EditorProp1 = "\x01\x02";
+    window->Settings().EditorProp1 = TEditorProp();
     EXPECT_TRUE(window->close());
   }
-  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_c"), "1");
-  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_d0"), "0102");
-  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_d1"), "(none)");
+  const int shortLines = HexLines(TEditorProp());
+  ASSERT_LT(shortLines, longLines);
+  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_c"), std::to_string(shortLines));
+  const std::string leftOver = "TEditorProp_d" + std::to_string(shortLines);
+  EXPECT_EQ(Ini("TEditorProp", leftOver.c_str()), "(none)");
   EXPECT_EQ(boxes_.Shown, std::vector<std::string>{});
 }
 
@@ -262,6 +271,20 @@ TEST_F(MainSettingsTest, DamagedIniStartsWithDefaults) {
   EXPECT_TRUE(window->close());
   EXPECT_EQ(Ini("CheckOptions", "Skip"), "0");
   EXPECT_EQ(boxes_.Shown, std::vector<std::string>{});
+}
+
+// The damaged set is reported, the editors get the design values and the
+// next close stores those.
+TEST_F(MainSettingsTest, DamagedEditorPropIsReportedAndGivesTheDefaults) {
+  WriteFileBytes(IniPath(),
+                 "[TEditorProp]\nTEditorProp_c=1\nTEditorProp_d0=02000000\n"
+                 "[CheckOptions]\nCheckLinks=0\n");
+  auto window = NewWindow();
+  EXPECT_EQ(boxes_.Shown, std::vector<std::string>{kErrorBox + E_TEditorProp_Damaged().what()});
+  EXPECT_EQ(window->Settings().EditorProp1, TEditorProp());
+  EXPECT_FALSE(Checked(*window, TActionId::ChkLinks));
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(Ini("TEditorProp", "TEditorProp_c"), std::to_string(HexLines(TEditorProp())));
 }
 
 TEST_F(MainSettingsTest, BadHistoryIsReportedAndTheRestIsRead) {
