@@ -99,6 +99,7 @@ bool TEditorTabs::OpenPage(int32_t row, THTextFile& record) {
   auto page = std::make_unique<TSourcePage>(record, window_.PopupMenuEditor);
   try {
     page->Open();
+    page->Editor()->ApplyProp(window_.Settings().EditorProp1);
   } catch (const std::exception&) {
     QApplication::restoreOverrideCursor();
     record.CloseEditor();  // whatever was built gives its text back
@@ -202,6 +203,14 @@ void TEditorTabs::CheckActiveSource() {
   if (row < 0) return;
   window_.Check().ExecuteOnPage(row);
   page->ShowMessages();
+}
+
+void TEditorTabs::AssignEditorProp() {
+  for (int i = 0; i < window_.PageControlEditor->count(); ++i) {
+    auto* page = qobject_cast<TSourcePage*>(window_.PageControlEditor->widget(i));
+    if (page != nullptr && page->Editor() != nullptr)
+      page->Editor()->ApplyProp(window_.Settings().EditorProp1);
+  }
 }
 
 TSourcePage* TEditorTabs::ActivePage() const {

@@ -44,6 +44,10 @@ class TEditorTabs : public QObject {
   // shown below it.
   void CheckActiveSource();
 
+  // The window's EditorProp1 to every open editor, as the settings dialog
+  // leaves it.
+  void AssignEditorProp();
+
   TSourcePage* ActivePage() const;
   TSourceEditor* ActiveEditor() const;
   // The page showing `record`; null when it is not open.

@@ -5,33 +5,13 @@
 #include <QThread>
 #include <algorithm>
 
-#include "app/Fonts.h"
 #include "app/FountainLexer.h"
 
 namespace tarvel {
-namespace {
-
-constexpr int kEditorPixelSize = 13;
-constexpr int kLineNumberColumns = 4;
-constexpr int kLeftMargin = 2;
-
-void ShowLineNumbers(QsciScintilla& editor) {
-  editor.setMarginType(0, QsciScintilla::NumberMargin);
-  editor.setMarginWidth(0, QString(kLineNumberColumns + 1, QLatin1Char('0')));
-  editor.setMarginsForegroundColor(Qt::black);
-  editor.setMarginsBackgroundColor(QColor(0xC0, 0xC0, 0xC0));  // silver
-}
-
-}  // namespace
-
 TSourceEditor::TSourceEditor(QMenu* popup, QWidget* parent) : QsciScintilla(parent) {
   setUtf8(true);
   setEolMode(EolWindows);
-  setFont(EditorFont(kEditorPixelSize));
-  ShowLineNumbers(*this);
-  setSelectionForegroundColor(Qt::white);
-  setSelectionBackgroundColor(QColor(0x00, 0x00, 0x80));  // navy
-  SendScintilla(SCI_SETMARGINLEFT, 0, kLeftMargin);
+  ApplyProp(prop_);
   // A popup that returns at once: a command chosen from it may close this
   // editor's page, which must not happen under its own event handler.
   setContextMenuPolicy(Qt::CustomContextMenu);
@@ -53,6 +33,12 @@ void TSourceEditor::SetBytes(std::string_view text) {
   SendScintilla(SCI_CONVERTEOLS, static_cast<unsigned long>(SC_EOL_CRLF));
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETSAVEPOINT);
+  changesBeyondUndo_ = false;
+}
+
+void TSourceEditor::ClearChanges() {
+  changesBeyondUndo_ = false;
+  setModified(false);
 }
 
 void TSourceEditor::SelectSpan(int position, int length) {
@@ -90,12 +76,12 @@ std::string TSourceEditorText::GetText() const {
 }
 
 bool TSourceEditorText::Modified() const {
-  return keptChanges_ || (editor_ && editor_->isModified());
+  return keptChanges_ || (editor_ && editor_->HasChanges());
 }
 
 void TSourceEditorText::SetModified(bool modified) {
   keptChanges_ = modified;
-  if (!modified && editor_) editor_->setModified(false);
+  if (!modified && editor_) editor_->ClearChanges();
 }
 
 }  // namespace tarvel

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "defs/EditorProp.h"
 #include "files/TextEditor.h"
 
 class QMenu;
@@ -20,8 +21,18 @@ class TSourceEditor : public QsciScintilla {
   Q_OBJECT
 
  public:
-  // `popup` is the context menu (the window's PopupMenuEditor).
+  // `popup` is the context menu (the window's PopupMenuEditor). The editor
+  // starts with the design values of the property set.
   TSourceEditor(QMenu* popup, QWidget* parent);
+
+  // Takes what the editor can show of `prop` (the rest is kept for later
+  // use). A change of wrapping clears the undo history.
+  void ApplyProp(const TEditorProp& prop);
+  const TEditorProp& Prop() const { return prop_; }
+  // The modified flag, kept also when the undo history that held the
+  // changes was cleared.
+  bool HasChanges() const { return changesBeyondUndo_ || isModified(); }
+  void ClearChanges();
 
   // The text as bytes, and replaced without an undo step.
   std::string Bytes() const;
@@ -45,6 +56,7 @@ class TSourceEditor : public QsciScintilla {
   static const QString kOwnDragType;
 
  protected:
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -63,6 +75,14 @@ class TSourceEditor : public QsciScintilla {
     bool HadFocus = false;
   };
 
+  void ApplyFont();
+  void ApplyLeftbar();
+  void ApplyCaret();
+  void ApplyWrapping();
+  // Wraps at WrapByte columns when the window is wider than that.
+  void KeepWrapColumn();
+  void ClearUndoKeepingChanges();
+
   int PositionAt(const QPointF& point) const;
   bool DropsOntoSelection(int position, bool moving) const;
   void InsertDropped(int position, std::string_view text);
@@ -75,6 +95,8 @@ class TSourceEditor : public QsciScintilla {
   bool pressedInSelection_ = false;
   bool dragStarting_ = false;
   std::optional<TSavedCaret> foreignDrag_;
+  TEditorProp prop_;
+  bool changesBeyondUndo_ = false;
 };
 
 // Colours an HTML source as it is typed.

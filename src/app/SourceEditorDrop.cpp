@@ -73,6 +73,12 @@ void TSourceEditor::mousePressEvent(QMouseEvent* event) {
   pressedInSelection_ = event->button() == Qt::LeftButton && hasSelectedText() &&
                         SendScintilla(SCI_GETSELECTIONSTART) <= at &&
                         at <= SendScintilla(SCI_GETSELECTIONEND);
+  // Without drag-and-drop editing a press in the selection only places the
+  // caret.
+  if (pressedInSelection_ && !prop_.SelMove) {
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(at));
+    pressedInSelection_ = false;
+  }
   QsciScintilla::mousePressEvent(event);
 }
 

@@ -1,0 +1,102 @@
+// The editor property set on the source editors: taken when a source
+// opens, and again by every open editor when the set is assigned; a change
+// of wrapping clears the undo history but not the changes.
+#include <Qsci/qscilexer.h>
+
+#include <QApplication>
+#include <string>
+
+#include "EditorTestSupport.h"
+#include "app/EditorTabs.h"
+#include "app/MainSettings.h"
+#include "app/SourceEditor.h"
+#include "defs/EditorProp.h"
+
+namespace tarvel {
+namespace {
+
+class EditorPropViewTest : public EditorTest {
+ protected:
+  TEditorProp& Prop() { return window_->Settings().EditorProp1; }
+  // The size the text is drawn in; the colouring's styles have their own.
+  double ShownPoints() const {
+    return Editor()->lexer() != nullptr ? Editor()->lexer()->font(0).pointSizeF()
+                                        : Editor()->font().pointSizeF();
+  }
+  // The rows line `line` takes on the screen.
+  long RowsOfLine(int line) const {
+    return Editor()->SendScintilla(QsciScintilla::SCI_WRAPCOUNT, static_cast<unsigned long>(line));
+  }
+};
+
+TEST_F(EditorPropViewTest, AnOpenedEditorShowsTheWindowsSet) {
+  const std::string html = Add("a.html", "<title>t</title>\n");
+  const std::string text = Add("b.txt", "x\n");
+  Open({html});
+  EXPECT_EQ(Editor()->tabWidth(), 8);
+  EXPECT_GT(Editor()->marginWidth(0), 0);
+  EXPECT_EQ(Editor()->wrapMode(), QsciScintilla::WrapCharacter);
+  const double designPoints = ShownPoints();
+
+  Prop().TabSpaceCount = 4;
+  Prop().LeftbarVisible = false;
+  Prop().WordWrap = false;
+  Prop().SoftTab = true;
+  Prop().RetMarkVisible = false;
+  Prop().FontSize = 20;
+  window_->RunAction(TActionId::EndEditAll);
+  for (const std::string& path : {html, text}) {
+    Open({path});
+    ASSERT_NE(Editor(), nullptr) << path;
+    EXPECT_EQ(Editor()->tabWidth(), 4) << path;
+    EXPECT_EQ(Editor()->marginWidth(0), 0) << path;
+    EXPECT_EQ(Editor()->wrapMode(), QsciScintilla::WrapNone) << path;
+    EXPECT_FALSE(Editor()->indentationsUseTabs()) << path;
+    EXPECT_FALSE(Editor()->eolVisibility()) << path;
+    EXPECT_NEAR(ShownPoints(), 2 * designPoints, 1.0) << path;
+  }
+}
+
+TEST_F(EditorPropViewTest, LinesWrapAtWrapByteColumnsOrTheWindowsEdge) {
+  const std::string text =
+      Add("long.txt", std::string(20, 'a') + "\n" + std::string(21, 'a') + "\n");
+  window_->resize(1200, 600);
+  window_->show();
+  Prop().WrapByte = 20;
+  Prop().RetMarkVisible = false;  // the marks take room of their own
+  Open({text});
+  QApplication::processEvents();
+  EXPECT_EQ(RowsOfLine(0), 1);
+  EXPECT_EQ(RowsOfLine(1), 2);
+
+  Prop().WrapByte = 1000;  // wider than the window: its edge wraps
+  window_->Editors().AssignEditorProp();
+  QApplication::processEvents();
+  EXPECT_EQ(RowsOfLine(1), 1);
+}
+
+TEST_F(EditorPropViewTest, AssigningNewWrappingClearsTheUndoHistoryButKeepsTheChanges) {
+  const std::string text = Add("c.txt", "x\n");
+  Open({text});
+  Editor()->insert(QStringLiteral("typed "));
+  ASSERT_TRUE(Editor()->isUndoAvailable());
+
+  Prop().TabSpaceCount = 2;  // no wrapping change: the history stays
+  window_->Editors().AssignEditorProp();
+  EXPECT_EQ(Editor()->tabWidth(), 2);
+  EXPECT_TRUE(Editor()->isUndoAvailable());
+
+  Prop().WordWrap = false;
+  window_->Editors().AssignEditorProp();
+  EXPECT_EQ(Editor()->wrapMode(), QsciScintilla::WrapNone);
+  EXPECT_FALSE(Editor()->isUndoAvailable());
+  EXPECT_TRUE(Editor()->HasChanges());
+  EXPECT_TRUE(Record(text).IsModified());
+
+  // Saving clears what the editor kept.
+  ASSERT_TRUE(window_->RunAction(TActionId::Save));
+  EXPECT_FALSE(Record(text).IsModified());
+}
+
+}  // namespace
+}  // namespace tarvel
