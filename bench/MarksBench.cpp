@@ -1,7 +1,8 @@
-// How long the underlines of a full message list take: 1,000 messages (the
-// most a page holds) on a page of 5,000 lines, marked in the editor, and
-// marked then drawn once on a shown editor. Prints the least and the median
-// time of each over the runs.
+// How long a full message list takes: 1,000 messages (the most a page
+// holds) on a page of 5,000 lines, underlined in the editor, underlined then
+// drawn once on a shown editor, and filled into the message list below it
+// (aim: 50 ms at most). Prints the least and the median time of each over
+// the runs.
 //
 //   tarvel_bench_marks [--runs R]
 //
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ErrorView.h"
 #include "app/MessageMarks.h"
 #include "app/SourceEditor.h"
 #include "parse/HErrors.h"
@@ -79,15 +81,21 @@ int main(int argc, char** argv) {
   TMessageMarks marks(editor);
   const THErrors errors = FullList();
   std::printf("%d messages on %d lines, %d runs\n", errors.Count(), kLines, runs);
-  std::vector<double> marking, drawn;
+  TErrorView list(nullptr);
+  list.resize(800, 100);
+  list.show();
+  const std::string text = editor.Bytes();
+  std::vector<double> marking, drawn, listed;
   for (int run = 0; run < runs; ++run) {
     marking.push_back(Milliseconds([&] { marks.Mark(&errors); }));
     drawn.push_back(Milliseconds([&] {
       marks.Mark(&errors);
       editor.viewport()->repaint();
     }));
+    listed.push_back(Milliseconds([&] { list.Fill(&errors, text); }));
   }
   Report("marked", marking);
   Report("marked and drawn", drawn);
+  Report("message list filled", listed);
   return 0;
 }
