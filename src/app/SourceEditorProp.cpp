@@ -19,11 +19,21 @@ constexpr int kLineNumberMargin = 0;
 constexpr int kStyleCount = 128;
 // Font sizes are points of a 96 dpi screen, as the set's design values are.
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
+// What the editor is given of numbers the settings take as typed: enough
+// for any real use, and never so much that drawing stalls.
+constexpr int kMostPoints = 400;
+constexpr int kMostTabWidth = 256;
+constexpr int kMostMargin = 200;
+constexpr int kMostWrapColumns = 4096;
+constexpr int kMostLineNumberColumns = 16;
+
+int MarginLeft(const TEditorProp& prop) { return std::clamp(prop.MarginLeft, 0, kMostMargin); }
 
 QColor ToQColor(uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb & 0xFFFFFF)); }
 
 QFont PropFont(const TEditorProp& prop) {
-  const int pixels = std::max(1, static_cast<int>(std::lround(prop.FontSize * kPixelsPerPoint)));
+  const int points = std::clamp(prop.FontSize, 1, kMostPoints);
+  const int pixels = std::max(1, static_cast<int>(std::lround(points * kPixelsPerPoint)));
   QFont font = EditorFont(pixels);
   QStringList families = font.families();
   families.prepend(QString::fromStdString(prop.FontName));
@@ -42,7 +52,7 @@ void TSourceEditor::ApplyProp(const TEditorProp& prop) {
   setEolVisibility(prop_.RetMarkVisible);
   setSelectionForegroundColor(ToQColor(prop_.SelectedColor));
   setSelectionBackgroundColor(ToQColor(prop_.SelectedBkColor));
-  SendScintilla(SCI_SETMARGINLEFT, 0, std::max(0, prop_.MarginLeft));
+  SendScintilla(SCI_SETMARGINLEFT, 0, MarginLeft(prop_));
   ApplyWrapping();
   if (rewrap) ClearUndoKeepingChanges();
 }
@@ -67,8 +77,9 @@ void TSourceEditor::ApplyFont() {
 void TSourceEditor::ApplyLeftbar() {
   setMarginType(kLineNumberMargin, NumberMargin);
   if (prop_.LeftbarVisible)
-    setMarginWidth(kLineNumberMargin,
-                   QString(std::clamp(prop_.LeftbarColumn, 1, 16) + 1, QLatin1Char('0')));
+    setMarginWidth(
+        kLineNumberMargin,
+        QString(std::clamp(prop_.LeftbarColumn, 1, kMostLineNumberColumns) + 1, QLatin1Char('0')));
   else
     setMarginWidth(kLineNumberMargin, 0);
   setMarginsForegroundColor(ToQColor(prop_.LeftbarColor));
@@ -76,7 +87,7 @@ void TSourceEditor::ApplyLeftbar() {
 }
 
 void TSourceEditor::ApplyCaret() {
-  setTabWidth(std::max(1, prop_.TabSpaceCount));
+  setTabWidth(std::clamp(prop_.TabSpaceCount, 1, kMostTabWidth));
   setIndentationWidth(0);  // the tab width
   setIndentationsUseTabs(!prop_.SoftTab);
   setAutoIndent(prop_.AutoIndent);
@@ -100,16 +111,16 @@ void TSourceEditor::ApplyWrapping() {
 void TSourceEditor::KeepWrapColumn() {
   int margin = 0;
   if (prop_.WordWrap && prop_.WrapByte > 0) {
-    int textWidth = viewport()->width() - std::max(0, prop_.MarginLeft);
+    int textWidth = viewport()->width() - MarginLeft(prop_);
     const auto margins = static_cast<int>(SendScintilla(SCI_GETMARGINS));
     for (int n = 0; n < margins; ++n)
       textWidth -=
           static_cast<int>(SendScintilla(SCI_GETMARGINWIDTHN, static_cast<unsigned long>(n)));
-    const std::string columns(static_cast<size_t>(std::min(prop_.WrapByte, 4096)), '0');
+    const std::string columns(static_cast<size_t>(std::min(prop_.WrapByte, kMostWrapColumns)), '0');
     const auto width =
         static_cast<int>(SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, columns.c_str()));
     // The editor keeps about a character free at the end of a row.
-    margin = std::max(0, textWidth - width - width / prop_.WrapByte);
+    margin = std::max(0, textWidth - width - width / static_cast<int>(columns.size()));
   }
   SendScintilla(SCI_SETMARGINRIGHT, 0, margin);
 }

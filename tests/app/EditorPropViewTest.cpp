@@ -4,6 +4,7 @@
 #include <Qsci/qscilexer.h>
 
 #include <QApplication>
+#include <cstdint>
 #include <string>
 
 #include "EditorTestSupport.h"
@@ -73,6 +74,25 @@ TEST_F(EditorPropViewTest, LinesWrapAtWrapByteColumnsOrTheWindowsEdge) {
   window_->Editors().AssignEditorProp();
   QApplication::processEvents();
   EXPECT_EQ(RowsOfLine(1), 1);
+}
+
+// The settings take numbers as typed; the editor stays usable.
+TEST_F(EditorPropViewTest, ExtremeNumbersOpenAnUsableEditor) {
+  const std::string text = Add("d.txt", "\tx\n");
+  window_->show();
+  for (const int32_t number : {INT32_MIN, -1, 0, INT32_MAX}) {
+    Prop().FontSize = number;
+    Prop().TabSpaceCount = number;
+    Prop().WrapByte = number;
+    Prop().LeftbarColumn = number;
+    Prop().MarginLeft = number;
+    Open({text});
+    window_->Editors().AssignEditorProp();
+    QApplication::processEvents();
+    EXPECT_GE(Editor()->tabWidth(), 1) << number;
+    EXPECT_EQ(Editor()->text(), QStringLiteral("\tx\r\n")) << number;
+    window_->RunAction(TActionId::EndEditAll);
+  }
 }
 
 TEST_F(EditorPropViewTest, AssigningNewWrappingClearsTheUndoHistoryButKeepsTheChanges) {
