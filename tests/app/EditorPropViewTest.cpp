@@ -4,6 +4,8 @@
 #include <Qsci/qscilexer.h>
 
 #include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
 #include <cstdint>
 #include <string>
 
@@ -74,6 +76,30 @@ TEST_F(EditorPropViewTest, LinesWrapAtWrapByteColumnsOrTheWindowsEdge) {
   window_->Editors().AssignEditorProp();
   QApplication::processEvents();
   EXPECT_EQ(RowsOfLine(1), 1);
+}
+
+// A press inside the selection starts a drag only with drag-and-drop
+// editing on; without it the press places the caret.
+TEST(SourceEditorPropTest, WithoutDragEditingAPressInTheSelectionPlacesTheCaret) {
+  for (const bool selMove : {true, false}) {
+    QMenu popup;
+    TSourceEditor editor(&popup, nullptr);
+    TEditorProp prop;
+    prop.SelMove = selMove;
+    editor.ApplyProp(prop);
+    editor.SetBytes("<p>drag me</p>\r\n");
+    editor.resize(400, 200);
+    editor.show();
+    QApplication::processEvents();
+    editor.SendScintilla(QsciScintilla::SCI_SETSEL, 3UL, 10L);
+    const QPoint at(
+        static_cast<int>(editor.SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, 5L)),
+        static_cast<int>(editor.SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, 5L)) + 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, editor.viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &press);
+    EXPECT_EQ(editor.hasSelectedText(), selMove) << selMove;
+  }
 }
 
 // The settings take numbers as typed; the editor stays usable.
