@@ -209,6 +209,17 @@ std::string Hex(unsigned value, int digits) {
       character, line);
 }
 
+[[noreturn]] void ThrowReplacement(std::string_view text, size_t at) {
+  const int32_t line = LineOf(text, at);
+  throw ETextEncodeError(
+      FormatMessage(
+          "%s "
+          "行目の「%"
+          "s」は読み込めなかったバイトの代わりです。そのまま保存すると元のバイトが失われます",
+          {std::to_string(line), std::string(kReplacement)}),
+      std::string(kReplacement), line);
+}
+
 std::string EncodeUtf8(std::string_view text) {
   bool multiByte = false;
   const size_t invalid = FirstInvalidUtf8(text, 0, multiByte);
@@ -503,7 +514,6 @@ size_t EucToJis(std::string_view euc, std::string& out, TJisReturn jisReturn) {
   if (doubleByte) out += endRun;
   return std::string_view::npos;
 }
-
 
 // --- JIS X 0208 in Shift_JIS -------------------------------------------------
 
@@ -806,7 +816,8 @@ std::string EncodeEuc(std::string_view text, TCharCode code) {
     } else {
       uint16_t pair = static_cast<uint16_t>(c << 8 | Byte(sjis, at + 1));
       uint16_t written = EucOfSjis(pair >> 8, pair & 0xFF);
-      if (written == 0 && (pair = InRowsTwin(pair)) != 0) written = EucOfSjis(pair >> 8, pair & 0xFF);
+      if (written == 0 && (pair = InRowsTwin(pair)) != 0)
+        written = EucOfSjis(pair >> 8, pair & 0xFF);
       if (written == 0) ThrowUnholdable(text, CharacterOfUnit(text, sjis, at, ccSJIS), code);
       euc += static_cast<char>(written >> 8);
       euc += static_cast<char>(written & 0xFF);
@@ -942,16 +953,33 @@ struct TCodeLabel {
 // The labels browsers know for the codes read here; ISO-8859-1 stands for
 // its Western relatives, whose bytes it keeps.
 constexpr TCodeLabel kCodeLabels[] = {
-    {"shift_jis", ccSJIS},     {"shift-jis", ccSJIS},        {"sjis", ccSJIS},
-    {"x-sjis", ccSJIS},        {"windows-31j", ccSJIS},      {"cp932", ccSJIS},
-    {"ms932", ccSJIS},         {"ms_kanji", ccSJIS},         {"csshiftjis", ccSJIS},
-    {"euc-jp", ccEUC},         {"x-euc-jp", ccEUC},          {"eucjp", ccEUC},
+    {"shift_jis", ccSJIS},
+    {"shift-jis", ccSJIS},
+    {"sjis", ccSJIS},
+    {"x-sjis", ccSJIS},
+    {"windows-31j", ccSJIS},
+    {"cp932", ccSJIS},
+    {"ms932", ccSJIS},
+    {"ms_kanji", ccSJIS},
+    {"csshiftjis", ccSJIS},
+    {"euc-jp", ccEUC},
+    {"x-euc-jp", ccEUC},
+    {"eucjp", ccEUC},
     {"cseucpkdfmtjapanese", ccEUC},
-    {"iso-2022-jp", ccJIS},    {"csiso2022jp", ccJIS},
-    {"utf-8", ccUTF8},         {"utf8", ccUTF8},             {"unicode-1-1-utf-8", ccUTF8},
-    {"iso-8859-1", ccLatin1},  {"iso8859-1", ccLatin1},      {"iso_8859-1", ccLatin1},
-    {"latin1", ccLatin1},      {"l1", ccLatin1},             {"us-ascii", ccLatin1},
-    {"ascii", ccLatin1},       {"windows-1252", ccLatin1},   {"cp1252", ccLatin1},
+    {"iso-2022-jp", ccJIS},
+    {"csiso2022jp", ccJIS},
+    {"utf-8", ccUTF8},
+    {"utf8", ccUTF8},
+    {"unicode-1-1-utf-8", ccUTF8},
+    {"iso-8859-1", ccLatin1},
+    {"iso8859-1", ccLatin1},
+    {"iso_8859-1", ccLatin1},
+    {"latin1", ccLatin1},
+    {"l1", ccLatin1},
+    {"us-ascii", ccLatin1},
+    {"ascii", ccLatin1},
+    {"windows-1252", ccLatin1},
+    {"cp1252", ccLatin1},
     {"x-cp1252", ccLatin1},
 };
 
@@ -1038,7 +1066,8 @@ bool IsWellFormedIn(std::string_view bytes, TCharCode code) {
       if (!IsSjisLead(c) || !IsSjisTrail(d)) return false;
       at += 2;
     } else if (c == 0x8F) {
-      if (!InRange(d, 0xA1, 0xFE) || at + 2 >= bytes.size() || !InRange(Byte(bytes, at + 2), 0xA1, 0xFE))
+      if (!InRange(d, 0xA1, 0xFE) || at + 2 >= bytes.size() ||
+          !InRange(Byte(bytes, at + 2), 0xA1, 0xFE))
         return false;
       at += 3;
     } else {
@@ -1117,7 +1146,7 @@ std::string DecodeIn(std::string_view bytes, TCharCode code, bool* encodesBack) 
       const TUnitsBack units = DecodeUnits(euc, ccEUC, text);
       if (encodesBack != nullptr) {
         const TJisReturn jisReturn = JisReturnOf(bytes);
-        *encodesBack = units == TUnitsBack::All      ? WritesBackAsJis(euc, bytes, jisReturn)
+        *encodesBack = units == TUnitsBack::All    ? WritesBackAsJis(euc, bytes, jisReturn)
                        : units == TUnitsBack::None ? false
                                                    : EncodesTo(text, code, bytes, jisReturn);
       }
@@ -1151,8 +1180,7 @@ std::string DecodeIn(std::string_view bytes, TCharCode code, bool* encodesBack) 
 // or more is ISO-8859-1.
 TCharCode ByteRules(std::string_view bytes, TCharCode scanned, bool byteOrderMark,
                     bool utf8Declared, bool* wellFormedUtf8) {
-  if ((scanned == ccJIS || scanned == ccJISOld) &&
-      !(utf8Declared && IsWellFormedIn(bytes, ccUTF8)))
+  if ((scanned == ccJIS || scanned == ccJISOld) && !(utf8Declared && IsWellFormedIn(bytes, ccUTF8)))
     return scanned;
   bool multiByte = false;
   const bool wellFormed = FirstInvalidUtf8(bytes, 0, multiByte) == std::string_view::npos;
@@ -1168,6 +1196,19 @@ bool IsCodeOf(TCharCode declared, TCharCode found) {
 }
 
 }  // namespace
+
+size_t CountReplacements(std::string_view text) {
+  size_t count = 0;
+  for (size_t at = text.find(kReplacement); at != std::string_view::npos;
+       at = text.find(kReplacement, at + kReplacement.size()))
+    ++count;
+  return count;
+}
+
+void RefuseReplacements(std::string_view text) {
+  const size_t at = text.find(kReplacement);
+  if (at != std::string_view::npos) ThrowReplacement(text, at);
+}
 
 TCharCode DetectCharCode(std::string_view bytes, bool* wellFormedUtf8) {
   if (wellFormedUtf8 != nullptr) *wellFormedUtf8 = false;
@@ -1196,7 +1237,7 @@ TCharCode DeclaredCharCode(std::string_view bytes) {
 TJisReturn JisReturnOf(std::string_view bytes) {
   const size_t at = bytes.find("\x1B(");
   return at != std::string_view::npos && at + 2 < bytes.size() && bytes[at + 2] == 'J' ? jrRoman
-                                                                                      : jrAscii;
+                                                                                       : jrAscii;
 }
 
 TLineBreakKind DetectLineBreak(std::string_view bytes) {

@@ -121,4 +121,11 @@ std::string DecodeText(std::string&& bytes, TCharCode code, bool* encodesBack = 
 // the first character the code cannot hold.
 std::string EncodeText(std::string_view text, TCharCode code, TJisReturn jisReturn = jrAscii);
 
+// How many U+FFFD `text` holds.
+size_t CountReplacements(std::string_view text);
+// Raises ETextEncodeError naming the first U+FFFD of `text` and its line: in
+// a text whose unreadable bytes were read as U+FFFD, a save would write the
+// character in their place and lose them.
+void RefuseReplacements(std::string_view text);
+
 }  // namespace tarvel

@@ -136,6 +136,7 @@ void THTextFile::Save() {
   state_ = editor_ ? THTextFileState::Editing : THTextFileState::Loaded;
   modified_ = false;
   roundTrip_ = true;  // the file now holds what the text encodes to
+  replacedBytes_ = false;
   loadedAge_ = written;
   if (editor_) editor_->SetModified(false);
 }
@@ -150,14 +151,20 @@ void THTextFile::Decode(std::string body, bool wellFormedUtf8) {
   bool* const roundTrip = sameBreaks ? &encodesBack : nullptr;
   if (lineBreak_ != lbNone && (lineBreak_ != lbCRLF || !sameBreaks))
     body = ConvertLineBreak(body, lbCRLF);
+  // The other codes cannot hold U+FFFD at all; UTF-8 would write it over
+  // the bytes it stands for.
+  const bool writesUtf8 = charCode_ == ccUTF8 || charCode_ == ccNone;
+  const size_t ownReplacements = writesUtf8 ? CountReplacements(body) : 0;
   text_ = std::make_shared<const std::string>(
       DecodeText(std::move(body), charCode_, roundTrip, wellFormedUtf8));
   roundTrip_ = sameBreaks && encodesBack;
+  replacedBytes_ = writesUtf8 && CountReplacements(*text_) > ownReplacements;
 }
 
 std::string THTextFile::FileBytes(std::string_view text) const {
   // A text without line breaks in the file keeps the CR LF breaks added
   // since: ConvertLineBreak leaves the text as it is for lbNone.
+  if (replacedBytes_) RefuseReplacements(text);
   std::string bytes = ConvertLineBreak(EncodeText(text, charCode_, jisReturn_), lineBreak_);
   if (byteOrderMark_) bytes.insert(0, kUtf8ByteOrderMark);
   return bytes;

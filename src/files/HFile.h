@@ -195,6 +195,9 @@ class THTextFile : public THFile {
   TLineBreakKind lineBreak_ = lbNone;
   bool byteOrderMark_ = false;
   TJisReturn jisReturn_ = jrAscii;
+  // Bytes of the file were read as U+FFFD: a save refuses the character
+  // until the user has dealt with each.
+  bool replacedBytes_ = false;
   bool roundTrip_ = true;
   TFileStamp loadedAge_;
   std::unique_ptr<TTextEditor> editor_;

@@ -234,6 +234,32 @@ TEST_F(HFileTest, LoadDecidesCodeAndLineBreakAndMakesTheEditingForm) {
   }
 }
 
+// A save never writes U+FFFD over bytes that could not be read; a U+FFFD the
+// file itself holds is text like any other.
+TEST_F(HFileTest, ASaveRefusesTheReplacementsOfUnreadableBytes) {
+  const std::string path = Write("page.html", "\xEF\xBB\xBF" "a\n日本\x80\n");  // UTF-8 by its mark
+  THTextFile file(path);
+  StandInEditor& editor = Edit(file);
+  editor.Type("a\r\n日本\uFFFD!\r\n");
+  try {
+    file.Save();
+    ADD_FAILURE() << "no E_THFile_SaveFailed";
+  } catch (const E_THFile_SaveFailed& e) {
+    EXPECT_EQ(e.Line, 2);
+  }
+  EXPECT_EQ(ReadFileBytes(path), "\xEF\xBB\xBF" "a\n日本\x80\n");
+  editor.Type("a\r\n日本!\r\n");
+  file.Save();
+  EXPECT_EQ(ReadFileBytes(path), "\xEF\xBB\xBF" "a\n日本!\n");
+  file.CloseEditor();
+
+  const std::string own = Write("own.html", "\uFFFD\n");
+  THTextFile ownFile(own);
+  TypeAndSave(ownFile, "\uFFFD!\r\n");
+  EXPECT_EQ(ReadFileBytes(own), "\uFFFD!\n");
+  ownFile.CloseEditor();
+}
+
 // The binary pre-scan covers the first 512 bytes only.
 TEST_F(HFileTest, AByteZeroAfterThePreScanLoadsAsAReplacement) {
   const std::string ascii600(600, 'a');
