@@ -29,4 +29,29 @@ inline constexpr std::string_view SaveFailed = "ファイルの保存に失敗�
 // Where a message stands: line, then column.
 inline constexpr std::string_view MessagePlace = "%s 行 %s 桁";
 
+
+// The settings dialog. A "\r\n" breaks a label's line.
+inline constexpr std::string_view SettingsCaption = "設定";
+inline constexpr std::string_view RestoreDefaults = "初期設定に戻す(&D)";
+inline constexpr std::string_view CancelButton = "キャンセル";
+inline constexpr std::string_view GeneralTab = "全般(&A)";
+inline constexpr std::string_view FileKindsTab = "ファイルの種類(&F)";
+inline constexpr std::string_view SyntaxTab = "構文チェック(&C)";
+inline constexpr std::string_view EditorTab = "エディタ動作(&E)";
+inline constexpr std::string_view CheckerGroup = "チェッカ動作";
+inline constexpr std::string_view MaxRecCountLabel = "記録するファイル数の上限";
+inline constexpr std::string_view ExtensionNote = "拡張子の設定変更は、再起動後に有効となります。";
+inline constexpr std::string_view EndTagGroup = "HTML4.01";
+inline constexpr std::string_view FontGroup = "編集フォント";
+inline constexpr std::string_view DisplayGroup = "表示";
+inline constexpr std::string_view CaretGroup = "カーソルの動作";
+inline constexpr std::string_view WrapGroup = "折り返し処理";
+inline constexpr std::string_view WrapWarning =
+    "折り返し処理の設定を変更すると、\r\nやり直しの履歴が消去されます";
+inline constexpr std::string_view TabWidthLabel = "タブの文字数";
+inline constexpr std::string_view WrapByteLabel = "文字数";
+inline constexpr std::string_view FollowStrLabel = "行頭禁則文字";
+inline constexpr std::string_view LeadStrLabel = "行末禁則文字";
+inline constexpr std::string_view PunctuationStrLabel = "句読点";
+
 }  // namespace tarvel::AppText

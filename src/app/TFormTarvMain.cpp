@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/CheckCommands.h"
+#include "app/ConfigCommands.h"
 #include "app/EditorTabs.h"
 #include "app/FileListModel.h"
 #include "app/Icons.h"
@@ -43,6 +44,7 @@ TFormTarvMain::TFormTarvMain(QWidget* parent)
   check_ = std::make_unique<TCheckCommands>(*this);
   settings_ = std::make_unique<TMainSettings>(*this);
   editors_ = std::make_unique<TEditorTabs>(*this);
+  config_ = std::make_unique<TConfigCommands>(*this);
   ConnectFrameActions();
   fileList_.OnStatus = [this](const std::string& text) {
     ShowStatus(QString::fromStdString(text));

@@ -23,6 +23,7 @@ class QTreeView;
 namespace tarvel {
 
 class TCheckCommands;
+class TConfigCommands;
 class TEditorTabs;
 class TFileListModel;
 class TListCommands;
@@ -56,6 +57,7 @@ class TFormTarvMain : public QMainWindow {
   TCheckCommands& Check() { return *check_; }
   TMainSettings& Settings() { return *settings_; }
   TEditorTabs& Editors() { return *editors_; }
+  TConfigCommands& Config() { return *config_; }
 
   // The widgets, under the names their roles have.
   QToolBar* ToolBar1 = nullptr;
@@ -91,6 +93,7 @@ class TFormTarvMain : public QMainWindow {
   std::unique_ptr<TCheckCommands> check_;
   std::unique_ptr<TMainSettings> settings_;
   std::unique_ptr<TEditorTabs> editors_;
+  std::unique_ptr<TConfigCommands> config_;
 };
 
 }  // namespace tarvel

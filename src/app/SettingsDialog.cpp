@@ -1,0 +1,321 @@
+#include "app/SettingsDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/AppMessages.h"
+#include "app/Fonts.h"
+#include "app/MainSettings.h"
+#include "app/TFormTarvMain.h"
+#include "defs/RegMng.h"
+#include "files/CheckRecords.h"
+#include "parse/TextUtils.h"
+
+namespace tarvel {
+namespace {
+
+struct TExtGroupSpec {
+  const char* title;
+  const char* node;  // below Settings\current and Settings\default
+  const char* deleteCaption;
+};
+constexpr TExtGroupSpec kExtGroups[] = {
+    {"HTMLファイル", "Ext\\HTML", "削除(&5)"},
+    {"テキストファイル", "Ext\\Text", "削除(&6)"},
+    {"画像ファイル", "Ext\\Image", "削除(&7)"},
+    {"除外ファイル", "Ext\\Exclude", "削除(8)"},
+};
+constexpr const char* kEndTagNames[] = {"p",     "dt", "dd", "li", "tbody",    "thead",
+                                        "tfoot", "tr", "th", "td", "colgroup", "option"};
+constexpr const char* kEndTagSwitch = "Settings\\current\\H4EndTag\\Sw";
+constexpr const char* kEndTagReport = "Settings\\current\\H4EndTag\\Report";
+constexpr const char* kDefaultMaxRecCount = "1000";
+constexpr std::string_view kExtensionChars =
+    "+-0123456789=ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz~";
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), LowerAscii);
+  return text;
+}
+
+std::string ExtPath(const char* branch, int n) {
+  return std::string("Settings\\") + branch + "\\" + kExtGroups[n].node;
+}
+
+// A stored list: the extensions separated (and possibly ended) by ";".
+void FillList(QListWidget* list, const std::string& value) {
+  list->clear();
+  std::string lines = value;
+  std::replace(lines.begin(), lines.end(), ';', '\n');
+  for (const std::string& item : TextLines(lines)) list->addItem(QString::fromStdString(item));
+}
+
+QCheckBox* NewCheckBox(const char* name, std::string_view caption) {
+  auto* box = new QCheckBox(QString::fromUtf8(caption));
+  box->setObjectName(QString::fromLatin1(name));
+  return box;
+}
+
+}  // namespace
+
+bool ValidExtension(const std::string& text, const std::vector<std::vector<std::string>>& lists) {
+  if (text.find_first_not_of(kExtensionChars) != std::string::npos) return false;
+  const std::string lower = Lower(text);
+  for (const auto& list : lists) {
+    for (const std::string& item : list)
+      if (Lower(item) == lower) return false;
+  }
+  return true;
+}
+
+TFormTarvSettings::TFormTarvSettings(TFormTarvMain& window) : QDialog(&window), window_(window) {
+  setWindowTitle(QString::fromUtf8(AppText::SettingsCaption));
+  setFont(ProgramFont());
+  PageControl1 = new QTabWidget;
+  PageControl1->addTab(BuildGeneralTab(), QString::fromUtf8(AppText::GeneralTab));
+  PageControl1->addTab(BuildFileKindsTab(), QString::fromUtf8(AppText::FileKindsTab));
+  PageControl1->addTab(BuildSyntaxTab(), QString::fromUtf8(AppText::SyntaxTab));
+  PageControl1->addTab(BuildEditorTab(), QString::fromUtf8(AppText::EditorTab));
+
+  Button3 = new QPushButton(QString::fromUtf8(AppText::RestoreDefaults));
+  Button1 = new QPushButton(QStringLiteral("OK"));
+  Button2 = new QPushButton(QString::fromUtf8(AppText::CancelButton));
+  Button1->setDefault(true);
+  connect(Button1, &QPushButton::clicked, this, &TFormTarvSettings::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  connect(Button3, &QPushButton::clicked, this, &TFormTarvSettings::Button3Click);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(Button3);
+  buttons->addStretch();
+  buttons->addWidget(Button1);
+  buttons->addWidget(Button2);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(PageControl1);
+  layout->addLayout(buttons);
+  resize(592, 372);
+  FormShow();
+}
+
+QWidget* TFormTarvSettings::BuildGeneralTab() {
+  CheckBoxChkLinks = NewCheckBox("CheckBoxChkLinks", "ローカルリンクチェック(&L)");
+  CheckBoxChkSkip = NewCheckBox("CheckBoxChkSkip", "更新ファイルのみチェック(&S)");
+  CheckBoxRecChk = NewCheckBox("CheckBoxRecChk", "チェック情報を記録(&R)");
+  EditMaxRecCount = new QLineEdit;
+  ButtonClearRec = new QPushButton(QString::fromUtf8("チェック記録の消去(&X)"));
+  CheckBoxAutoChkOpen = NewCheckBox("CheckBoxAutoChkOpen", "ソースを開く時にチェックする(&O)");
+  connect(ButtonClearRec, &QPushButton::clicked, this, &TFormTarvSettings::ButtonClearRecClick);
+
+  auto* group = new QGroupBox(QString::fromUtf8(AppText::CheckerGroup));
+  auto* layout = new QVBoxLayout(group);
+  for (QCheckBox* box : {CheckBoxChkLinks, CheckBoxChkSkip, CheckBoxRecChk}) layout->addWidget(box);
+  auto* maxRow = new QHBoxLayout;
+  maxRow->addWidget(new QLabel(QString::fromUtf8(AppText::MaxRecCountLabel)));
+  maxRow->addWidget(EditMaxRecCount);
+  maxRow->addWidget(ButtonClearRec);
+  layout->addLayout(maxRow);
+  layout->addWidget(CheckBoxAutoChkOpen);
+  layout->addStretch();
+  return group;
+}
+
+QWidget* TFormTarvSettings::BuildFileKindsTab() {
+  auto* tab = new QWidget;
+  auto* layout = new QVBoxLayout(tab);
+  layout->addWidget(new QLabel(QString::fromUtf8(AppText::ExtensionNote)));
+  auto* groups = new QHBoxLayout;
+  for (int n = 0; n < 4; ++n) groups->addWidget(BuildExtGroup(n));
+  layout->addLayout(groups);
+  return tab;
+}
+
+QGroupBox* TFormTarvSettings::BuildExtGroup(int n) {
+  TExtGroup& group = ExtGroups[n];
+  group.Edit = new QLineEdit;
+  group.Add = new QPushButton(QStringLiteral("追加(&%1)").arg(n + 1));
+  group.List = new QListWidget;
+  group.Delete = new QPushButton(QString::fromUtf8(kExtGroups[n].deleteCaption));
+  connect(group.Edit, &QLineEdit::textChanged, this, [this, n] { EditChange(n); });
+  connect(group.Add, &QPushButton::clicked, this, [this, n] { AddClick(n); });
+  connect(group.Delete, &QPushButton::clicked, this, [this, n] { DeleteClick(n); });
+  connect(group.List, &QListWidget::itemSelectionChanged, this, &TFormTarvSettings::ListBoxClick);
+
+  auto* box = new QGroupBox(QString::fromUtf8(kExtGroups[n].title));
+  auto* layout = new QVBoxLayout(box);
+  layout->addWidget(group.Edit);
+  layout->addWidget(group.Add);
+  layout->addWidget(group.List);
+  layout->addWidget(group.Delete);
+  return box;
+}
+
+QWidget* TFormTarvSettings::BuildSyntaxTab() {
+  CheckBoxEndTagRep = NewCheckBox("CheckBoxEndTagRep", "終了タグの省略を通知する(&R)");
+  CheckListBox1 = new QListWidget;
+  for (const char* name : kEndTagNames) {
+    auto* item = new QListWidgetItem(QString::fromLatin1(name), CheckListBox1);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+  auto* group = new QGroupBox(QString::fromUtf8(AppText::EndTagGroup));
+  auto* layout = new QVBoxLayout(group);
+  layout->addWidget(CheckBoxEndTagRep);
+  layout->addWidget(CheckListBox1);
+  return group;
+}
+
+void TFormTarvSettings::FormShow() {
+  LoadGeneral();
+  LoadExtensions();
+  LoadEndTags();
+  LoadEditor(window_.Settings().EditorProp1);
+  for (const TExtGroup& group : ExtGroups) {
+    group.Add->setEnabled(false);
+    group.Delete->setEnabled(false);
+  }
+}
+
+void TFormTarvSettings::LoadGeneral() {
+  TRegManager& ini = window_.Settings().RegManager1();
+  EditMaxRecCount->setText(QString::fromStdString(ini.Filer("MaxRecCount").ReadString()));
+  const TMainActions& actions = window_.Actions();
+  CheckBoxChkLinks->setChecked(actions.Get(TActionId::ChkLinks)->isChecked());
+  CheckBoxChkSkip->setChecked(actions.Get(TActionId::ChkSkip)->isChecked());
+  CheckBoxRecChk->setChecked(actions.Get(TActionId::RecordChk)->isChecked());
+  CheckBoxAutoChkOpen->setChecked(ini.Filer("AutoChkOpen").ReadBool());
+}
+
+void TFormTarvSettings::LoadExtensions() {
+  for (int n = 0; n < 4; ++n)
+    FillList(ExtGroups[n].List, window_.DataTree().ReadValue(ExtPath("current", n)));
+}
+
+void TFormTarvSettings::LoadEndTags() {
+  const TDataNode& tree = window_.DataTree();
+  CheckBoxEndTagRep->setChecked(tree.ReadValue(kEndTagSwitch) == "True");
+  std::vector<std::string> reported = TextLines(tree.ReadValue(kEndTagReport));
+  for (std::string& name : reported) name = Lower(name);
+  for (int i = 0; i < CheckListBox1->count(); ++i) {
+    QListWidgetItem* item = CheckListBox1->item(i);
+    const bool listed = IndexOfExact(reported, Lower(item->text().toStdString())) >= 0;
+    item->setCheckState(listed ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+std::vector<std::vector<std::string>> TFormTarvSettings::ExtensionLists() const {
+  std::vector<std::vector<std::string>> lists;
+  for (const TExtGroup& group : ExtGroups) {
+    std::vector<std::string>& items = lists.emplace_back();
+    for (int i = 0; i < group.List->count(); ++i)
+      items.push_back(group.List->item(i)->text().toStdString());
+  }
+  return lists;
+}
+
+void TFormTarvSettings::EditChange(int n) {
+  const std::string text = ExtGroups[n].Edit->text().toStdString();
+  ExtGroups[n].Add->setEnabled(!text.empty() && ValidExtension(text, ExtensionLists()));
+}
+
+void TFormTarvSettings::UpdateAddButtons() {
+  for (int n = 0; n < 4; ++n) EditChange(n);
+}
+
+void TFormTarvSettings::AddClick(int n) {
+  TExtGroup& group = ExtGroups[n];
+  const std::string text = group.Edit->text().toStdString();
+  if (!ValidExtension(text, ExtensionLists())) return;
+  group.List->addItem(QString::fromStdString(Lower(text)));
+  group.Edit->clear();
+  UpdateAddButtons();
+}
+
+void TFormTarvSettings::ListBoxClick() {
+  for (const TExtGroup& group : ExtGroups)
+    group.Delete->setEnabled(!group.List->selectedItems().isEmpty());
+}
+
+void TFormTarvSettings::DeleteClick(int n) {
+  qDeleteAll(ExtGroups[n].List->selectedItems());
+  ExtGroups[n].List->clearSelection();  // the list would select the next item
+  ListBoxClick();
+}
+
+void TFormTarvSettings::ButtonClearRecClick() { window_.RunAction(TActionId::ClearRecData); }
+
+// In this order: extensions, end tags, the editor set, the INI items and
+// the check marks.
+void TFormTarvSettings::Button1Click() {
+  StoreExtensions();
+  StoreEndTags();
+  StoreEditor(window_.Settings().EditorProp1);
+  StoreGeneral();
+  accept();
+}
+
+void TFormTarvSettings::StoreExtensions() {
+  const auto lists = ExtensionLists();
+  for (int n = 0; n < 4; ++n) {
+    std::string value;
+    for (const std::string& item : lists[n]) (value += item) += ';';
+    window_.DataTree().WriteValue(ExtPath("current", n), value);
+  }
+}
+
+void TFormTarvSettings::StoreEndTags() {
+  window_.DataTree().WriteBool(kEndTagSwitch, CheckBoxEndTagRep->isChecked());
+  std::string report;
+  for (int i = 0; i < CheckListBox1->count(); ++i) {
+    const QListWidgetItem* item = CheckListBox1->item(i);
+    if (item->checkState() == Qt::Checked) (report += item->text().toStdString()) += "\r\n";
+  }
+  window_.DataTree().WriteValue(kEndTagReport, report);
+}
+
+// The two INI items reach the file at once.
+void TFormTarvSettings::StoreGeneral() {
+  TRegManager& ini = window_.Settings().RegManager1();
+  const int32_t maxCount = MaxRecordCount(EditMaxRecCount->text().toStdString());
+  ini.Filer("MaxRecCount").WriteString(std::to_string(maxCount));
+  TMainActions& actions = window_.Actions();
+  actions.Get(TActionId::ChkLinks)->setChecked(CheckBoxChkLinks->isChecked());
+  actions.Get(TActionId::ChkSkip)->setChecked(CheckBoxChkSkip->isChecked());
+  actions.Get(TActionId::RecordChk)->setChecked(CheckBoxRecChk->isChecked());
+  ini.Filer("AutoChkOpen").WriteBool(CheckBoxAutoChkOpen->isChecked());
+}
+
+void TFormTarvSettings::Button3Click() {
+  switch (PageControl1->currentIndex()) {
+    case 0: return ResetGeneral();
+    case 1: return ResetExtensions();
+    case 2: return ResetEndTags();
+    default: return ResetEditor();
+  }
+}
+
+void TFormTarvSettings::ResetGeneral() {
+  EditMaxRecCount->setText(QString::fromLatin1(kDefaultMaxRecCount));
+  for (QCheckBox* box : {CheckBoxChkLinks, CheckBoxChkSkip, CheckBoxRecChk, CheckBoxAutoChkOpen})
+    box->setChecked(true);
+}
+
+void TFormTarvSettings::ResetExtensions() {
+  for (int n = 0; n < 4; ++n)
+    FillList(ExtGroups[n].List, window_.DataTree().ReadValue(ExtPath("default", n)));
+}
+
+void TFormTarvSettings::ResetEndTags() {
+  CheckBoxEndTagRep->setChecked(false);
+  for (int i = 0; i < CheckListBox1->count(); ++i)
+    CheckListBox1->item(i)->setCheckState(Qt::Unchecked);
+}
+
+}  // namespace tarvel
