@@ -100,7 +100,7 @@ class TFormTarvSettings : public QDialog {
   QGroupBox* BuildDisplayGroup();
   QGroupBox* BuildCaretGroup();
   QGroupBox* BuildWrapGroup();
-  QCheckBox* PropBox(const char* name, bool TEditorProp::*member);
+  QCheckBox* PropBox(const char* name, const char* caption, bool TEditorProp::*member);
 
   void LoadGeneral();
   void LoadExtensions();

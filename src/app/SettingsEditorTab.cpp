@@ -110,8 +110,10 @@ QLineEdit* LabelledEdit(QGridLayout* layout, int row, std::string_view label) {
 
 }  // namespace
 
-QCheckBox* TFormTarvSettings::PropBox(const char* name, bool TEditorProp::*member) {
-  auto* box = new QCheckBox;
+// `member` is null for a box that edits no switch of its own.
+QCheckBox* TFormTarvSettings::PropBox(const char* name, const char* caption,
+                                      bool TEditorProp::*member) {
+  auto* box = new QCheckBox(QString::fromUtf8(caption));
   box->setObjectName(QString::fromLatin1(name));
   if (member != nullptr) propBoxes_.emplace_back(box, member);
   return box;
@@ -146,13 +148,9 @@ QGroupBox* TFormTarvSettings::BuildFontGroup() {
 QGroupBox* TFormTarvSettings::BuildDisplayGroup() {
   auto* group = new QGroupBox(QString::fromUtf8(AppText::DisplayGroup));
   auto* layout = new QVBoxLayout(group);
-  for (const auto& [name, caption, member] : kDisplayBoxes) {
-    QCheckBox* box = PropBox(name, member);
-    box->setText(QString::fromUtf8(caption));
-    layout->addWidget(box);
-  }
-  CheckBoxNmLine = PropBox("CheckBoxNmLine", nullptr);
-  CheckBoxNmLine->setText(QString::fromUtf8("行番号は改行のみ数える(&O)"));
+  for (const auto& [name, caption, member] : kDisplayBoxes)
+    layout->addWidget(PropBox(name, caption, member));
+  CheckBoxNmLine = PropBox("CheckBoxNmLine", "行番号は改行のみ数える(&O)", nullptr);
   layout->insertWidget(1, CheckBoxNmLine);
   return group;
 }
@@ -160,13 +158,10 @@ QGroupBox* TFormTarvSettings::BuildDisplayGroup() {
 QGroupBox* TFormTarvSettings::BuildCaretGroup() {
   auto* group = new QGroupBox(QString::fromUtf8(AppText::CaretGroup));
   auto* layout = new QVBoxLayout(group);
-  for (const auto& [name, caption, member] : kCaretBoxes) {
-    QCheckBox* box = PropBox(name, member);
-    box->setText(QString::fromUtf8(caption));
-    layout->addWidget(box);
-  }
-  CheckBoxTabIndent = PropBox("CheckBoxTabIndent", nullptr);
-  CheckBoxTabIndent->setText(QString::fromUtf8("オートインデント時にタブ文字を使う(&T)"));
+  for (const auto& [name, caption, member] : kCaretBoxes)
+    layout->addWidget(PropBox(name, caption, member));
+  CheckBoxTabIndent =
+      PropBox("CheckBoxTabIndent", "オートインデント時にタブ文字を使う(&T)", nullptr);
   layout->insertWidget(1, CheckBoxTabIndent);
   ComboBox2 = NumberList(kTabWidths);
   auto* tabRow = new QHBoxLayout;
@@ -181,11 +176,8 @@ QGroupBox* TFormTarvSettings::BuildWrapGroup() {
   auto* layout = new QVBoxLayout(group);
   LabelWrap = new QLabel;
   layout->addWidget(LabelWrap);
-  for (const auto& [name, caption, member] : kWrapBoxes) {
-    QCheckBox* box = PropBox(name, member);
-    box->setText(QString::fromUtf8(caption));
-    layout->addWidget(box);
-  }
+  for (const auto& [name, caption, member] : kWrapBoxes)
+    layout->addWidget(PropBox(name, caption, member));
   auto* edits = new QGridLayout;
   EditWrapByte = LabelledEdit(edits, 0, AppText::WrapByteLabel);
   EditFollowStr = LabelledEdit(edits, 1, AppText::FollowStrLabel);
