@@ -84,6 +84,12 @@ int32_t SelectedNumber(const QComboBox* list, int32_t current, int32_t fallback)
   return ok ? n : fallback;
 }
 
+// A text longer than its edit shows from its first character.
+void ShowFromStart(QLineEdit* edit, const std::string& text) {
+  edit->setText(QString::fromStdString(text));
+  edit->setCursorPosition(0);
+}
+
 // Fixed pitch as the editor sees it: a Japanese font whose Latin letters
 // all take one width counts, although the font system calls it "dual".
 bool PitchIsFixed(const QString& family) {
@@ -197,9 +203,9 @@ void TFormTarvSettings::LoadEditor(const TEditorProp& prop) {
   for (const auto& [box, member] : propBoxes_) box->setChecked(prop.*member);
   CheckBoxNmLine->setChecked(prop.LeftbarShowNumberMode == TShowNumberMode::nmLine);
   EditWrapByte->setText(QString::number(prop.WrapByte));
-  EditFollowStr->setText(QString::fromStdString(prop.FollowStr));
-  EditLeadStr->setText(QString::fromStdString(prop.LeadStr));
-  EditPunctuationStr->setText(QString::fromStdString(prop.PunctuationStr));
+  ShowFromStart(EditFollowStr, prop.FollowStr);
+  ShowFromStart(EditLeadStr, prop.LeadStr);
+  ShowFromStart(EditPunctuationStr, prop.PunctuationStr);
 }
 
 // A list without selection keeps the property's current value.
@@ -222,9 +228,9 @@ void TFormTarvSettings::StoreEditor(TEditorProp& prop) const {
 // Only the three character edits; the other controls keep what they show.
 void TFormTarvSettings::ResetEditor() {
   const TEditorProp defaults;
-  EditFollowStr->setText(QString::fromStdString(defaults.FollowStr));
-  EditLeadStr->setText(QString::fromStdString(defaults.LeadStr));
-  EditPunctuationStr->setText(QString::fromStdString(defaults.PunctuationStr));
+  ShowFromStart(EditFollowStr, defaults.FollowStr);
+  ShowFromStart(EditLeadStr, defaults.LeadStr);
+  ShowFromStart(EditPunctuationStr, defaults.PunctuationStr);
 }
 
 }  // namespace tarvel
