@@ -29,4 +29,13 @@ inline constexpr std::string_view SaveFailed = "ファイルの保存に失敗�
 // Where a message stands: line, then column.
 inline constexpr std::string_view MessagePlace = "%s 行 %s 桁";
 
+// The page details dialog.
+inline constexpr std::string_view PageDetailsCaption = "ページの詳細情報";
+inline constexpr std::string_view StructureTab = "構造";
+inline constexpr std::string_view AttributeNameColumn = "属性名";
+inline constexpr std::string_view ValueColumn = "値";
+inline constexpr std::string_view AncestorsLabel = "祖先要素";
+inline constexpr std::string_view SiblingsLabel = "兄弟要素";
+inline constexpr std::string_view DescendantsLabel = "子孫要素";
+
 }  // namespace tarvel::AppText

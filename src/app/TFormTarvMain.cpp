@@ -22,6 +22,7 @@
 #include "app/Icons.h"
 #include "app/ListCommands.h"
 #include "app/MainSettings.h"
+#include "app/PageDetails.h"
 #include "defs/TextResources.h"
 
 namespace tarvel {
@@ -43,6 +44,7 @@ TFormTarvMain::TFormTarvMain(QWidget* parent)
   check_ = std::make_unique<TCheckCommands>(*this);
   settings_ = std::make_unique<TMainSettings>(*this);
   editors_ = std::make_unique<TEditorTabs>(*this);
+  pageDetails_ = std::make_unique<TPageDetails>(*this);
   ConnectFrameActions();
   fileList_.OnStatus = [this](const std::string& text) {
     ShowStatus(QString::fromStdString(text));

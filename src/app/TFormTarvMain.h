@@ -27,6 +27,7 @@ class TEditorTabs;
 class TFileListModel;
 class TListCommands;
 class TMainSettings;
+class TPageDetails;
 
 class TFormTarvMain : public QMainWindow {
   Q_OBJECT
@@ -56,6 +57,7 @@ class TFormTarvMain : public QMainWindow {
   TCheckCommands& Check() { return *check_; }
   TMainSettings& Settings() { return *settings_; }
   TEditorTabs& Editors() { return *editors_; }
+  TPageDetails& PageDetails() { return *pageDetails_; }
 
   // The widgets, under the names their roles have.
   QToolBar* ToolBar1 = nullptr;
@@ -91,6 +93,7 @@ class TFormTarvMain : public QMainWindow {
   std::unique_ptr<TCheckCommands> check_;
   std::unique_ptr<TMainSettings> settings_;
   std::unique_ptr<TEditorTabs> editors_;
+  std::unique_ptr<TPageDetails> pageDetails_;
 };
 
 }  // namespace tarvel
