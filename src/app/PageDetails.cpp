@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
@@ -29,8 +30,19 @@ QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The view lays out its expanded rows one nesting level per call: "*",
+// which would expand a whole subtree at once, is refused so that a deep page
+// cannot exhaust the stack.
+class TStructureView final : public QTreeView {
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Asterisk) return;
+    QTreeView::keyPressEvent(event);
+  }
+};
+
 QTreeView* NewStructureView(TStructureModel* model) {
-  auto* view = new QTreeView;
+  auto* view = new TStructureView;
   view->setModel(model);
   view->setHeaderHidden(true);
   view->setIndentation(19);
@@ -122,15 +134,18 @@ QWidget* TFormHProp::BuildPanel() {
 
 void TFormHProp::TreeView1Click() {
   const THElement* node = TStructureModel::Node(TreeView1->currentIndex());
-  if (node == nullptr) return;
+  if (node != nullptr) ShowNode(*node);
+}
+
+void TFormHProp::ShowNode(const THElement& node) {
   ClearViews();
-  if (node->Kind == nkElement) {
-    if (editor_ != nullptr) editor_->SelectSpan(node->StartTagPos, node->StartTagLen);
-    ShowElement(*node);
-  } else {
-    if (editor_ != nullptr) editor_->SelectSpan(node->TextPos, node->TextLen);
+  if (node.Kind == nkElement) {
+    if (editor_ != nullptr) editor_->SelectSpan(node.StartTagPos, node.StartTagLen);
+    ShowElement(node);
+  } else if (editor_ != nullptr) {
+    editor_->SelectSpan(node.TextPos, node.TextLen);
   }
-  ShowAncestors(*node);
+  ShowAncestors(node);
 }
 
 void TFormHProp::ClearViews() {

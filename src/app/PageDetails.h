@@ -30,6 +30,8 @@ class TFormHProp : public QDialog {
 
   // What a mouse click in the structure tree does, for its current node.
   void TreeView1Click();
+  // What a click on `node` of the tree fills in and selects.
+  void ShowNode(const THElement& node);
 
   QTabWidget* PageControl1 = nullptr;
   QWidget* TabSheetStructure = nullptr;

@@ -141,8 +141,9 @@ TEST_F(PageDetailsTest, AHundredThousandNestedLevelsOpen) {
     EXPECT_GE(levels, kLevels);
     EXPECT_EQ(deepest.data().toString(), "x");
     EXPECT_TRUE(model.parent(deepest).isValid());
-    dialog.TreeView1->expand(model.parent(deepest));
-    Click(dialog, deepest);
+    // Shown without making it current, which would expand its 100,000
+    // parents: no user can reach it by hand.
+    dialog.ShowNode(*TStructureModel::Node(deepest));
     EXPECT_GE(dialog.ListViewAncestor->count(), kLevels - 2);
     EXPECT_EQ(Editor()->selectedText().toStdString(), "x");
   });
