@@ -6,12 +6,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/AppMessages.h"
 #include "app/EditorTabs.h"
@@ -52,8 +54,9 @@ QTreeView* NewStructureView(TStructureModel* model) {
   return view;
 }
 
-QListWidget* NewNameList() {
-  auto* list = new QListWidget;
+QListView* NewNameList(TNodeListModel* model) {
+  auto* list = new QListView;
+  list->setModel(model);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setUniformItemSizes(true);
   return list;
@@ -70,18 +73,15 @@ QWidget* Labelled(std::string_view label, QWidget* view) {
   return box;
 }
 
-void AddNameEntry(QListWidget* list, const THElement& node) {
-  auto* item = new QListWidgetItem(TStructureModel::Caption(node), list);
-  item->setIcon(QIcon(QStringLiteral(":/icons/node-element.svg")));
-}
-
 }  // namespace
 
 TFormHProp::TFormHProp(const THElement& root, TSourceEditor* editor, QWidget* parent)
     : QDialog(parent),
       editor_(editor),
       structure_(new TStructureModel(this)),
-      descendants_(new TStructureModel(this)) {
+      descendants_(new TStructureModel(this)),
+      ancestors_(new TNodeListModel(this)),
+      siblings_(new TNodeListModel(this)) {
   setWindowTitle(Text(AppText::PageDetailsCaption));
   setFont(ProgramFont());
   setMinimumSize(400, 300);
@@ -115,8 +115,8 @@ QWidget* TFormHProp::BuildPanel() {
   ListView1->setRootIsDecorated(false);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  ListViewAncestor = NewNameList();
-  ListViewBrother = NewNameList();
+  ListViewAncestor = NewNameList(ancestors_);
+  ListViewBrother = NewNameList(siblings_);
   TreeView2 = NewStructureView(descendants_);
 
   auto* lists = new QVBoxLayout;
@@ -150,26 +150,27 @@ void TFormHProp::ShowNode(const THElement& node) {
 
 void TFormHProp::ClearViews() {
   ListView1->clear();
-  ListViewAncestor->clear();
-  ListViewBrother->clear();
+  ancestors_->SetNodes({});
+  siblings_->SetNodes({});
   descendants_->SetTop(nullptr);
 }
 
 void TFormHProp::ShowElement(const THElement& element) {
   for (const THAttribute* attribute : element.Attributes)
     new QTreeWidgetItem(ListView1, {Text(attribute->Name), Text(attribute->Value)});
+  std::vector<const THElement*> siblings;
   if (element.Parent != nullptr)
     for (const THElement* sibling : element.Parent->Children)
-      if (sibling->Kind == nkElement && sibling != &element)
-        AddNameEntry(ListViewBrother, *sibling);
+      if (sibling->Kind == nkElement && sibling != &element) siblings.push_back(sibling);
+  siblings_->SetNodes(std::move(siblings));
   descendants_->SetTop(&element);
 }
 
 void TFormHProp::ShowAncestors(const THElement& node) {
-  ListViewAncestor->setUpdatesEnabled(false);
+  std::vector<const THElement*> ancestors;
   for (const THElement* up = node.Parent; up != nullptr && up->Kind != nkRoot; up = up->Parent)
-    AddNameEntry(ListViewAncestor, *up);
-  ListViewAncestor->setUpdatesEnabled(true);
+    ancestors.push_back(up);
+  ancestors_->SetNodes(std::move(ancestors));
 }
 
 TPageDetails::TPageDetails(TFormTarvMain& window)

@@ -8,7 +8,7 @@
 #include <functional>
 
 class QLabel;
-class QListWidget;
+class QListView;
 class QTabWidget;
 class QTreeView;
 class QTreeWidget;
@@ -18,6 +18,7 @@ namespace tarvel {
 class TFormTarvMain;
 class THElement;
 class TSourceEditor;
+class TNodeListModel;
 class TStructureModel;
 
 class TFormHProp : public QDialog {
@@ -38,8 +39,8 @@ class TFormHProp : public QDialog {
   QTreeView* TreeView1 = nullptr;
   QWidget* Panel1 = nullptr;
   QTreeWidget* ListView1 = nullptr;
-  QListWidget* ListViewAncestor = nullptr;
-  QListWidget* ListViewBrother = nullptr;
+  QListView* ListViewAncestor = nullptr;
+  QListView* ListViewBrother = nullptr;
   QTreeView* TreeView2 = nullptr;
 
  private:
@@ -52,6 +53,8 @@ class TFormHProp : public QDialog {
   TSourceEditor* editor_;
   TStructureModel* structure_;
   TStructureModel* descendants_;
+  TNodeListModel* ancestors_;
+  TNodeListModel* siblings_;
 };
 
 // ActionProp: checks the active page, so that its tree is current, then

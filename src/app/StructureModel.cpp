@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <string>
+#include <utility>
 
 #include "parse/HElement.h"
 #include "parse/TextUtils.h"
@@ -98,6 +99,24 @@ QVariant TStructureModel::data(const QModelIndex& index, int role) const {
   if (node == nullptr) return {};
   if (role == Qt::DisplayRole) return Caption(*node);
   if (role == Qt::DecorationRole) return NodeIcon(*node);
+  return {};
+}
+
+void TNodeListModel::SetNodes(std::vector<const THElement*> nodes) {
+  beginResetModel();
+  nodes_ = std::move(nodes);
+  endResetModel();
+}
+
+int TNodeListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(nodes_.size());
+}
+
+QVariant TNodeListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || static_cast<size_t>(index.row()) >= nodes_.size()) return {};
+  const THElement& node = *nodes_[static_cast<size_t>(index.row())];
+  if (role == Qt::DisplayRole) return TStructureModel::Caption(node);
+  if (role == Qt::DecorationRole) return NodeIcon(node);
   return {};
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QAbstractListModel>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +45,24 @@ class TStructureModel : public QAbstractItemModel {
   // A shown node's row under its parent, known once the parent's children
   // were read (which happens before any index of the node is made).
   mutable std::unordered_map<const THElement*, int> rows_;
+};
+
+// A list of nodes by their tree captions, set in one step: a node deep in
+// a page has as many ancestors as levels.
+class TNodeListModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  using QAbstractListModel::QAbstractListModel;
+
+  void SetNodes(std::vector<const THElement*> nodes);
+  const std::vector<const THElement*>& Nodes() const { return nodes_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  std::vector<const THElement*> nodes_;
 };
 
 }  // namespace tarvel

@@ -1,7 +1,7 @@
 // The page details dialog: the structure tree of the active page, what a
 // click shows and selects, pages with nothing to show, and a page nested
 // deeper than any recursion would survive.
-#include <QListWidget>
+#include <QListView>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <string>
@@ -41,11 +41,13 @@ class PageDetailsTest : public EditorTest {
     return out;
   }
 
-  static QStringList Names(const QListWidget& list) {
+  static QStringList Names(const QListView& list) {
     QStringList names;
-    for (int i = 0; i < list.count(); ++i) names << list.item(i)->text();
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+      names << list.model()->index(row, 0).data().toString();
     return names;
   }
+  static int Count(const QListView& list) { return list.model()->rowCount(); }
 
   static void Click(TFormHProp& dialog, const QModelIndex& index) {
     dialog.TreeView1->setCurrentIndex(index);
@@ -100,14 +102,14 @@ TEST_F(PageDetailsTest, AClickFillsTheViewsAndSelectsInTheEditor) {
     // A text run: only its ancestors; exactly the run is selected.
     Click(dialog, model.index(0, 0, p));
     EXPECT_EQ(dialog.ListView1->topLevelItemCount(), 0);
-    EXPECT_EQ(dialog.ListViewBrother->count(), 0);
+    EXPECT_EQ(Count(*dialog.ListViewBrother), 0);
     EXPECT_EQ(dialog.TreeView2->model()->rowCount(), 0);
     EXPECT_EQ(Names(*dialog.ListViewAncestor), QStringList({"p", "div", "body", "html"}));
     EXPECT_EQ(Editor()->selectedText().toStdString(), "some ");
 
     // The top element has no ancestors listed: the root is not one.
     Click(dialog, model.index(0, 0));
-    EXPECT_EQ(dialog.ListViewAncestor->count(), 0);
+    EXPECT_EQ(Count(*dialog.ListViewAncestor), 0);
     EXPECT_EQ(Editor()->selectedText().toStdString(), "<html>");
   });
 }
@@ -120,7 +122,7 @@ TEST_F(PageDetailsTest, PagesWithoutElementsShowAnEmptyTree) {
     ShowDetails(text, [&](TFormHProp& dialog) {
       EXPECT_EQ(dialog.TreeView1->model()->rowCount(), 0);
       dialog.TreeView1Click();  // nothing selected: nothing happens
-      EXPECT_EQ(dialog.ListViewAncestor->count(), 0);
+      EXPECT_EQ(Count(*dialog.ListViewAncestor), 0);
     });
   }
 }
@@ -144,7 +146,7 @@ TEST_F(PageDetailsTest, AHundredThousandNestedLevelsOpen) {
     // Shown without making it current, which would expand its 100,000
     // parents: no user can reach it by hand.
     dialog.ShowNode(*TStructureModel::Node(deepest));
-    EXPECT_GE(dialog.ListViewAncestor->count(), kLevels - 2);
+    EXPECT_GE(Count(*dialog.ListViewAncestor), kLevels - 2);
     EXPECT_EQ(Editor()->selectedText().toStdString(), "x");
   });
 }
