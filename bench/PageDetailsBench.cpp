@@ -12,23 +12,20 @@
 #include <QApplication>
 #include <QTreeView>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "app/PageDetails.h"
 #include "app/StructureModel.h"
 #include "parse/HElement.h"
 
 namespace tarvel::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kElements = 100000;
 constexpr int kSections = 1000;
@@ -72,18 +69,6 @@ QModelIndex LastNode(const QAbstractItemModel& model) {
   return last;
 }
 
-double Milliseconds(const std::function<void()>& work) {
-  const Clock::time_point start = Clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void Report(const char* what, std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  std::printf("%-34s least %8.2f ms  median %8.2f ms\n", what, times.front(),
-              times[times.size() / 2]);
-}
-
 void Measure(const char* shape, const THElement& root, int runs) {
   std::vector<double> opened, clicked;
   for (int run = 0; run < runs; ++run) {
@@ -102,8 +87,8 @@ void Measure(const char* shape, const THElement& root, int runs) {
       dialog->repaint();
     }));
   }
-  Report((std::string(shape) + ": opened and drawn").c_str(), opened);
-  Report((std::string(shape) + ": last node clicked").c_str(), clicked);
+  ReportTimes((std::string(shape) + ": opened and drawn").c_str(), opened);
+  ReportTimes((std::string(shape) + ": last node clicked").c_str(), clicked);
 }
 
 }  // namespace
