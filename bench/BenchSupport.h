@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,5 +108,10 @@ class SilentProgress : public TProgress {
 
 // The process's peak resident set so far, in MiB (getrusage).
 double PeakRssMiB();
+
+// How long `work` takes, in milliseconds.
+double Milliseconds(const std::function<void()>& work);
+// One line: `what`, then the least and the median of `times` (milliseconds).
+void ReportTimes(const char* what, std::vector<double> times);
 
 }  // namespace tarvel::bench

@@ -10,14 +10,13 @@
 #include <QApplication>
 #include <QMenu>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "app/ErrorView.h"
 #include "app/MessageMarks.h"
 #include "app/SourceEditor.h"
@@ -25,8 +24,6 @@
 
 namespace tarvel::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kLines = 5000;
 const std::string kLine = "<p>段落の <b>太字</b> と <i>斜体</i></p>\r\n";
@@ -48,18 +45,6 @@ THErrors FullList() {
                line * static_cast<int32_t>(kLine.size()) + tag, 3, nullptr);
   }
   return errors;
-}
-
-double Milliseconds(const std::function<void()>& work) {
-  const Clock::time_point start = Clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void Report(const char* what, std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  std::printf("%-28s least %7.2f ms  median %7.2f ms\n", what, times.front(),
-              times[times.size() / 2]);
 }
 
 }  // namespace
@@ -94,8 +79,8 @@ int main(int argc, char** argv) {
     }));
     listed.push_back(Milliseconds([&] { list.Fill(&errors, text); }));
   }
-  Report("marked", marking);
-  Report("marked and drawn", drawn);
-  Report("message list filled", listed);
+  ReportTimes("marked", marking);
+  ReportTimes("marked and drawn", drawn);
+  ReportTimes("message list filled", listed);
   return 0;
 }

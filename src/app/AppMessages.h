@@ -54,4 +54,13 @@ inline constexpr std::string_view FollowStrLabel = "行頭禁則文字";
 inline constexpr std::string_view LeadStrLabel = "行末禁則文字";
 inline constexpr std::string_view PunctuationStrLabel = "句読点";
 
+// The page details dialog.
+inline constexpr std::string_view PageDetailsCaption = "ページの詳細情報";
+inline constexpr std::string_view StructureTab = "構造";
+inline constexpr std::string_view AttributeNameColumn = "属性名";
+inline constexpr std::string_view ValueColumn = "値";
+inline constexpr std::string_view AncestorsLabel = "祖先要素";
+inline constexpr std::string_view SiblingsLabel = "兄弟要素";
+inline constexpr std::string_view DescendantsLabel = "子孫要素";
+
 }  // namespace tarvel::AppText

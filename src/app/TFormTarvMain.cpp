@@ -23,6 +23,7 @@
 #include "app/Icons.h"
 #include "app/ListCommands.h"
 #include "app/MainSettings.h"
+#include "app/PageDetails.h"
 #include "defs/TextResources.h"
 
 namespace tarvel {
@@ -45,6 +46,7 @@ TFormTarvMain::TFormTarvMain(QWidget* parent)
   settings_ = std::make_unique<TMainSettings>(*this);
   editors_ = std::make_unique<TEditorTabs>(*this);
   config_ = std::make_unique<TConfigCommands>(*this);
+  pageDetails_ = std::make_unique<TPageDetails>(*this);
   ConnectFrameActions();
   fileList_.OnStatus = [this](const std::string& text) {
     ShowStatus(QString::fromStdString(text));

@@ -28,6 +28,7 @@ class TEditorTabs;
 class TFileListModel;
 class TListCommands;
 class TMainSettings;
+class TPageDetails;
 
 class TFormTarvMain : public QMainWindow {
   Q_OBJECT
@@ -58,6 +59,7 @@ class TFormTarvMain : public QMainWindow {
   TMainSettings& Settings() { return *settings_; }
   TEditorTabs& Editors() { return *editors_; }
   TConfigCommands& Config() { return *config_; }
+  TPageDetails& PageDetails() { return *pageDetails_; }
 
   // The widgets, under the names their roles have.
   QToolBar* ToolBar1 = nullptr;
@@ -94,6 +96,7 @@ class TFormTarvMain : public QMainWindow {
   std::unique_ptr<TMainSettings> settings_;
   std::unique_ptr<TEditorTabs> editors_;
   std::unique_ptr<TConfigCommands> config_;
+  std::unique_ptr<TPageDetails> pageDetails_;
 };
 
 }  // namespace tarvel
