@@ -71,6 +71,21 @@ xdotool mousemove --window "$main" 60 101 click 1
 xdotool key alt+f e
 sleep 2
 shoot "$main" source-editor
+# Its page details (Ctrl+P), then the settings dialog (Alt+O, O).
+xdotool key ctrl+p
+if details=$(new_window "$main" 10); then
+  sleep 0.5
+  shoot "$details" page-details
+  xdotool key Escape
+fi
+sleep 0.5
+xdotool windowfocus --sync "$main"
+xdotool key alt+o o
+if settings=$(new_window "$main" 10); then
+  sleep 0.5
+  shoot "$settings" settings-dialog
+  xdotool key Escape
+fi
 stop
 
 # 2. A site large enough that its check takes a while, for the progress window.
