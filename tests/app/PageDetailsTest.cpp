@@ -77,7 +77,7 @@ TEST_F(PageDetailsTest, AClickFillsTheViewsAndSelectsInTheEditor) {
   const std::string text = kStrictDocTypeLine +
                            "<html><head><title>t</title></head>\n"
                            "<body><div><h1>h</h1><p id=' x  y ' title=a>some <em>text</em></p>"
-                           "<hr></div></body></html>\n";
+                           "<hr noshade></div></body></html>\n";
   ShowDetails(text, [&](TFormHProp& dialog) {
     const QAbstractItemModel& model = *dialog.TreeView1->model();
     const QModelIndex body = model.index(1, 0, model.index(0, 0));
@@ -106,6 +106,13 @@ TEST_F(PageDetailsTest, AClickFillsTheViewsAndSelectsInTheEditor) {
     EXPECT_EQ(dialog.TreeView2->model()->rowCount(), 0);
     EXPECT_EQ(Names(*dialog.ListViewAncestor), QStringList({"p", "div", "body", "html"}));
     EXPECT_EQ(Editor()->selectedText().toStdString(), "some ");
+
+    // A minimized attribute shows its name as its value.
+    Click(dialog, model.index(2, 0, div));
+    ASSERT_EQ(dialog.ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(dialog.ListView1->topLevelItem(0)->text(0), "noshade");
+    EXPECT_EQ(dialog.ListView1->topLevelItem(0)->text(1), "noshade");
+    EXPECT_EQ(Editor()->selectedText().toStdString(), "<hr noshade>");
 
     // The top element has no ancestors listed: the root is not one.
     Click(dialog, model.index(0, 0));
