@@ -18,7 +18,7 @@ using enum TActionId;
 using R = TEnableRule;
 
 // category, caption, hint and shortcut as the user sees them.
-constexpr TActionSpec kSpecs[] = {
+constexpr TActionEntry kEntries[] = {
     {AddFolder, "ActionAddFolder", "リスト", "リストにフォルダを追加(&A)", "リストにフォルダを追加",
      "Ctrl+O", false, R::ListTab, ":/icons/add-folder.svg"},
     {AddFiles, "ActionAddFiles", "リスト", "リストにファイルを追加(&B)", "リストにファイルを追加",
@@ -68,7 +68,7 @@ constexpr TActionSpec kSpecs[] = {
     {Prop, "ActionProp", "チェック", "ページの詳細情報を表示(&P)", "ページの詳細情報を表示",
      "Ctrl+P", false, R::SourceEditorHtml, ":/icons/properties.svg"},
 };
-static_assert(std::size(kSpecs) == kActionCount);
+static_assert(std::size(kEntries) == kActionCount);
 
 // Stands for a separator in the lists of a menu's or the tool bar's entries.
 constexpr TActionId kSeparator = static_cast<TActionId>(255);
@@ -84,9 +84,9 @@ void AddEntries(QMenu* menu, const TMainActions& actions, std::initializer_list<
 
 }  // namespace
 
-std::span<const TActionSpec> ActionSpecs() { return kSpecs; }
+std::span<const TActionEntry> ActionEntries() { return kEntries; }
 
-const TActionSpec& SpecOf(TActionId id) { return kSpecs[static_cast<size_t>(id)]; }
+const TActionEntry& EntryOf(TActionId id) { return kEntries[static_cast<size_t>(id)]; }
 
 bool IsEnabled(TEnableRule rule, const TActionState& s) {
   const bool sourceEditor = s.sourceTabActive && s.pageHasEditor;
@@ -108,26 +108,27 @@ bool IsEnabled(TEnableRule rule, const TActionState& s) {
 }
 
 TMainActions::TMainActions(QWidget* window) : QObject(window) {
-  for (const TActionSpec& spec : kSpecs) {
-    auto* action = new QAction(QString::fromUtf8(spec.caption), window);
-    action->setObjectName(QString::fromLatin1(spec.name));
-    action->setToolTip(QString::fromUtf8(spec.hint));
-    action->setStatusTip(QString::fromUtf8(spec.hint));
-    action->setProperty("category", QString::fromUtf8(spec.category));
-    if (*spec.shortcut != '\0') {
-      action->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut)));
+  for (const TActionEntry& entry : kEntries) {
+    auto* action = new QAction(QString::fromUtf8(entry.caption), window);
+    action->setObjectName(QString::fromLatin1(entry.name));
+    action->setToolTip(QString::fromUtf8(entry.hint));
+    action->setStatusTip(QString::fromUtf8(entry.hint));
+    action->setProperty("category", QString::fromUtf8(entry.category));
+    if (*entry.shortcut != '\0') {
+      action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
       action->setShortcutContext(Qt::WindowShortcut);
     }
-    if (*spec.icon != '\0') action->setIcon(QIcon(QString::fromLatin1(spec.icon)));
-    action->setCheckable(spec.checkable);
-    action->setChecked(spec.checkable);
+    if (*entry.icon != '\0') action->setIcon(QIcon(QString::fromLatin1(entry.icon)));
+    action->setCheckable(entry.checkable);
+    action->setChecked(entry.checkable);
     window->addAction(action);  // shortcuts work without a menu entry too
-    actions_[static_cast<size_t>(spec.id)] = action;
+    actions_[static_cast<size_t>(entry.id)] = action;
   }
 }
 
 void TMainActions::Update(const TActionState& state) {
-  for (const TActionSpec& spec : kSpecs) Get(spec.id)->setEnabled(IsEnabled(spec.rule, state));
+  for (const TActionEntry& entry : kEntries)
+    Get(entry.id)->setEnabled(IsEnabled(entry.rule, state));
 }
 
 bool TMainActions::Run(TActionId id, const TActionState& state) {

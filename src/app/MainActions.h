@@ -78,7 +78,7 @@ enum class TEnableRule : uint8_t {
   SourceEditorHtml,  // SourceEditor, and the source is an HTML file
 };
 
-struct TActionSpec {
+struct TActionEntry {
   TActionId id;
   const char* name;      // the object name
   const char* category;  // empty for none
@@ -91,8 +91,8 @@ struct TActionSpec {
 };
 
 // The actions in the order of their table.
-std::span<const TActionSpec> ActionSpecs();
-const TActionSpec& SpecOf(TActionId id);
+std::span<const TActionEntry> ActionEntries();
+const TActionEntry& EntryOf(TActionId id);
 bool IsEnabled(TEnableRule rule, const TActionState& state);
 
 class TMainActions : public QObject {

@@ -23,12 +23,12 @@
 namespace tarvel {
 namespace {
 
-struct TExtGroupSpec {
+struct TExtGroup {
   const char* title;
   const char* node;  // below Settings\current and Settings\default
   const char* deleteCaption;
 };
-constexpr TExtGroupSpec kExtGroups[] = {
+constexpr TExtGroup kExtGroups[] = {
     {"HTMLファイル", "Ext\\HTML", "削除(&5)"},
     {"テキストファイル", "Ext\\Text", "削除(&6)"},
     {"画像ファイル", "Ext\\Image", "削除(&7)"},

@@ -27,18 +27,18 @@ constexpr int32_t kFallbackFontSize = 12;
 constexpr int32_t kFallbackTabWidth = 8;
 constexpr int32_t kFallbackWrapByte = 80;
 
-struct TPropBoxSpec {
+struct TPropBox {
   const char* name;
   const char* caption;
   bool TEditorProp::*member;
 };
-constexpr TPropBoxSpec kDisplayBoxes[] = {
+constexpr TPropBox kDisplayBoxes[] = {
     {"CheckBoxLeftBar", "行番号(&N)", &TEditorProp::LeftbarVisible},
     {"CheckBoxRuler", "ルーラー(&G)", &TEditorProp::RulerVisible},
     {"CheckBoxShowRet", "改行コード(&H)", &TEditorProp::RetMarkVisible},
 };
 // The caret's ten switches; CheckBoxTabIndent, shown among them, edits none.
-constexpr TPropBoxSpec kCaretBoxes[] = {
+constexpr TPropBox kCaretBoxes[] = {
     {"CheckBoxAutoIndent", "改行時にオートインデント(&I)", &TEditorProp::AutoIndent},
     {"CheckBoxBackSpaceUnIndent", "バックスペースでアンインデント(&B)",
      &TEditorProp::BackSpaceUnIndent},
@@ -51,7 +51,7 @@ constexpr TPropBoxSpec kCaretBoxes[] = {
     {"CheckBoxSelMove", "ドラッグ＆ドロップ編集を行う(&R)", &TEditorProp::SelMove},
     {"CheckBoxSoftTab", "タブ文字は空白に展開して入力(&Q)", &TEditorProp::SoftTab},
 };
-constexpr TPropBoxSpec kWrapBoxes[] = {
+constexpr TPropBox kWrapBoxes[] = {
     {"CheckBoxWordWrap", "折り返し処理を行う(&W)", &TEditorProp::WordWrap},
     {"CheckBoxFollowRetMark", "改行文字をぶら下げる(&X)", &TEditorProp::FollowRetMark},
     {"CheckBoxFollowPunctuation", "句読点をぶら下げる(&Y)", &TEditorProp::FollowPunctuation},

@@ -29,7 +29,7 @@ int InkIn(const QImage& image, const QRect& area) {
 // message levels' and its own.
 std::vector<QString> NamedIcons() {
   std::vector<QString> names;
-  for (const TActionSpec& action : ActionSpecs())
+  for (const TActionEntry& action : ActionEntries())
     if (*action.icon != '\0') names.push_back(QString::fromLatin1(action.icon));
   for (int32_t icon = riHTML; icon <= riChecking; ++icon)
     names.push_back(QStringLiteral(":/icons/row-%1.svg").arg(icon));

@@ -13,16 +13,16 @@
 namespace tarvel {
 namespace {
 
-TEST(MainActionsSpecs, TheTableIsInTheOrderOfItsIdsAndNamesAreUnique) {
-  const auto specs = ActionSpecs();
-  for (size_t i = 0; i < specs.size(); ++i) {
-    EXPECT_EQ(static_cast<size_t>(specs[i].id), i) << specs[i].name;
-    for (size_t j = i + 1; j < specs.size(); ++j) EXPECT_STRNE(specs[i].name, specs[j].name);
+TEST(MainActionsTable, TheTableIsInTheOrderOfItsIdsAndNamesAreUnique) {
+  const auto entries = ActionEntries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(static_cast<size_t>(entries[i].id), i) << entries[i].name;
+    for (size_t j = i + 1; j < entries.size(); ++j) EXPECT_STRNE(entries[i].name, entries[j].name);
   }
 }
 
 // The states of the window the rules are told apart by.
-TEST(MainActionsSpecs, EnabledRulesFollowTheWindowsState) {
+TEST(MainActionsTable, EnabledRulesFollowTheWindowsState) {
   TActionState listTab;  // the file-list tab, an empty list
   TActionState listSelection = listTab;
   listSelection.listNotEmpty = listSelection.entrySelected = true;
@@ -51,8 +51,8 @@ TEST(MainActionsSpecs, EnabledRulesFollowTheWindowsState) {
       {TActionId::EditPaste, false, false, false, false, false},
   };
   for (const auto& c : cases) {
-    const TEnableRule rule = SpecOf(c.id).rule;
-    SCOPED_TRACE(SpecOf(c.id).name);
+    const TEnableRule rule = EntryOf(c.id).rule;
+    SCOPED_TRACE(EntryOf(c.id).name);
     EXPECT_EQ(IsEnabled(rule, listTab), c.listTab);
     EXPECT_EQ(IsEnabled(rule, listSelection), c.listSelection);
     EXPECT_EQ(IsEnabled(rule, sourceTab), c.sourceTab);
@@ -61,9 +61,9 @@ TEST(MainActionsSpecs, EnabledRulesFollowTheWindowsState) {
   }
   TActionState paste = sourceEditor;
   paste.editorHasFocus = paste.clipboardHasText = true;
-  EXPECT_TRUE(IsEnabled(SpecOf(TActionId::EditPaste).rule, paste));
+  EXPECT_TRUE(IsEnabled(EntryOf(TActionId::EditPaste).rule, paste));
   paste.clipboardHasText = false;
-  EXPECT_FALSE(IsEnabled(SpecOf(TActionId::EditPaste).rule, paste));
+  EXPECT_FALSE(IsEnabled(EntryOf(TActionId::EditPaste).rule, paste));
 }
 
 class MainWindowActionsTest : public AppTest {};
