@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/QtText.h"
 #include "app/EditorTabs.h"
 #include "app/FileListModel.h"
 #include "app/ProgressWindow.h"
@@ -23,10 +24,6 @@
 
 namespace tarvel {
 namespace {
-
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The hourglass while a check goes on, back however it ends.
 struct TWaitCursor {
@@ -118,7 +115,7 @@ void TCheckCommands::CheckExecute() {
 }
 
 bool TCheckCommands::StartRun() {
-  window_.ShowStatus(Text(FilesText::StartingChecker));
+  window_.ShowStatus(QtText(FilesText::StartingChecker));
   try {
     LoadCheckerDefinitions();
     return true;
@@ -192,7 +189,7 @@ void TCheckCommands::ApplySwitches(TCheckRun& run) const {
 }
 
 void TCheckCommands::ShowFailure(const char* what) {
-  QMessageBox::critical(&window_, Text(FilesText::RunFailedCaption), QString::fromUtf8(what));
+  QMessageBox::critical(&window_, QtText(FilesText::RunFailedCaption), QString::fromUtf8(what));
 }
 
 }  // namespace tarvel

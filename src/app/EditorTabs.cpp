@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <exception>
 
+#include "app/QtText.h"
 #include "app/AppMessages.h"
 #include "app/CheckCommands.h"
 #include "app/ErrorView.h"
@@ -18,8 +19,6 @@
 
 namespace tarvel {
 namespace {
-
-QString Text(std::string_view text) { return QString::fromUtf8(text); }
 
 THTextFile* TextRecord(const TFileListRow& row) {
   return dynamic_cast<THTextFile*>(row.Record.get());
@@ -39,7 +38,7 @@ std::string SaveFailure(const std::exception& failure) {
 
 TEditorTabs::TEditorTabs(TFormTarvMain& window) : window_(window) {
   ShowError = [&window](const std::string& message) {
-    QMessageBox::critical(&window, Text(AppText::ErrorCaption), Text(message));
+    QMessageBox::critical(&window, QtText(AppText::ErrorCaption), QtText(message));
   };
   const TMainActions& actions = window.Actions();
   const auto bind = [this, &actions](TActionId id, void (TEditorTabs::*command)()) {
@@ -108,7 +107,7 @@ bool TEditorTabs::OpenPage(int32_t row, THTextFile& record) {
     return false;
   }
   TSourcePage* shown = page.release();
-  window_.PageControlEditor->addTab(shown, Text(record.Name()));
+  window_.PageControlEditor->addTab(shown, QtText(record.Name()));
   window_.PageControlEditor->setCurrentWidget(shown);
   ConnectPage(shown);
   SetStateIcon(row, siEditing);

@@ -7,14 +7,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/QtText.h"
 #include "app/Icons.h"
 
 namespace tarvel {
 namespace {
-
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr const char* kHeaders[] = {"ファイル名", "フォルダ", "種類", "タイトル", "情報"};
 
@@ -57,11 +54,11 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     return shown ? RowIcon(shown->icon, shown->stateIcon) : RowIcon(row.Icon, row.StateIcon);
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   switch (index.column()) {
-    case colName: return Text(row.Record->Name());
-    case colFolder: return Text(row.Record->Folder());
-    case colKind: return Text(KindText(row.Record->Kind()));
-    case colTitle: return Text(shown ? shown->title : row.Title);
-    case colInfo: return Text(shown ? shown->info : row.Info);
+    case colName: return QtText(row.Record->Name());
+    case colFolder: return QtText(row.Record->Folder());
+    case colKind: return QtText(KindText(row.Record->Kind()));
+    case colTitle: return QtText(shown ? shown->title : row.Title);
+    case colInfo: return QtText(shown ? shown->info : row.Info);
     default: return {};
   }
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/QtText.h"
 #include "app/AppMessages.h"
 #include "app/TFormTarvMain.h"
 #include "files/FilesMessages.h"
@@ -24,13 +25,9 @@ namespace {
 
 constexpr size_t kHistoryLength = 9;
 
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::string ChooseFolderDialog(QWidget* parent, const std::string& title,
                                const std::string& start) {
-  return QFileDialog::getExistingDirectory(parent, Q(title), Q(start)).toStdString();
+  return QFileDialog::getExistingDirectory(parent, QtText(title), QtText(start)).toStdString();
 }
 
 std::vector<std::string> ChooseFilesDialog(QWidget* parent, const std::string& title,
@@ -38,17 +35,17 @@ std::vector<std::string> ChooseFilesDialog(QWidget* parent, const std::string& t
   // "*.*" matches every name on the system the filter text comes from, but
   // only names with a dot here: the pattern that does the filtering is "*".
   const QStringList names =
-      QFileDialog::getOpenFileNames(parent, Q(title), {}, Q(filter) + QStringLiteral(" (*)"));
+      QFileDialog::getOpenFileNames(parent, QtText(title), {}, QtText(filter) + QStringLiteral(" (*)"));
   std::vector<std::string> files;
   for (const QString& name : names) files.push_back(name.toStdString());
   return files;
 }
 
 TRemoveAnswer AskRemoveDialog(QWidget* parent, const std::string& question) {
-  QMessageBox box(QMessageBox::Question, Q(AppText::ConfirmCaption), Q(question),
+  QMessageBox box(QMessageBox::Question, QtText(AppText::ConfirmCaption), QtText(question),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::YesToAll,
                   parent);
-  box.button(QMessageBox::YesToAll)->setText(Q(AppText::AllButton));
+  box.button(QMessageBox::YesToAll)->setText(QtText(AppText::AllButton));
   box.setEscapeButton(QMessageBox::Cancel);
   switch (box.exec()) {
     case QMessageBox::Yes: return TRemoveAnswer::Yes;
@@ -59,7 +56,7 @@ TRemoveAnswer AskRemoveDialog(QWidget* parent, const std::string& question) {
 }
 
 void ErrorBox(QWidget* parent, const std::string& message) {
-  QMessageBox box(QMessageBox::Critical, Q(AppText::ErrorCaption), Q(message), QMessageBox::Ok,
+  QMessageBox box(QMessageBox::Critical, QtText(AppText::ErrorCaption), QtText(message), QMessageBox::Ok,
                   parent);
   box.exec();
 }
@@ -79,7 +76,7 @@ bool IsFolder(const std::string& path) {
 // The history menu's caption of its n-th entry: "(&n) path", a "&" of the
 // path doubled so that it shows instead of marking a shortcut.
 QString HistoryCaption(size_t n, const std::string& folder) {
-  return QStringLiteral("(&%1) %2").arg(n).arg(Q(folder).replace('&', QStringLiteral("&&")));
+  return QStringLiteral("(&%1) %2").arg(n).arg(QtText(folder).replace('&', QStringLiteral("&&")));
 }
 
 // Passes the list's status texts on at most every 50 ms while it is set up,
@@ -202,9 +199,9 @@ void TListCommands::RemoveFiles() {
 
 void TListCommands::AddFolderHistory(const std::string& folder) {
   std::vector<std::string>& history = window_.DirHistory;
-  const QString added = Q(folder);
+  const QString added = QtText(folder);
   std::erase_if(history, [&added](const std::string& entry) {
-    return Q(entry).compare(added, Qt::CaseInsensitive) == 0;
+    return QtText(entry).compare(added, Qt::CaseInsensitive) == 0;
   });
   history.insert(history.begin(), folder);
   if (history.size() > kHistoryLength) history.resize(kHistoryLength);
@@ -222,7 +219,7 @@ void TListCommands::RebuildHistoryMenu() {
   const std::vector<std::string>& history = window_.DirHistory;
   for (size_t i = 0; i < history.size(); ++i) {
     QAction* item = menu->addAction(HistoryCaption(i + 1, history[i]));
-    item->setData(Q(history[i]));
+    item->setData(QtText(history[i]));
     QObject::connect(item, &QAction::triggered, &window_,
                      [this, item] { FolderHistoryClick(item); });
   }

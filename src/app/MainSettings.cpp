@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/QtText.h"
 #include "app/AppMessages.h"
 #include "app/ListCommands.h"
 #include "app/TFormTarvMain.h"
@@ -37,10 +38,6 @@ constexpr TCheckMarkItem kCheckMarks[] = {
     {TActionId::ChkSkip, "ChkSkip"},
     {TActionId::RecordChk, "ChkRec"},
 };
-
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The top left corner that centres `size` on the desktop, never off its top
 // or left edge.
@@ -78,7 +75,7 @@ TMainSettings::TMainSettings(TFormTarvMain& window)
     : window_(window),
       regManager_(CreateRegManager([this](const std::string& message) { ShowError(message); })) {
   AskClose = [this](const QString& question) {
-    return QMessageBox::question(&window_, Text(AppText::ConfirmCaption), question,
+    return QMessageBox::question(&window_, QtText(AppText::ConfirmCaption), question,
                                  QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
   };
@@ -185,7 +182,7 @@ void TMainSettings::SaveEditorProp() {
 }
 
 bool TMainSettings::ConfirmClose() {
-  return !HasOpenOrUnsavedSource(window_.FileList()) || AskClose(Text(AppText::CloseQuestion));
+  return !HasOpenOrUnsavedSource(window_.FileList()) || AskClose(QtText(AppText::CloseQuestion));
 }
 
 void TMainSettings::Shutdown() {
@@ -198,7 +195,7 @@ void TMainSettings::Shutdown() {
 void TMainSettings::WriteRecords() {
   if (!window_.Actions().Get(TActionId::RecordChk)->isChecked() || window_.Records().Pending())
     return;
-  window_.ShowStatus(Text(FilesText::WritingRecords));
+  window_.ShowStatus(QtText(FilesText::WritingRecords));
   const TWaitCursor wait;
   try {
     window_.Records().Write(window_.FileList(), MaxRecordCount(Filer("MaxRecCount").ReadString()));
@@ -215,7 +212,7 @@ void TMainSettings::Guarded(const std::function<void()>& step) {
 }
 
 void TMainSettings::ShowError(const std::string& message) {
-  QMessageBox::critical(&window_, Text(AppText::ErrorCaption), Text(message));
+  QMessageBox::critical(&window_, QtText(AppText::ErrorCaption), QtText(message));
 }
 
 TRegFiler& TMainSettings::Filer(const char* name) { return regManager_->Filer(name); }

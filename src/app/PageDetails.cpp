@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/QtText.h"
 #include "app/AppMessages.h"
 #include "app/EditorTabs.h"
 #include "app/Fonts.h"
@@ -27,10 +28,6 @@
 
 namespace tarvel {
 namespace {
-
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The view lays out its expanded rows one nesting level per call: "*",
 // which would expand a whole subtree at once, is refused so that a deep page
@@ -68,7 +65,7 @@ QWidget* Labelled(std::string_view label, QWidget* view) {
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
-  layout->addWidget(new QLabel(Text(label)));
+  layout->addWidget(new QLabel(QtText(label)));
   layout->addWidget(view);
   return box;
 }
@@ -82,7 +79,7 @@ TFormHProp::TFormHProp(const THElement& root, TSourceEditor* editor, QWidget* pa
       descendants_(new TStructureModel(this)),
       ancestors_(new TNodeListModel(this)),
       siblings_(new TNodeListModel(this)) {
-  setWindowTitle(Text(AppText::PageDetailsCaption));
+  setWindowTitle(QtText(AppText::PageDetailsCaption));
   setFont(ProgramFont());
   setMinimumSize(400, 300);
   resize(592, 423);
@@ -95,7 +92,7 @@ TFormHProp::TFormHProp(const THElement& root, TSourceEditor* editor, QWidget* pa
 void TFormHProp::BuildLayout() {
   PageControl1 = new QTabWidget(this);
   TabSheetStructure = new QWidget;
-  PageControl1->addTab(TabSheetStructure, Text(AppText::StructureTab));
+  PageControl1->addTab(TabSheetStructure, QtText(AppText::StructureTab));
   auto* outer = new QVBoxLayout(this);
   outer->addWidget(PageControl1);
 
@@ -110,7 +107,7 @@ QWidget* TFormHProp::BuildPanel() {
   Panel1 = new QWidget;
   Panel1->setFixedWidth(264);
   ListView1 = new QTreeWidget;
-  ListView1->setHeaderLabels({Text(AppText::AttributeNameColumn), Text(AppText::ValueColumn)});
+  ListView1->setHeaderLabels({QtText(AppText::AttributeNameColumn), QtText(AppText::ValueColumn)});
   ListView1->setColumnWidth(1, 200);
   ListView1->setRootIsDecorated(false);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -157,7 +154,7 @@ void TFormHProp::ClearViews() {
 
 void TFormHProp::ShowElement(const THElement& element) {
   for (const THAttribute* attribute : element.Attributes)
-    new QTreeWidgetItem(ListView1, {Text(attribute->Name), Text(attribute->Value)});
+    new QTreeWidgetItem(ListView1, {QtText(attribute->Name), QtText(attribute->Value)});
   std::vector<const THElement*> siblings;
   if (element.Parent != nullptr)
     for (const THElement* sibling : element.Parent->Children)

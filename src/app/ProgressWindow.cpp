@@ -1,5 +1,7 @@
 #include "app/ProgressWindow.h"
 
+#include "app/QtText.h"
+
 #include <QCloseEvent>
 #include <QFont>
 #include <QLabel>
@@ -14,10 +16,6 @@
 namespace tarvel {
 namespace {
 
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 constexpr int kRefreshMs = 20;
 
 }  // namespace
@@ -26,7 +24,7 @@ TFormProgress::TFormProgress(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("FormProgress"));
   setModal(true);
-  setWindowTitle(Text(FilesText::ProgressTitle));
+  setWindowTitle(QtText(FilesText::ProgressTitle));
   QFont font(QStringLiteral("IPAPGothic"));
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(12);
@@ -46,7 +44,7 @@ void TFormProgress::BuildLayout() {
   Label2 = new QLabel(this);
   Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setGeometry(16, 72, 361, 16);
-  CancelButton = new QPushButton(Text(FilesText::CancelCaption), this);
+  CancelButton = new QPushButton(QtText(FilesText::CancelCaption), this);
   CancelButton->setObjectName(QStringLiteral("CancelButton"));
   CancelButton->setGeometry(156, 92, 79, 25);
   CancelButton->setAutoDefault(false);
@@ -57,8 +55,8 @@ void TFormProgress::BuildLayout() {
 void TFormProgress::Begin(std::string_view what, std::string_view title, int32_t first,
                           int32_t last) {
   const std::lock_guard lock(mutex_);
-  state_.what = Text(what);
-  state_.title = Text(title);
+  state_.what = QtText(what);
+  state_.title = QtText(title);
   state_.first = first;
   state_.last = last;
   state_.index = first - 1;
@@ -115,7 +113,7 @@ void TFormProgress::CancelButtonClick() {
   if (!CancelButton->isEnabled()) return;
   cancelled_ = true;
   CancelButton->setEnabled(false);
-  Label2->setText(Text(FilesText::Cancelling));
+  Label2->setText(QtText(FilesText::Cancelling));
 }
 
 void TFormProgress::Finish() {
