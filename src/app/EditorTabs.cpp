@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <exception>
@@ -15,6 +17,7 @@
 #include "app/SourcePage.h"
 #include "app/TFormTarvMain.h"
 #include "defs/RegMng.h"
+#include "files/FilesMessages.h"
 #include "files/HHtmlFile.h"
 
 namespace tarvel {
@@ -53,14 +56,20 @@ TEditorTabs::TEditorTabs(TFormTarvMain& window) : window_(window) {
   ConnectEditActions();
   connect(window.PageControlEditor, &QTabWidget::currentChanged, &window,
           &TFormTarvMain::UpdateActions);
-  connect(qApp, &QApplication::focusChanged, this, [this] { window_.UpdateActions(); });
+  focusOutsideMenus_ = QApplication::focusWidget();
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != nullptr && qobject_cast<QMenu*>(now) == nullptr &&
+        qobject_cast<QMenuBar*>(now) == nullptr)
+      focusOutsideMenus_ = now;
+    window_.UpdateActions();
+  });
 }
 
 void TEditorTabs::ConnectEditActions() {
   const TMainActions& actions = window_.Actions();
   const auto bind = [this, &actions](TActionId id, void (*operation)(QsciScintilla&)) {
     connect(actions.Get(id), &QAction::triggered, this, [this, operation] {
-      if (TSourceEditor* editor = ActiveEditor()) operation(*editor);
+      if (TSourceEditor* editor = ShownEditor()) operation(*editor);
     });
   };
   bind(TActionId::EditCut, [](QsciScintilla& editor) { editor.cut(); });
@@ -142,6 +151,9 @@ void TEditorTabs::EndEdit() {
   page->deleteLater();  // the command may come from inside the page's own events
   if (const int32_t row = RowOf(record); row >= 0)
     SetStateIcon(row, record.IsModified() ? siUnsaved : siNone);
+  // The next page has taken the focus; without one the keys go to the list.
+  if (window_.PageControlEditor->count() == 0)
+    window_.PageControlMain->setCurrentWidget(window_.TabSheetMainList);
   window_.UpdateActions();
 }
 
@@ -197,9 +209,11 @@ void TEditorTabs::NotSave() {
 
 void TEditorTabs::CheckActiveSource() {
   TSourcePage* page = ActivePage();
-  if (page == nullptr) return;
-  const int32_t row = RowOf(page->Record());
-  if (row < 0) return;
+  const int32_t row = page != nullptr ? RowOf(page->Record()) : -1;
+  if (row < 0) {
+    window_.ShowStatus(QtText(FilesText::CheckFinished));  // nothing to check
+    return;
+  }
   window_.Check().ExecuteOnPage(row);
   page->ShowMessages();
 }
@@ -221,6 +235,11 @@ TSourceEditor* TEditorTabs::ActiveEditor() const {
   return page != nullptr ? page->Editor() : nullptr;
 }
 
+TSourceEditor* TEditorTabs::ShownEditor() const {
+  return window_.PageControlMain->currentWidget() == window_.TabSheetMainEdit ? ActiveEditor()
+                                                                              : nullptr;
+}
+
 TSourcePage* TEditorTabs::PageOf(const THTextFile& record) const {
   if (record.Editor() == nullptr) return nullptr;
   for (int i = 0; i < window_.PageControlEditor->count(); ++i) {
@@ -238,7 +257,7 @@ void TEditorTabs::FillState(TActionState& state) const {
   state.pageHasEditor = true;
   state.sourceIsHtml = page->Html() != nullptr;
   state.editorHasSelection = editor->hasSelectedText();
-  state.editorHasFocus = editor->hasFocus();
+  state.editorHasFocus = focusOutsideMenus_ == editor;
   state.editorCanUndo = editor->isUndoAvailable();
   state.editorCanRedo = editor->isRedoAvailable();
 }

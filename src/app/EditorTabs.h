@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -50,6 +51,8 @@ class TEditorTabs : public QObject {
 
   TSourcePage* ActivePage() const;
   TSourceEditor* ActiveEditor() const;
+  // The active editor while the source tab is on screen; null otherwise.
+  TSourceEditor* ShownEditor() const;
   // The page showing `record`; null when it is not open.
   TSourcePage* PageOf(const THTextFile& record) const;
   // What the enabled rules read of the source tabs.
@@ -76,6 +79,9 @@ class TEditorTabs : public QObject {
   void SetStateIcon(int32_t row, int32_t stateIcon);
 
   TFormTarvMain& window_;
+  // The widget that had the focus last outside the menus: opening a menu
+  // takes the focus, and a command chosen there acts where the user was.
+  QPointer<QWidget> focusOutsideMenus_;
 };
 
 }  // namespace tarvel

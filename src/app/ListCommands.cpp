@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
+#include <QTreeView>
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -16,6 +17,7 @@
 
 #include "app/QtText.h"
 #include "app/AppMessages.h"
+#include "app/KeptSelection.h"
 #include "app/TFormTarvMain.h"
 #include "files/FilesMessages.h"
 #include "files/ListFilesUp.h"
@@ -194,7 +196,10 @@ void TListCommands::AddPaths(const std::vector<std::string>& paths) {
 }
 
 void TListCommands::RemoveFiles() {
-  Guarded([this] { window_.FileList().RemoveFiles(window_.SelectedRows(), Dialogs.AskRemove); });
+  Guarded([this] {
+    KeepingSelection(
+        [this] { window_.FileList().RemoveFiles(window_.SelectedRows(), Dialogs.AskRemove); });
+  });
 }
 
 void TListCommands::AddFolderHistory(const std::string& folder) {
@@ -241,8 +246,14 @@ bool TListCommands::ListFolder(const std::string& folder, std::vector<std::strin
 
 void TListCommands::AddFileList(const std::vector<std::string>& paths) {
   TThinnedStatus status(window_.FileList());
-  window_.FileList().AddFileList(paths);
+  KeepingSelection([this, &paths] { window_.FileList().AddFileList(paths); });
   status.Finish();
+}
+
+void TListCommands::KeepingSelection(const std::function<void()>& change) {
+  const TKeptSelection kept(*window_.ListView1, window_.FileList());
+  change();
+  kept.Restore(*window_.ListView1, window_.FileList());
 }
 
 void TListCommands::Guarded(const std::function<void()>& command) {

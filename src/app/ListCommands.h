@@ -62,6 +62,9 @@ class TListCommands {
   bool ListFolder(const std::string& folder, std::vector<std::string>& list);
   // The core's AddFileList, its many progress texts thinned out.
   void AddFileList(const std::vector<std::string>& paths);
+  // Runs `change` of the rows; the rows selected before and the current
+  // one stay so where their files are still listed.
+  void KeepingSelection(const std::function<void()>& change);
   // Runs a command from the event loop: a failure goes to the error box
   // instead of through Qt, which cannot carry it.
   void Guarded(const std::function<void()>& command);

@@ -98,10 +98,12 @@ bool IsEnabled(TEnableRule rule, const TActionState& s) {
     case R::SourceEditor: return sourceEditor;
     case R::SourcesOpen: return s.sourcesOpen;
     case R::SaveTarget: return (s.listTabActive && s.entrySelected) || sourceEditor;
-    case R::EditorSelection: return s.editorHasSelection;
-    case R::EditorPaste: return s.editorHasFocus && s.clipboardHasText;
-    case R::EditorUndo: return s.editorCanUndo;
-    case R::EditorRedo: return s.editorCanRedo;
+    // The edit actions work on the editor on screen only, never on the one
+    // hidden behind the file-list tab.
+    case R::EditorSelection: return sourceEditor && s.editorHasSelection;
+    case R::EditorPaste: return sourceEditor && s.editorHasFocus && s.clipboardHasText;
+    case R::EditorUndo: return sourceEditor && s.editorCanUndo;
+    case R::EditorRedo: return sourceEditor && s.editorCanRedo;
     case R::SourceEditorHtml: return sourceEditor && s.sourceIsHtml;
   }
   return false;

@@ -56,7 +56,7 @@ struct TActionState {
   bool sourceIsHtml = false;   // and that source is an HTML file
   bool sourcesOpen = false;    // at least one source is open
   bool editorHasSelection = false;
-  bool editorHasFocus = false;
+  bool editorHasFocus = false;  // or had it when a menu opened
   bool clipboardHasText = false;
   bool editorCanUndo = false;
   bool editorCanRedo = false;
@@ -71,8 +71,10 @@ enum class TEnableRule : uint8_t {
   SourceEditor,  // the source tab is active and its page holds an editor
   SourcesOpen,
   SaveTarget,  // ListTabSelection or SourceEditor
+  // SourceEditor, and that editor has a selection, had the focus last
+  // outside the menus and the clipboard holds text, can undo, can redo.
   EditorSelection,
-  EditorPaste,  // the editor has the focus and the clipboard text
+  EditorPaste,
   EditorUndo,
   EditorRedo,
   SourceEditorHtml,  // SourceEditor, and the source is an HTML file

@@ -12,6 +12,7 @@ TSourceEditor::TSourceEditor(QMenu* popup, QWidget* parent) : QsciScintilla(pare
   setUtf8(true);
   setEolMode(EolWindows);
   ApplyProp(prop_);
+  connect(this, &QsciScintilla::linesChanged, this, &TSourceEditor::FitLineNumbers);
   // A popup that returns at once: a command chosen from it may close this
   // editor's page, which must not happen under its own event handler.
   setContextMenuPolicy(Qt::CustomContextMenu);
@@ -43,15 +44,40 @@ void TSourceEditor::ClearChanges() {
 
 void TSourceEditor::SelectSpan(int position, int length) {
   SendScintilla(SCI_SETSEL, static_cast<unsigned long>(position + length), position);
-  setFirstVisibleLine(std::max(0, CaretRow() - RowsShown() / 2));
+  ScrollCaretRowTo(RowsShown() / 2);
 }
 
+// The editor wraps the lines off screen lazily; making the caret's line
+// visible wraps those before it, so that they count their rows.
 int TSourceEditor::CaretRow() const {
-  const auto caret = static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS));
-  return static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, caret));
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  const auto line = static_cast<unsigned long>(
+      SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
+  SendScintilla(SCI_ENSUREVISIBLE, line);
+  const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
+  const long rowHeight = std::max(1L, SendScintilla(SCI_TEXTHEIGHT, line));
+  const long rowInLine = (SendScintilla(SCI_POINTYFROMPOSITION, 0UL, caret) -
+                          SendScintilla(SCI_POINTYFROMPOSITION, 0UL, lineStart)) /
+                         rowHeight;
+  return static_cast<int>(SendScintilla(SCI_VISIBLEFROMDOCLINE, line) + rowInLine);
 }
 
 int TSourceEditor::RowsShown() const { return static_cast<int>(SendScintilla(SCI_LINESONSCREEN)); }
+
+QRect TSourceEditor::CaretRowRect() const {
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  const auto line = static_cast<unsigned long>(
+      SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
+  const QRect view = viewport()->geometry();
+  const auto top = static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, caret));
+  return {view.left(), view.top() + top, view.width(),
+          static_cast<int>(SendScintilla(SCI_TEXTHEIGHT, line))};
+}
+
+void TSourceEditor::ScrollCaretRowTo(int rowOnScreen) {
+  SendScintilla(SCI_SETFIRSTVISIBLELINE,
+                static_cast<unsigned long>(std::max(0, CaretRow() - rowOnScreen)));
+}
 
 void AttachLexer(QsciScintilla* editor) { editor->setLexer(new TFountainLexer(editor)); }
 

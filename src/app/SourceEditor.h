@@ -6,6 +6,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QPointer>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,19 +42,21 @@ class TSourceEditor : public QsciScintilla {
   // Selects `length` bytes from `position` with the caret at the start, and
   // scrolls the caret row to the middle of the rows shown.
   void SelectSpan(int position, int length);
+  // Rows as the editor shows them: a wrapped line takes several. The
+  // caret's row counted from the text's first, the number shown at once,
+  // and the caret row's place in the editor's own coordinates.
   int CaretRow() const;
   int RowsShown() const;
+  QRect CaretRowRect() const;
+  // Scrolls so that the caret row is the `rowOnScreen`-th row shown, as
+  // far as the text's start allows.
+  void ScrollCaretRowTo(int rowOnScreen);
 
   // What a drop of `text` at `position` does. Text from elsewhere (`own`
   // false) is inserted there, replacing nothing. This editor's own
   // selection is moved there, or copied with `copy` (Ctrl held); dropped
   // onto itself it is only deselected. The dropped text ends up selected.
   void DropText(int position, std::string_view text, bool own, bool copy);
-
-  // The MIME type of a drag of this editor's selection. No other program
-  // reads it, so a selection is dragged inside the editor only and never
-  // taken away by another program's move.
-  static const QString kOwnDragType;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -63,9 +66,11 @@ class TSourceEditor : public QsciScintilla {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  bool canInsertFromMimeData(const QMimeData* source) const override;
   QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
   QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
+  // Runs `drag`, which holds the drag loop of this editor's selection: no
+  // text is removed unless the drop lands in this editor.
+  void RunOwnDrag(const std::function<void()>& drag);
 
  private:
   // Where the caret stood when a drag from elsewhere came in.
@@ -77,6 +82,8 @@ class TSourceEditor : public QsciScintilla {
 
   void ApplyFont();
   void ApplyLeftbar();
+  // The line-number margin as wide as the highest line number needs.
+  void FitLineNumbers();
   void ApplyCaret();
   void ApplyWrapping();
   // Wraps at WrapByte columns when the window is wider than that.
@@ -90,13 +97,22 @@ class TSourceEditor : public QsciScintilla {
   void FollowDrag(QDragMoveEvent& event);
   void RestoreCaret();
 
+  // A drag of this editor's selection under way: whether the editor
+  // control has started it (asking for its data), and whether it was
+  // dropped here.
+  struct TOwnDrag {
+    bool Started = false;
+    bool DroppedHere = false;
+  };
+
   // Set by a press inside the selection, where the editor's own drag
   // starts; read while the mouse moves.
   bool pressedInSelection_ = false;
-  bool dragStarting_ = false;
+  mutable std::optional<TOwnDrag> ownDrag_;
   std::optional<TSavedCaret> foreignDrag_;
   TEditorProp prop_;
   bool changesBeyondUndo_ = false;
+  int lineNumberDigits_ = -1;
 };
 
 // Colours an HTML source as it is typed.

@@ -20,8 +20,6 @@ bool CtrlHeld(const QDropEvent& event) { return event.modifiers() & Qt::ControlM
 
 }  // namespace
 
-const QString TSourceEditor::kOwnDragType = QStringLiteral("application/x-tarvel-selection");
-
 void TSourceEditor::DropText(int position, std::string_view text, bool own, bool copy) {
   if (own && DropsOntoSelection(position, !copy)) {
     SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
@@ -66,8 +64,8 @@ int TSourceEditor::PositionAt(const QPointF& point) const {
                                         static_cast<long>(std::max(at.y(), 0))));
 }
 
-// Whether the press may start the editor's own drag: generously inside,
-// so that no drag of it leaves without the type only this editor reads.
+// Whether the press may start the editor's own drag: generously inside, so
+// that every drag of the selection runs as RunOwnDrag.
 void TSourceEditor::mousePressEvent(QMouseEvent* event) {
   const int at = PositionAt(event->position());
   pressedInSelection_ = event->button() == Qt::LeftButton && hasSelectedText() &&
@@ -82,35 +80,55 @@ void TSourceEditor::mousePressEvent(QMouseEvent* event) {
   QsciScintilla::mousePressEvent(event);
 }
 
-// The editor starts its drag, and asks for its data, inside the move.
+// The editor starts its drag, and runs it to its end, inside the move.
 void TSourceEditor::mouseMoveEvent(QMouseEvent* event) {
-  dragStarting_ = pressedInSelection_ && (event->buttons() & Qt::LeftButton);
-  QsciScintilla::mouseMoveEvent(event);
-  dragStarting_ = false;
+  if (pressedInSelection_ && (event->buttons() & Qt::LeftButton))
+    RunOwnDrag([this, event] { QsciScintilla::mouseMoveEvent(event); });
+  else
+    QsciScintilla::mouseMoveEvent(event);
 }
 
+// The editor control removes the selection when its drag ends as a move to
+// anywhere but itself, as another program may report for any data. The
+// text is read-only meanwhile, so only a drop here changes it (dropEvent
+// lifts the lock); and a drag that ended elsewhere leaves the selection
+// as it was before the press.
+void TSourceEditor::RunOwnDrag(const std::function<void()>& drag) {
+  const long anchor = SendScintilla(SCI_GETANCHOR);
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  const long readOnly = SendScintilla(SCI_GETREADONLY);
+  ownDrag_ = TOwnDrag{};
+  SendScintilla(SCI_SETREADONLY, 1UL);
+  drag();
+  SendScintilla(SCI_SETREADONLY, static_cast<unsigned long>(readOnly));
+  if (ownDrag_->Started && !ownDrag_->DroppedHere)
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+  ownDrag_.reset();
+}
+
+// What a drag carries is plain text, for this editor and any other program
+// alike; the clipboard takes the editor's own types.
 QMimeData* TSourceEditor::toMimeData(const QByteArray& text, bool rectangular) const {
   QMimeData* mime = QsciScintilla::toMimeData(text, rectangular);
-  if (!dragStarting_) return mime;  // the clipboard keeps plain text
-  mime->setData(kOwnDragType, text);
-  mime->removeFormat(QStringLiteral("text/plain"));
-  return mime;
+  if (!ownDrag_) return mime;
+  ownDrag_->Started = true;
+  auto* plain = new QMimeData;
+  plain->setText(mime->text());
+  delete mime;
+  return plain;
 }
 
-bool TSourceEditor::canInsertFromMimeData(const QMimeData* source) const {
-  return source->hasFormat(kOwnDragType) || QsciScintilla::canInsertFromMimeData(source);
-}
-
+// A block of columns dragged here keeps its shape, which plain text does
+// not carry.
 QByteArray TSourceEditor::fromMimeData(const QMimeData* source, bool& rectangular) const {
   QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
-  return source->hasFormat(kOwnDragType) ? source->data(kOwnDragType) : text;
+  if (ownDrag_) rectangular = SendScintilla(SCI_SELECTIONISRECTANGLE) != 0;
+  return text;
 }
 
 void TSourceEditor::dragEnterEvent(QDragEnterEvent* event) {
   const QMimeData* mime = event->mimeData();
-  if (event->source() == this)
-    dragStarting_ = false;  // selections made by the drop go out as text again
-  else if (mime->hasUrls() || canInsertFromMimeData(mime))
+  if (event->source() != this && (mime->hasUrls() || canInsertFromMimeData(mime)))
     foreignDrag_ =
         TSavedCaret{SendScintilla(SCI_GETANCHOR), SendScintilla(SCI_GETCURRENTPOS), hasFocus()};
   dragMoveEvent(event);
@@ -154,11 +172,15 @@ void TSourceEditor::RestoreCaret() {
 
 void TSourceEditor::dropEvent(QDropEvent* event) {
   const QMimeData* mime = event->mimeData();
-  const bool own = event->source() == this;
+  const bool own = event->source() == this && ownDrag_;
   if (!own && (mime->hasUrls() || !canInsertFromMimeData(mime))) {
     RestoreCaret();
     event->ignore();  // dropped files are refused
     return;
+  }
+  if (own) {
+    ownDrag_->DroppedHere = true;
+    SendScintilla(SCI_SETREADONLY, 0UL);  // RunOwnDrag locks it again
   }
   if (own && SendScintilla(SCI_SELECTIONISRECTANGLE) != 0) {
     QsciScintilla::dropEvent(event);  // a block of columns moves the editor's way

@@ -76,14 +76,28 @@ void TSourceEditor::ApplyFont() {
 
 void TSourceEditor::ApplyLeftbar() {
   setMarginType(kLineNumberMargin, NumberMargin);
-  if (prop_.LeftbarVisible)
-    setMarginWidth(
-        kLineNumberMargin,
-        QString(std::clamp(prop_.LeftbarColumn, 1, kMostLineNumberColumns) + 1, QLatin1Char('0')));
-  else
-    setMarginWidth(kLineNumberMargin, 0);
+  lineNumberDigits_ = -1;  // the set may have changed the columns
+  FitLineNumbers();
   setMarginsForegroundColor(ToQColor(prop_.LeftbarColor));
   setMarginsBackgroundColor(ToQColor(prop_.LeftbarBkColor));
+}
+
+// LeftbarColumn digits at least, more when the text has more lines, and
+// one digit's room spare: the editor draws the numbers a few pixels in
+// from the margin's edge.
+void TSourceEditor::FitLineNumbers() {
+  int digits = 0;
+  if (prop_.LeftbarVisible) {
+    digits = std::clamp(prop_.LeftbarColumn, 1, kMostLineNumberColumns);
+    digits = std::max(digits, static_cast<int>(std::to_string(std::max(lines(), 1)).size()));
+  }
+  if (digits == lineNumberDigits_) return;
+  lineNumberDigits_ = digits;
+  if (digits == 0)
+    setMarginWidth(kLineNumberMargin, 0);
+  else
+    setMarginWidth(kLineNumberMargin, QString(digits + 1, QLatin1Char('0')));
+  KeepWrapColumn();  // the text area changed its width
 }
 
 void TSourceEditor::ApplyCaret() {

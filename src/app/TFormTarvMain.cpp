@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -21,9 +22,11 @@
 #include "app/EditorTabs.h"
 #include "app/FileListModel.h"
 #include "app/Icons.h"
+#include "app/KeptSelection.h"
 #include "app/ListCommands.h"
 #include "app/MainSettings.h"
 #include "app/PageDetails.h"
+#include "app/SourceEditor.h"
 #include "defs/TextResources.h"
 
 namespace tarvel {
@@ -53,6 +56,7 @@ TFormTarvMain::TFormTarvMain(QWidget* parent)
   };
   settings_->Start();
   UpdateActions();
+  FocusShownView();  // taken when the window first becomes active
 }
 
 TFormTarvMain::~TFormTarvMain() = default;
@@ -111,9 +115,12 @@ void TFormTarvMain::BuildListView() {
   connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     PopupMenuMainList->popup(ListView1->viewport()->mapToGlobal(at));
   });
-  connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] {
+  const auto openSelected = [this] {
     if (!SelectedRows().empty()) RunAction(TActionId::BeginEdit);
-  });
+  };
+  connect(ListView1, &QAbstractItemView::doubleClicked, this, openSelected);
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+    new QShortcut(QKeySequence(key), ListView1, openSelected, Qt::WidgetShortcut);
   connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TFormTarvMain::UpdateActions);
   connect(listModel_, &QAbstractItemModel::modelReset, this, &TFormTarvMain::UpdateActions);
@@ -124,6 +131,10 @@ void TFormTarvMain::ConnectFrameActions() {
   connect(actions_->Get(TActionId::Version), &QAction::triggered, this,
           &TFormTarvMain::ShowAboutBox);
   connect(PageControlMain, &QTabWidget::currentChanged, this, &TFormTarvMain::UpdateActions);
+  // After the tab widgets' own focus moves, which give it back to the
+  // widget a page had last, hidden editor or not.
+  connect(PageControlMain, &QTabWidget::currentChanged, this, &TFormTarvMain::FocusShownView);
+  connect(PageControlEditor, &QTabWidget::currentChanged, this, &TFormTarvMain::FocusShownView);
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TFormTarvMain::UpdateActions);
 }
 
@@ -145,6 +156,17 @@ bool TFormTarvMain::RunAction(TActionId id) { return actions_->Run(id, ActionSta
 void TFormTarvMain::ShowStatus(const QString& text) {
   StatusBar1->setText(text);
   StatusBar1->repaint();
+}
+
+void TFormTarvMain::FocusShownView() {
+  if (PageControlMain->currentWidget() == TabSheetMainList) {
+    ListView1->setFocus(Qt::OtherFocusReason);
+    SelectCurrentRow(*ListView1);
+  } else if (TSourceEditor* editor = editors_ ? editors_->ShownEditor() : nullptr) {
+    editor->setFocus(Qt::OtherFocusReason);
+  } else {
+    PageControlEditor->setFocus(Qt::OtherFocusReason);  // no page: keys go nowhere
+  }
 }
 
 std::vector<int32_t> TFormTarvMain::SelectedRows() const {

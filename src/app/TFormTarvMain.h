@@ -46,6 +46,10 @@ class TFormTarvMain : public QMainWindow {
   bool RunAction(TActionId id);
   // One line in the status bar; repaints it at once.
   void ShowStatus(const QString& text);
+  // Gives the keyboard focus to what the active tab shows: the file list,
+  // with a current row that is selected, or the editor of the source page
+  // on screen. Keys never reach a view the user cannot see.
+  void FocusShownView();
   // The rows selected in the list view, in list order.
   std::vector<int32_t> SelectedRows() const;
 

@@ -124,11 +124,20 @@ TEST_F(EditorMarksTest, TheEditorIsTheOnlyDropTarget) {
 }
 
 // Records the types of the data the editor makes, for a drag or the
-// clipboard.
+// clipboard, and runs a drag as another program may end it.
 class TProbeEditor : public TSourceEditor {
  public:
   using TSourceEditor::TSourceEditor;
   QStringList formats;
+
+  // The drag ends as a move taken by another program: the editor control
+  // then clears the selection it dragged.
+  void DragMovedAway() {
+    RunOwnDrag([this] {
+      delete toMimeData(selectedText().toUtf8(), false);
+      SendScintilla(SCI_CLEAR);
+    });
+  }
 
  protected:
   QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override {
@@ -144,7 +153,7 @@ void SendMouse(QWidget* view, QEvent::Type type, const QPoint& at, Qt::MouseButt
 }
 
 // Offscreen the drag ends at once, untaken; what it carried is what counts.
-TEST(SourceEditorDragTest, ItsOwnDragCarriesNoTextForOtherPrograms) {
+TEST(SourceEditorDragTest, ADragOutCarriesPlainTextAndNeverRemovesIt) {
   QMenu popup;
   TProbeEditor editor(&popup, nullptr);
   editor.SetBytes("<p>drag me</p>\r\n");
@@ -163,14 +172,22 @@ TEST(SourceEditorDragTest, ItsOwnDragCarriesNoTextForOtherPrograms) {
   editor.formats.clear();
   SendMouse(view, QEvent::MouseButtonPress, point(5), Qt::LeftButton);
   SendMouse(view, QEvent::MouseMove, point(5) + QPoint(40, 30), Qt::LeftButton);
-  EXPECT_EQ(editor.formats, QStringList{TSourceEditor::kOwnDragType});
+  EXPECT_EQ(editor.formats, QStringList{QStringLiteral("text/plain")});
   EXPECT_EQ(editor.Bytes(), "<p>drag me</p>\r\n");
   SendMouse(view, QEvent::MouseButtonRelease, point(5) + QPoint(40, 30), Qt::NoButton);
 
+  // Another program reports a move: the text and the selection stay, and
+  // the editor takes typing again.
   editor.SendScintilla(QsciScintilla::SCI_SETSEL, 3UL, 10L);
+  editor.DragMovedAway();
+  EXPECT_EQ(editor.Bytes(), "<p>drag me</p>\r\n");
+  EXPECT_EQ(editor.SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART), 3);
+  EXPECT_EQ(editor.SendScintilla(QsciScintilla::SCI_GETSELECTIONEND), 10);
+  EXPECT_FALSE(editor.isReadOnly());
+  EXPECT_FALSE(editor.isModified());
+
   editor.copy();
   EXPECT_TRUE(editor.formats.contains(QStringLiteral("text/plain")));
-  EXPECT_FALSE(editor.formats.contains(TSourceEditor::kOwnDragType));
 }
 
 struct DropCase {

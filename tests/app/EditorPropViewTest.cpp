@@ -78,6 +78,29 @@ TEST_F(EditorPropViewTest, LinesWrapAtWrapByteColumnsOrTheWindowsEdge) {
   EXPECT_EQ(RowsOfLine(1), 1);
 }
 
+// The editor draws a number 3 pixels in from the margin's edge.
+TEST(SourceEditorPropTest, TheLineNumberMarginGrowsWithTheLineCount) {
+  QMenu popup;
+  TSourceEditor editor(&popup, nullptr);
+  editor.resize(400, 200);
+  editor.show();
+  const auto room = [&editor](const std::string& number) {
+    return editor.marginWidth(0) -
+           editor.SendScintilla(QsciScintilla::SCI_TEXTWIDTH, QsciScintilla::STYLE_LINENUMBER,
+                                number.c_str());
+  };
+  for (const int lines : {1, 9999, 10000, 123456}) {
+    std::string text;
+    for (int line = 1; line < lines; ++line) text += "x\r\n";
+    editor.SetBytes(text);
+    ASSERT_EQ(editor.lines(), lines);
+    EXPECT_GT(room(std::to_string(lines)), 3) << lines;
+    EXPECT_GT(room("0000"), 3) << lines;  // the four columns of the set at least
+  }
+  editor.SetBytes("x");  // and shrinks again
+  EXPECT_LT(room("00000"), 3);
+}
+
 // A press inside the selection starts a drag only with drag-and-drop
 // editing on; without it the press places the caret.
 TEST(SourceEditorPropTest, WithoutDragEditingAPressInTheSelectionPlacesTheCaret) {

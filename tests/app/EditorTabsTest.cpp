@@ -109,9 +109,49 @@ TEST_F(EditorTabsTest, ChoosingAMessageSelectsItsSpanWithTheCaretRowCentred) {
   EXPECT_EQ(editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND),
             start + errors.Lengths(chosen));
   EXPECT_EQ(editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), start);
-  EXPECT_EQ(editor->CaretRow(), 149);
+  // Rows as shown: the long DOCTYPE line above takes more than one.
+  EXPECT_EQ(editor->CaretRow(), editor->SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE, 149UL));
   ASSERT_GT(editor->RowsShown(), 2);
-  EXPECT_EQ(editor->firstVisibleLine(), 149 - editor->RowsShown() / 2);
+  EXPECT_EQ(editor->firstVisibleLine(), editor->CaretRow() - editor->RowsShown() / 2);
+}
+
+// Every line wraps into several rows, and the messages stand far down.
+TEST_F(EditorTabsTest, ChoosingAMessageOfALongWrappedPageShowsItsRowInTheMiddle) {
+  SetAutoCheck(false);
+  std::string text = kStrictDocTypeLine + "<title>t</title>\n";
+  const std::string longLine = "<p>" + std::string(300, 'a') + "</p>\n";
+  for (int line = 3; line <= 3000; ++line)
+    text += line == 2000 || line == 2990 ? "<p><blink>x</blink></p>\n" : longLine;
+  const std::string page = Add("long.html", text);
+  window_->show();
+  Open({page});
+  ASSERT_TRUE(window_->RunAction(TActionId::CheckExecute));
+  TSourceEditor* editor = Editor();
+  ASSERT_EQ(editor->wrapMode(), QsciScintilla::WrapCharacter);
+  TErrorView* view = Page()->ErrorView();
+  const THErrors& errors = *Page()->Html()->Errors();
+  const auto choose = [&](int line) {
+    for (int i = 0; i < errors.Count(); ++i)
+      if (view->topLevelItem(i)->text(1).startsWith(QString::number(line) + " 行")) {
+        view->setCurrentItem(view->topLevelItem(i));
+        return errors.Positions(i);
+      }
+    ADD_FAILURE() << "no message on line " << line;
+    return 0;
+  };
+  // The caret's row on screen, counted from the first row shown.
+  const auto rowOnScreen = [editor](long position) {
+    return editor->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, position) /
+           editor->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0UL);
+  };
+  const int rows = editor->RowsShown();
+  ASSERT_GT(rows, 4);
+  EXPECT_EQ(rowOnScreen(choose(2000)), rows / 2);
+  EXPECT_GT(editor->SendScintilla(QsciScintilla::SCI_WRAPCOUNT, 1998UL), 1);
+  // The last message: the text's end keeps it below the middle, on screen.
+  const long last = rowOnScreen(choose(2990));
+  EXPECT_GE(last, rows / 2);
+  EXPECT_LT(last, rows);
 }
 
 TEST_F(EditorTabsTest, AnEditUnchecksThePageUntilF9OnTheSourceTab) {
