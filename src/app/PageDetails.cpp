@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QListView>
 #include <QTabWidget>
 #include <QTreeView>
@@ -143,6 +144,38 @@ void TFormHProp::ShowNode(const THElement& node) {
     editor_->SelectSpan(node.TextPos, node.TextLen);
   }
   ShowAncestors(node);
+  KeepSelectionInSight();
+}
+
+// The dialog stands over the editor, whose selection must stay in sight:
+// the dialog moves above or below the caret row; where the screen has no
+// room for that, the row goes to the editor's top or bottom row first.
+void TFormHProp::KeepSelectionInSight() {
+  if (editor_ == nullptr || !isVisible() || !editor_->isVisible()) return;
+  if (MoveOffCaretRow()) return;
+  editor_->ScrollCaretRowTo(0);
+  if (MoveOffCaretRow()) return;
+  editor_->ScrollCaretRowTo(editor_->RowsShown() - 1);
+  MoveOffCaretRow();
+}
+
+// False when the dialog covers the row and fits neither above nor below it.
+bool TFormHProp::MoveOffCaretRow() {
+  constexpr int kGap = 4;
+  const QRect row = editor_->CaretRowRect();
+  const QRect shown(editor_->mapToGlobal(row.topLeft()), row.size());
+  const QRect frame = frameGeometry();
+  if (!frame.intersects(shown)) return true;
+  const QRect room = screen()->availableGeometry();
+  const int below = shown.bottom() + 1 + kGap;
+  const int above = shown.top() - kGap - frame.height();
+  if (below + frame.height() <= room.bottom() + 1)
+    move(frame.left(), below);
+  else if (above >= room.top())
+    move(frame.left(), above);
+  else
+    return false;
+  return true;
 }
 
 void TFormHProp::ClearViews() {

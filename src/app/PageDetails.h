@@ -49,6 +49,8 @@ class TFormHProp : public QDialog {
   void ClearViews();
   void ShowElement(const THElement& element);
   void ShowAncestors(const THElement& node);
+  void KeepSelectionInSight();
+  bool MoveOffCaretRow();
 
   TSourceEditor* editor_;
   TStructureModel* structure_;

@@ -121,6 +121,31 @@ TEST_F(PageDetailsTest, AClickFillsTheViewsAndSelectsInTheEditor) {
   });
 }
 
+// Shown over the main window, where the editor's middle rows are, the
+// dialog gets out of the way of each node's row.
+TEST_F(PageDetailsTest, TheDialogNeverHidesTheSelectionItMakes) {
+  std::string text = kStrictDocTypeLine + "<html><head><title>t</title></head>\n<body>\n";
+  for (int line = 0; line < 300; ++line) text += "<p>段落</p>\n";
+  text += "</body></html>\n";
+  window_->resize(600, 493);
+  window_->show();
+  ShowDetails(text, [&](TFormHProp& dialog) {
+    dialog.show();
+    dialog.move(window_->frameGeometry().topLeft());  // right over the editor
+    const QAbstractItemModel& model = *dialog.TreeView1->model();
+    const QModelIndex body = model.index(1, 0, model.index(0, 0));
+    for (const int row : {0, 150, 299}) {
+      SCOPED_TRACE(row);
+      Click(dialog, model.index(row, 0, body));
+      ASSERT_EQ(Editor()->selectedText().toStdString(), "<p>");
+      const QRect caretRow = Editor()->CaretRowRect();
+      const QRect shown(Editor()->mapToGlobal(caretRow.topLeft()), caretRow.size());
+      EXPECT_TRUE(Editor()->rect().contains(caretRow));
+      EXPECT_FALSE(dialog.frameGeometry().intersects(shown));
+    }
+  });
+}
+
 TEST_F(PageDetailsTest, PagesWithoutElementsShowAnEmptyTree) {
   // Text before any markup is the parser's invalid string, not a text run.
   for (const char* text : {"", "<!-- only a comment -->\n", "plain   words\n"}) {
