@@ -215,5 +215,16 @@ TEST_F(CheckCommandsTest, DefinitionsAreMergedAtTheFirstRunOnly) {
   EXPECT_EQ(window_->DataTree().ReadValue(name), "changed");
 }
 
+// F9 on the source tab without a source has nothing to check, and says
+// it is done.
+TEST_F(CheckCommandsTest, F9OnTheSourceTabWithoutASourceEndsAsFinished) {
+  Write("a.html", Page("a", "<p>x</p>"));
+  AddWritten();
+  window_->PageControlMain->setCurrentWidget(window_->TabSheetMainEdit);
+  ASSERT_TRUE(window_->RunAction(TActionId::CheckExecute));
+  EXPECT_EQ(Status(), FilesText::CheckFinished);
+  EXPECT_EQ(Row(0).Icon, riHTML);
+}
+
 }  // namespace
 }  // namespace tarvel

@@ -264,6 +264,50 @@ TEST_F(ListCommandsTest, RemovesTheSelectionAsTheQuestionBoxIsAnswered) {
   }
 }
 
+// Rows are kept by their files: adding sorts new rows in between, removing
+// drops rows before them. The current row of a removed file passes to the
+// row now at its place.
+TEST_F(ListCommandsTest, AddingAndRemovingKeepTheSelectionAndTheCurrentRow) {
+  window_->List().AddPaths({File("b.txt"), File("d.txt"), File("f.txt")});
+  QTreeView& view = *window_->ListView1;
+  QItemSelectionModel& selection = *view.selectionModel();
+  const auto rowOf = [&](const std::string& name) {
+    const Paths names = ShownNames();
+    return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+  };
+  const auto selectedNames = [&] {
+    Paths names;
+    for (const int32_t row : window_->SelectedRows()) names.push_back(ShownNames()[row]);
+    return names;
+  };
+  const auto currentName = [&] { return ShownNames()[view.currentIndex().row()]; };
+  selection.select(view.model()->index(rowOf("d.txt"), 0),
+                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  selection.select(view.model()->index(rowOf("f.txt"), 0),
+                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  selection.setCurrentIndex(view.model()->index(rowOf("f.txt"), 0), QItemSelectionModel::NoUpdate);
+
+  chosenFiles_ = {File("a.txt"), File("c.txt"), File("e.txt")};
+  ASSERT_TRUE(window_->RunAction(TActionId::AddFiles));
+  EXPECT_EQ(selectedNames(), (Paths{"d.txt", "f.txt"}));
+  EXPECT_EQ(currentName(), "f.txt");
+
+  selection.select(view.model()->index(rowOf("a.txt"), 0),
+                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ASSERT_TRUE(window_->RunAction(TActionId::RemoveFiles));
+  EXPECT_EQ(ShownNames(), (Paths{"b.txt", "c.txt", "d.txt", "e.txt", "f.txt"}));
+  EXPECT_EQ(selectedNames(), Paths{"f.txt"});  // the current row, selected
+  EXPECT_EQ(currentName(), "f.txt");
+
+  // The current row's own file goes: the next row takes its place.
+  selection.select(view.model()->index(rowOf("c.txt"), 0),
+                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  selection.setCurrentIndex(view.model()->index(rowOf("c.txt"), 0), QItemSelectionModel::NoUpdate);
+  ASSERT_TRUE(window_->RunAction(TActionId::RemoveFiles));
+  EXPECT_EQ(selectedNames(), Paths{"d.txt"});
+  EXPECT_EQ(currentName(), "d.txt");
+}
+
 TEST_F(ListCommandsTest, TheRealErrorBoxAndFolderChooser) {
   window_ = NewWindow();  // the program's own dialogs
   BoxAnswerer answerer({QMessageBox::Ok});

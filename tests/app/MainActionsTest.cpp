@@ -59,11 +59,21 @@ TEST(MainActionsTable, EnabledRulesFollowTheWindowsState) {
     EXPECT_EQ(IsEnabled(rule, sourceEditor), c.sourceEditor);
     EXPECT_EQ(IsEnabled(rule, sourceHtml), c.sourceHtml);
   }
-  TActionState paste = sourceEditor;
-  paste.editorHasFocus = paste.clipboardHasText = true;
-  EXPECT_TRUE(IsEnabled(EntryOf(TActionId::EditPaste).rule, paste));
-  paste.clipboardHasText = false;
-  EXPECT_FALSE(IsEnabled(EntryOf(TActionId::EditPaste).rule, paste));
+  // An editor that could act, on screen or behind the file-list tab.
+  TActionState ready = sourceEditor;
+  ready.editorHasFocus = ready.clipboardHasText = ready.editorHasSelection = true;
+  ready.editorCanUndo = ready.editorCanRedo = true;
+  TActionState hidden = ready;
+  hidden.listTabActive = true;
+  hidden.sourceTabActive = false;
+  for (const TActionId id : {TActionId::EditCut, TActionId::EditCopy, TActionId::EditPaste,
+                             TActionId::EditUndo, TActionId::EditRedo}) {
+    SCOPED_TRACE(EntryOf(id).name);
+    EXPECT_TRUE(IsEnabled(EntryOf(id).rule, ready));
+    EXPECT_FALSE(IsEnabled(EntryOf(id).rule, hidden));
+  }
+  ready.clipboardHasText = false;
+  EXPECT_FALSE(IsEnabled(EntryOf(TActionId::EditPaste).rule, ready));
 }
 
 class MainWindowActionsTest : public AppTest {};
