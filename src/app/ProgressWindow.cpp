@@ -59,15 +59,18 @@ void TFormProgress::Begin(std::string_view what, std::string_view title, int32_t
   state_.title = QtText(title);
   state_.first = first;
   state_.last = last;
-  state_.index = first - 1;
+  state_.done = 0;
   ++state_.pass;
   cancelled_ = false;  // each pass can be stopped on its own
   PostRefresh();
 }
 
-void TFormProgress::Step(int32_t index, int32_t) {
+// A step taken is not yet a step done: the window counts only those.
+void TFormProgress::Step(int32_t, int32_t) {}
+
+void TFormProgress::Finished(int32_t done) {
   const std::lock_guard lock(mutex_);
-  state_.index = std::max(state_.index, index);
+  state_.done = std::max(state_.done, done);
   PostRefresh();
 }
 
@@ -98,15 +101,12 @@ void TFormProgress::Refresh() {
     shownPass_ = state.pass;
     setWindowTitle(state.title);
     Label1->setText(state.what);
-    ProgressBar1->setRange(state.first, state.last);
+    ProgressBar1->setRange(0, state.last - state.first + 1);
     CancelButton->setEnabled(true);
   }
-  if (state.index < state.first) return;
-  ProgressBar1->setValue(state.index);
+  ProgressBar1->setValue(state.done);
   if (CancelButton->isEnabled())
-    Label2->setText(QStringLiteral("%1/%2")
-                        .arg(state.index - state.first + 1)
-                        .arg(state.last - state.first + 1));
+    Label2->setText(QStringLiteral("%1/%2").arg(state.done).arg(state.last - state.first + 1));
 }
 
 void TFormProgress::CancelButtonClick() {

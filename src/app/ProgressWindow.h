@@ -1,5 +1,6 @@
 // The check run's modal progress window: the pass being run, a counter and a
-// bar, and a button (or Esc) that stops the pass after the steps in progress.
+// bar of the steps finished, and a button (or Esc) that stops the pass after
+// the steps in progress.
 // The passes run on other threads and call it as their TProgress; it keeps
 // what they report and shows the newest of it on its own thread, so that the
 // window answers however fast the pages go.
@@ -29,6 +30,7 @@ class TFormProgress : public QDialog, public TProgress {
   // TProgress, from any thread.
   void Begin(std::string_view what, std::string_view title, int32_t first, int32_t last) override;
   void Step(int32_t index, int32_t done) override;
+  void Finished(int32_t done) override;
   bool CancelRequested() override { return cancelled_; }
   void End() override {}
 
@@ -55,7 +57,7 @@ class TFormProgress : public QDialog, public TProgress {
     QString title;
     int32_t first = 0;
     int32_t last = -1;
-    int32_t index = -1;  // the step taken last
+    int32_t done = 0;    // the steps finished
     int32_t pass = 0;    // counts Begin calls
   };
 

@@ -20,6 +20,7 @@ int32_t ShowProgress(TProgress& progress, std::string_view what, std::string_vie
     processed = i;
     progress.Step(i, i - first);
     step(i);
+    progress.Finished(i - first + 1);
     progress.Pump();
     if (progress.CancelRequested()) break;
   }
@@ -45,10 +46,10 @@ int32_t ShowProgressParallel(TProgress& progress, std::string_view what, std::st
       int32_t index;
       {
         const std::lock_guard lock(mutex);
-        if (stepped) {
-          ++done;
-          if (progress.CancelRequested()) cancelled = true;
-        }
+        if (stepped) progress.Finished(++done);
+        // Asked before every index, the first of each thread too: with no
+        // more pages than threads, every index is a first one.
+        if (!cancelled && progress.CancelRequested()) cancelled = true;
         if (cancelled || failure || next > last) return;
         index = next++;
         progress.Step(index, done);
@@ -90,8 +91,10 @@ bool TCheckRun::Execute(int32_t jobs) {
     const auto syntaxStep = [this, jobs](int32_t row) {
       CheckOneFile(row, jobs > 1 ? YieldHook() : [this] { progress_.Pump(); });
     };
+    // A cancel seen once the last pages were under way still stops the run.
     if (ShowProgressParallel(progress_, FilesText::SyntaxChecking, FilesText::ProgressTitle, last,
-                             0, syntaxStep, jobs) < last) {
+                             0, syntaxStep, jobs) < last ||
+        progress_.CancelRequested()) {
       Show(std::string(FilesText::SyntaxInterrupted));
       Interrupted = true;
     }
@@ -102,8 +105,9 @@ bool TCheckRun::Execute(int32_t jobs) {
       if (OnLinkStepDone) OnLinkStepDone(row);
     };
     if (!Interrupted && ChkLinks &&
-        ShowProgressParallel(progress_, FilesText::LinkChecking, FilesText::ProgressTitle, last, 0,
-                             linkStep, jobs) < last) {
+        (ShowProgressParallel(progress_, FilesText::LinkChecking, FilesText::ProgressTitle, last, 0,
+                              linkStep, jobs) < last ||
+         progress_.CancelRequested())) {
       Show(std::string(FilesText::LinkInterrupted));
       Interrupted = true;
     }

@@ -32,6 +32,8 @@ class TProgress {
                      int32_t last) = 0;
   // `index` is taken next; `done` steps have finished before it.
   virtual void Step(int32_t index, int32_t done) = 0;
+  // A step has finished; `done` steps have, counting it.
+  virtual void Finished(int32_t /*done*/) {}
   // Lets the user act: after every step, and inside long steps.
   virtual void Pump() {}
   virtual bool CancelRequested() = 0;
@@ -42,12 +44,14 @@ using TProgressStep = std::function<void(int32_t index)>;
 
 // Calls `step` for each index from `first` to `last`, pumping after each,
 // and stops after a step once cancelling is requested: a step is never cut
-// short. Returns the last index processed (first - 1 when none was).
+// short. Returns the last index processed (first - 1 when none was). A
+// pass whose progress still asks to cancel when it returns was cancelled,
+// also when the step in progress was the last one.
 int32_t ShowProgress(TProgress& progress, std::string_view what, std::string_view title,
                      int32_t last, int32_t first, const TProgressStep& step);
-// The same on `jobs` threads, indexes handed out in order. Returns first - 1
-// plus the number of steps done, so that the pass was complete exactly when
-// it returns `last`.
+// The same on `jobs` threads, indexes handed out in order; once cancelling
+// is requested no thread takes another index, and the steps in progress
+// finish. Returns first - 1 plus the number of steps done.
 int32_t ShowProgressParallel(TProgress& progress, std::string_view what, std::string_view title,
                              int32_t last, int32_t first, const TProgressStep& step,
                              int32_t jobs);

@@ -126,7 +126,7 @@ TEST_F(CheckCommandsTest, EscDuringTheThirdOfTenPagesStopsAfterIt) {
   bool pressed = false;
   CheckWhile([&](TFormProgress* form) {
     const QModelIndex third = window_->ListModel().index(2, TFileListModel::colName);
-    if (form == nullptr || pressed || form->Label2->text() != "3/10" ||
+    if (form == nullptr || pressed || form->Label2->text() != "2/10" ||
         third.data(Qt::DecorationRole).value<QIcon>().cacheKey() != checking)
       return;
     EXPECT_EQ(form->windowTitle(), "Tarvel");
@@ -149,20 +149,37 @@ TEST_F(CheckCommandsTest, EscDuringTheThirdOfTenPagesStopsAfterIt) {
   EXPECT_EQ(Status(), FilesText::SyntaxInterrupted);
 }
 
-// The only index is also the last: the pass counts as complete, and the link
-// pass has a cancel button of its own.
-TEST_F(CheckCommandsTest, CancelOfTheOnlyPageStillRunsTheLinkPass) {
-  Write("only.html", SlowPage() + "<p><a href=\"gone.html\">g</a>");
+// With more threads than pages every page is under way at once: Esc lets
+// them finish and still ends the run as interrupted, without the link pass.
+// The counter counts the pages finished, never those only started.
+TEST_F(CheckCommandsTest, EscWhileEveryPageIsInProgressSkipsTheLinkPass) {
+  for (int i = 0; i < 10; ++i)
+    Write("p" + std::to_string(i) + ".html", SlowPage() + "<p><a href=\"gone.html\">g</a>");
   AddWritten();
+  window_->Check().Jobs = 16;
+  const qint64 checking = RowIcon(riChecking, siNone).cacheKey();
   bool pressed = false;
   CheckWhile([&](TFormProgress* form) {
-    if (form == nullptr || pressed || form->Label2->text() != "1/1") return;
-    form->CancelButton->click();
+    if (form == nullptr || !form->CancelButton->isEnabled()) return;
+    int32_t finished = 0;
+    for (int32_t row = 0; row < 10; ++row) {
+      const QModelIndex index = window_->ListModel().index(row, TFileListModel::colName);
+      if (index.data(Qt::DecorationRole).value<QIcon>().cacheKey() != checking) ++finished;
+    }
+    const int32_t counted = form->Label2->text().section('/', 0, 0).toInt();
+    EXPECT_LE(counted, finished);
+    if (pressed || finished == 10) return;
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form, &esc);
     pressed = true;
   });
   ASSERT_TRUE(pressed);
-  EXPECT_EQ(Row(0).Info, FilesText::BrokenLinks);
-  EXPECT_EQ(Status(), FilesText::CheckFinished);
+  for (int32_t row = 0; row < 10; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Row(row).Icon, riNoMessage);
+    EXPECT_EQ(Row(row).Info, "");  // no link pass
+  }
+  EXPECT_EQ(Status(), FilesText::SyntaxInterrupted);
 }
 
 TEST_F(CheckCommandsTest, ClearChkShowsKindsAndTheNextRunChecksAgain) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "defs/TextResources.h"
@@ -38,11 +39,13 @@ class RecordingProgress : public TProgress {
     steps.push_back(index);
     ++taken;
   }
+  void Finished(int32_t done) override { finished.push_back(done); }
   bool CancelRequested() override { return cancelAfter >= 0 && taken >= cancelAfter; }
   void End() override {}
 
   std::vector<std::string> passes;
   std::vector<int32_t> steps;
+  std::vector<int32_t> finished;
   int32_t taken = 0;
   int32_t cancelAfter = -1;
 };
@@ -62,6 +65,10 @@ TEST(ShowProgressParallelTest, EveryIndexRunsOnceAndCancellingOrAFailureStopsThe
     std::vector<int32_t> all(38);
     std::iota(all.begin(), all.end(), 3);
     EXPECT_EQ(ran, all);
+    // The steps finished are counted one by one, up to every step.
+    std::vector<int32_t> counts(38);
+    std::iota(counts.begin(), counts.end(), 1);
+    EXPECT_EQ(progress.finished, counts);
 
     // Each thread sees the cancel at its next turn; what it took runs whole.
     RecordingProgress cancelling;
@@ -241,13 +248,24 @@ TEST_F(CheckRunTest, CancellingFinishesTheStepAndSkipsTheRest) {
     EXPECT_EQ(list_.Rows(i).Icon, i < 3 ? riNoMessage : riHTML) << i;
 }
 
-TEST_F(CheckRunTest, ASinglePageCannotBeInterrupted) {
-  Add("only.html", PageText("Only", "<p>x"));
-  progress_.cancelAfter = 1;
-  TCheckRun run(list_, progress_);
-  EXPECT_TRUE(run.Execute());
-  EXPECT_EQ(progress_.passes.size(), 2u);
-  EXPECT_EQ(statuses_.back(), "チェック終了");
+// However many threads and pages: a cancel while the last pages are in
+// progress (each of them the first page of its thread) lets them finish and
+// still interrupts the run.
+TEST_F(CheckRunTest, ACancelDuringTheLastPagesInterruptsTheRun) {
+  for (int i = 0; i < 10; ++i) Add("p" + std::to_string(i) + ".html", PageText("P", "<p>x"));
+  list_.Sort();
+  for (const auto& [pages, jobs] : {std::pair{1, 1}, {10, 1}, {10, 16}}) {
+    SCOPED_TRACE(std::to_string(pages) + " pages, " + std::to_string(jobs) + " jobs");
+    RecordingProgress progress;
+    progress.cancelAfter = pages;  // once the last page is taken
+    TFileList list(CheckerDataTree(), records_);
+    for (int32_t i = 0; i < pages; ++i)
+      list.AddRow(std::make_unique<THTMLFile>(list_.Rows(i).Record->FileName, CheckerDataTree()));
+    TCheckRun run(list, progress);
+    EXPECT_FALSE(run.Execute(jobs));
+    EXPECT_EQ(progress.passes.size(), 1u);  // no link pass
+    for (int32_t i = 0; i < pages; ++i) EXPECT_EQ(list.Rows(i).Icon, riNoMessage) << i;
+  }
 }
 
 TEST_F(CheckRunTest, SkipLeavesCheckedPagesButLinkChecksThem) {
