@@ -29,6 +29,18 @@ inline constexpr std::string_view SaveFailed = "ファイルの保存に失敗�
 // Where a message stands: line, then column.
 inline constexpr std::string_view MessagePlace = "%s 行 %s 桁";
 
+// The settings file and the record file. The slots: what the system said
+// (the file and why), then the items that were not stored.
+inline constexpr std::string_view SettingsNotRead =
+    "設定ファイルを読み込めません。この起動では既定の設定を使います。\r\n%s";
+inline constexpr std::string_view SettingsDamaged =
+    "設定ファイルが壊れています。読み取れた設定だけを使います。\r\n%s";
+inline constexpr std::string_view SettingsNotStored =
+    "設定を保存できませんでした。設定はこの起動の間は有効です。\r\n%s\r\n保存できなかった項目: %s";
+inline constexpr std::string_view RecordsNotRead =
+    "チェック記録を読み込めません。この起動では記録を使わず、記録ファイルには書き込みません。\r\n%s (%s)";
+inline constexpr std::string_view RecordsDamaged =
+    "チェック記録が壊れています。この起動では記録を使わず、終了時に書き直します。\r\n%s (%s)";
 
 // The settings dialog. A "\r\n" breaks a label's line.
 inline constexpr std::string_view SettingsCaption = "設定";

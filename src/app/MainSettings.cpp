@@ -18,6 +18,7 @@
 #include "defs/ProgramSettings.h"
 #include "files/FilesMessages.h"
 #include "files/HFile.h"
+#include "parse/HErrors.h"
 #include "parse/TextUtils.h"
 
 namespace tarvel {
@@ -86,11 +87,51 @@ TMainSettings::TMainSettings(TFormTarvMain& window)
 TMainSettings::~TMainSettings() = default;
 
 void TMainSettings::Start() {
+  ReadIniFile();
+  ReadRecordFile();
   std::error_code error;
-  if (!std::filesystem::exists(regManager_->IniFileName, error))
+  if (!std::filesystem::exists(regManager_->IniFileName, error)) {
     Guarded([this] { WriteFirstRunValues(); });
+    StoreItems();
+  }
   LoadSettings();
   window_.FileList().Exts = LoadExtensionLists(window_.DataTree());
+}
+
+// The file is read here once, and every item is read from and written into
+// that copy; it reaches the file when StoreItems says so.
+void TMainSettings::ReadIniFile() {
+  const TSettingsFile file = ReadSettingsFile(regManager_->IniFileName);
+  regManager_->KeepInMemory(file.Text, file.ReadError);
+  regManager_->HoldWrites = true;
+  if (file.ReadError != 0)
+    ShowError(FormatMessage(AppText::SettingsNotRead,
+                            {regManager_->IniFileName + " (" + file.Reason + ")"}));
+  else if (file.Damaged)
+    ShowError(FormatMessage(AppText::SettingsDamaged, {regManager_->IniFileName}));
+}
+
+// Read at start rather than at the first addition of files, so that a file
+// that cannot be used is told before anything depends on it.
+void TMainSettings::ReadRecordFile() {
+  TCheckRecords& records = window_.Records();
+  records.Read();
+  if (records.ReadFailure().empty()) return;
+  ShowError(FormatMessage(records.Unreadable() ? AppText::RecordsNotRead : AppText::RecordsDamaged,
+                          {records.FileName(), records.ReadFailure()}));
+}
+
+bool TMainSettings::StoreItems() {
+  try {
+    regManager_->UpdateFile();
+    return true;
+  } catch (const EInOutError& failure) {
+    std::string items;
+    for (const std::string& name : regManager_->UnstoredItems())
+      items += (items.empty() ? "" : ", ") + name;
+    ShowError(FormatMessage(AppText::SettingsNotStored, {failure.what(), items}));
+    return false;
+  }
 }
 
 void TMainSettings::WriteFirstRunValues() {
@@ -132,14 +173,14 @@ void TMainSettings::LoadHistory() {
 // Without the section, or with damaged bytes, the design values stay.
 void TMainSettings::LoadEditorProp() {
   EditorProp1 = TEditorProp();
-  const TIniFile ini(regManager_->IniFileName);
+  const std::shared_ptr<TIniFile> ini = regManager_->Storage();
   std::string bytes;
-  ReadHexStream(ini, kEditorPropSection, kEditorPropSection, bytes);
+  if (ini) ReadHexStream(*ini, kEditorPropSection, kEditorPropSection, bytes);
   if (!bytes.empty()) EditorProp1 = ReadEditorProp(bytes);
 }
 
-// One failed write ends it: the next would fail as well, and one error box
-// says enough.
+// Every item goes into the kept copy, which then reaches the file in one
+// write; a failure names the items it kept from the file.
 void TMainSettings::SaveSettings() {
   Guarded([this] {
     Filer("TarvVersion").WriteString(kVersion);
@@ -149,6 +190,7 @@ void TMainSettings::SaveSettings() {
     SaveEditorProp();
     SaveHistory();
   });
+  StoreItems();
 }
 
 // A maximized window keeps the bounds of its last close in normal state.
@@ -176,9 +218,10 @@ void TMainSettings::SaveHistory() {
 }
 
 void TMainSettings::SaveEditorProp() {
-  TIniFile ini(regManager_->IniFileName);
-  WriteHexStream(ini, kEditorPropSection, kEditorPropSection, EditorPropBytes(EditorProp1));
-  ini.UpdateFile();
+  const std::shared_ptr<TIniFile> ini = regManager_->Storage();
+  if (!ini) return;
+  WriteHexStream(*ini, kEditorPropSection, kEditorPropSection, EditorPropBytes(EditorProp1));
+  regManager_->Written(*ini, kEditorPropSection);
 }
 
 bool TMainSettings::ConfirmClose() {
@@ -190,16 +233,17 @@ void TMainSettings::Shutdown() {
   SaveSettings();
 }
 
-// A record file that cannot be written keeps the records of earlier runs;
-// the window is closing, so nobody is told.
+// A record file that cannot be written keeps the records of earlier runs,
+// and the error box says why.
 void TMainSettings::WriteRecords() {
   if (!window_.Actions().Get(TActionId::RecordChk)->isChecked() || window_.Records().Pending())
     return;
   window_.ShowStatus(QtText(FilesText::WritingRecords));
-  const TWaitCursor wait;
   try {
+    const TWaitCursor wait;
     window_.Records().Write(window_.FileList(), MaxRecordCount(Filer("MaxRecCount").ReadString()));
-  } catch (const EInOutError&) {
+  } catch (const EInOutError& failure) {
+    ShowError(FormatMessage(FilesText::RecordsNotWritten, {failure.what()}));
   }
 }
 

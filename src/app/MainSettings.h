@@ -4,9 +4,12 @@
 // shutdown itself: the closing question, the check records, then the
 // settings.
 //
-// A step that fails is shown in the error box and the rest goes on: a
-// start-up step leaves its item at the default, a failed shutdown ends
-// the settings' writing but not the program.
+// The INI file is read once at start and written once at shutdown (and
+// when the settings dialog stores its items); every item is read from and
+// written into the copy in between. A step that fails is shown in the
+// error box and the rest goes on: a start-up step leaves its item at the
+// default, a file that cannot be read or written is told, naming the items
+// not stored, and the settings stay in effect for the rest of the run.
 #pragma once
 
 #include <QString>
@@ -43,6 +46,9 @@ class TMainSettings {
   // At shutdown: the check records (when recording is on and the record
   // file was read), then the settings.
   void Shutdown();
+  // Writes the items changed since the last store to the INI file; false,
+  // after the error box naming them, when it cannot be written.
+  bool StoreItems();
 
   TRegManager& RegManager1() { return *regManager_; }
 
@@ -54,6 +60,8 @@ class TMainSettings {
   std::function<bool(const QString& question)> AskClose;
 
  private:
+  void ReadIniFile();
+  void ReadRecordFile();
   void WriteFirstRunValues();
   void LoadBounds();
   void SaveBounds();

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -144,6 +145,7 @@ QGroupBox* TFormTarvSettings::BuildExtGroup(int n) {
   group.List = new QListWidget;
   group.Delete = new QPushButton(QString::fromUtf8(kExtGroups[n].deleteCaption));
   connect(group.Edit, &QLineEdit::textChanged, this, [this, n] { EditChange(n); });
+  group.Edit->installEventFilter(this);
   connect(group.Add, &QPushButton::clicked, this, [this, n] { AddClick(n); });
   connect(group.Delete, &QPushButton::clicked, this, [this, n] { DeleteClick(n); });
   connect(group.List, &QListWidget::itemSelectionChanged, this, &TFormTarvSettings::ListBoxClick);
@@ -238,6 +240,22 @@ void TFormTarvSettings::AddClick(int n) {
   UpdateAddButtons();
 }
 
+// Enter in an extension edit that holds text adds it, when it may be added,
+// and never presses OK: that would drop the text typed.
+bool TFormTarvSettings::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    for (int n = 0; n < 4; ++n) {
+      if (watched != ExtGroups[n].Edit || (key != Qt::Key_Return && key != Qt::Key_Enter) ||
+          ExtGroups[n].Edit->text().isEmpty())
+        continue;
+      if (ExtGroups[n].Add->isEnabled()) AddClick(n);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 void TFormTarvSettings::ListBoxClick() {
   for (const TExtGroup& group : ExtGroups)
     group.Delete->setEnabled(!group.List->selectedItems().isEmpty());
@@ -280,7 +298,8 @@ void TFormTarvSettings::StoreEndTags() {
   window_.DataTree().WriteValue(kEndTagReport, report);
 }
 
-// The two INI items reach the file at once.
+// The two INI items reach the file at once; when it cannot be written they
+// stay in effect for the run, and the error box names them.
 void TFormTarvSettings::StoreGeneral() {
   TRegManager& ini = window_.Settings().RegManager1();
   const int32_t maxCount = MaxRecordCount(EditMaxRecCount->text().toStdString());
@@ -290,6 +309,7 @@ void TFormTarvSettings::StoreGeneral() {
   actions.Get(TActionId::ChkSkip)->setChecked(CheckBoxChkSkip->isChecked());
   actions.Get(TActionId::RecordChk)->setChecked(CheckBoxRecChk->isChecked());
   ini.Filer("AutoChkOpen").WriteBool(CheckBoxAutoChkOpen->isChecked());
+  window_.Settings().StoreItems();
 }
 
 void TFormTarvSettings::Button3Click() {
@@ -307,9 +327,12 @@ void TFormTarvSettings::ResetGeneral() {
     box->setChecked(true);
 }
 
+// The texts waiting in the edits may be duplicates of the lists now.
 void TFormTarvSettings::ResetExtensions() {
   for (int n = 0; n < 4; ++n)
     FillList(ExtGroups[n].List, window_.DataTree().ReadValue(ExtPath("default", n)));
+  UpdateAddButtons();
+  ListBoxClick();
 }
 
 void TFormTarvSettings::ResetEndTags() {

@@ -90,6 +90,9 @@ class TFormTarvSettings : public QDialog {
   QLineEdit* EditLeadStr = nullptr;
   QLineEdit* EditPunctuationStr = nullptr;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QWidget* BuildGeneralTab();
   QWidget* BuildFileKindsTab();

@@ -37,7 +37,7 @@ constexpr TPropBox kDisplayBoxes[] = {
     {"CheckBoxRuler", "ルーラー(&G)", &TEditorProp::RulerVisible},
     {"CheckBoxShowRet", "改行コード(&H)", &TEditorProp::RetMarkVisible},
 };
-// The caret's ten switches; CheckBoxTabIndent, shown among them, edits none.
+// The caret's ten switches; CheckBoxTabIndent, shown second, is the eleventh.
 constexpr TPropBox kCaretBoxes[] = {
     {"CheckBoxAutoIndent", "改行時にオートインデント(&I)", &TEditorProp::AutoIndent},
     {"CheckBoxBackSpaceUnIndent", "バックスペースでアンインデント(&B)",
@@ -167,7 +167,7 @@ QGroupBox* TFormTarvSettings::BuildCaretGroup() {
   for (const auto& [name, caption, member] : kCaretBoxes)
     layout->addWidget(PropBox(name, caption, member));
   CheckBoxTabIndent =
-      PropBox("CheckBoxTabIndent", "オートインデント時にタブ文字を使う(&T)", nullptr);
+      PropBox("CheckBoxTabIndent", "オートインデント時にタブ文字を使う(&T)", &TEditorProp::TabIndent);
   layout->insertWidget(1, CheckBoxTabIndent);
   ComboBox2 = NumberList(kTabWidths);
   auto* tabRow = new QHBoxLayout;

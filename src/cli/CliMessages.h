@@ -34,10 +34,13 @@ inline constexpr std::string_view UnknownFormat = "未知の形式です: %s";
 inline constexpr std::string_view BadJobs = "--jobs には1以上の整数が必要です";
 inline constexpr std::string_view UnknownOption = "未知のオプションです: %s";
 inline constexpr std::string_view NoPath = "パスが指定されていません";
+inline constexpr std::string_view EmptyPath = "空のパスは指定できません";
 
 // After the path: the reason. A settings file not read leaves the defaults.
 inline constexpr std::string_view SettingsNotRead = "設定ファイルを読めません (%s)";
 inline constexpr std::string_view RecordsRefused = "チェック記録として使えません (%s)";
+// A record file that cannot be read is not written either.
+inline constexpr std::string_view RecordsNotRead = "チェック記録を読めません (%s)";
 inline constexpr std::string_view PathNotRead = "読めません (%s)";
 // The slot is the number of seconds waited.
 inline constexpr std::string_view PipeSilent = "パイプから%s秒間何も届きません";

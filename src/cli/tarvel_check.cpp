@@ -21,6 +21,7 @@
 #include <future>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,12 @@ bool ParseJobs(std::string_view text, int32_t& jobs) {
   return !text.empty() && error == std::errc() && stop == end && jobs >= 1;
 }
 
+// An empty path names nothing to check; unlike the other usage errors it
+// is told in one line, without the usage text.
+struct TEmptyPath : std::invalid_argument {
+  TEmptyPath() : std::invalid_argument(std::string(CliText::EmptyPath)) {}
+};
+
 // Raises std::invalid_argument, saying why, when the arguments are wrong.
 void ParseArguments(int argc, char** argv, Options& options, bool& help) {
   bool pathsOnly = false;
@@ -80,7 +87,8 @@ void ParseArguments(int argc, char** argv, Options& options, bool& help) {
       return true;
     };
     std::string text;
-    if (pathsOnly || arg.empty() || arg[0] != '-' || arg == "-") {
+    if (arg.empty()) throw TEmptyPath();
+    if (pathsOnly || arg[0] != '-' || arg == "-") {
       options.paths.push_back(arg);
     } else if (arg == "--") {
       pathsOnly = true;
@@ -320,6 +328,9 @@ int Run(int argc, char** argv) {
   bool help = false;
   try {
     ParseArguments(argc, argv, options, help);
+  } catch (const TEmptyPath& wrong) {
+    std::cerr << CliText::kPrefix << wrong.what() << "\n";
+    return 2;
   } catch (const std::invalid_argument& wrong) {
     std::cerr << CliText::kPrefix << wrong.what() << "\n" << CliText::Usage;
     return 2;
@@ -348,6 +359,10 @@ int Run(int argc, char** argv) {
     readFailed = !ExpandPaths(options.paths, paths, pathArguments, names) || readFailed;
     list.AddFileList(paths);
     names.Bind(list, paths, pathArguments);
+  }
+  if (records.Unreadable()) {
+    Complain(records.FileName(), FormatMessage(CliText::RecordsNotRead, {records.ReadFailure()}));
+    readFailed = true;
   }
   LoadAheadUntilReady(checkers, list, check.chkSkip);
   // The settings hold no Checker node, so the definitions move in whole.

@@ -94,7 +94,8 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
   Parse(text);
 }
 
-TIniFile::TIniFile(std::string fileName, std::string_view text) : fileName_(std::move(fileName)) {
+TIniFile::TIniFile(std::string fileName, std::string_view text, int readError)
+    : fileName_(std::move(fileName)), readError_(readError) {
   Parse(text);
 }
 

@@ -48,8 +48,10 @@ class TIniFile {
   // Reads the file. A file that does not exist reads as empty; so does one
   // that cannot be read, which UpdateFile then refuses to replace.
   explicit TIniFile(std::string fileName);
-  // Takes `text` as the file's content, read already by the caller.
-  TIniFile(std::string fileName, std::string_view text);
+  // Takes `text` as the file's content, read already by the caller; a
+  // `readError` (an errno) says the file could not be read, which
+  // UpdateFile then refuses to replace.
+  TIniFile(std::string fileName, std::string_view text, int readError = 0);
   TIniFile(const TIniFile&) = delete;
   TIniFile& operator=(const TIniFile&) = delete;
 

@@ -3,12 +3,15 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "parse/TextUtils.h"
+#include "parse/Utf8.h"
 
 namespace tarvel {
 namespace {
@@ -73,9 +76,38 @@ std::filesystem::path SettingsPath() {
   return std::filesystem::path(HomeFolder()) / ".config" / "tarvel";
 }
 
+bool HoldsForeignBytes(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = Utf8SequenceLength(text, at);
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte == 0 || (length == 1 && byte >= 0x80)) return true;
+    at += length;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::span<const TSettingItem> ProgramSettingItems() { return kItems; }
+
+TSettingsFile ReadSettingsFile(const std::string& path) {
+  TSettingsFile file;
+  try {
+    // LoadFileText refuses what is no regular file before opening it, so a
+    // FIFO is never waited on.
+    std::error_code ignored;
+    if (!LoadFileText(path, file.Text) && std::filesystem::exists(path, ignored)) {
+      file.ReadError = EIO;
+      file.Reason = std::strerror(EIO);
+    }
+  } catch (const EInOutError& failure) {
+    file.Text.clear();
+    file.ReadError = failure.ErrorNumber;
+    file.Reason = failure.Reason;
+  }
+  file.Damaged = HoldsForeignBytes(file.Text);
+  return file;
+}
 
 std::string SettingsFolder() {
   const std::filesystem::path folder = SettingsPath();

@@ -38,6 +38,21 @@ std::string SettingsFolder();
 // tarvel.ini in the settings folder.
 std::string IniFilePath();
 
+// A settings file as read once, at start.
+struct TSettingsFile {
+  std::string Text;  // empty when missing or unreadable
+  // The errno when the file is there but could not be read (no regular
+  // file, no permission), 0 otherwise; such a file must not be replaced.
+  int ReadError = 0;
+  std::string Reason;  // why it could not be read, in words
+  // Read, but holding bytes no settings file has (NUL, invalid UTF-8).
+  bool Damaged = false;
+};
+
+// Reads `path` whole, without waiting on a FIFO or a device: only a regular
+// file is read.
+TSettingsFile ReadSettingsFile(const std::string& path);
+
 // A manager of INI type on `iniFileName` holding the program's items, which
 // reports misuse through `onError`.
 std::unique_ptr<TRegManager> CreateRegManager(TRegErrorHandler onError,

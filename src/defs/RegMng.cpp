@@ -207,8 +207,25 @@ void TRegManager::ShowError(const std::string& message) const {
   if (OnError) OnError(message);
 }
 
-void TRegManager::KeepInMemory(std::string_view text) {
-  kept_ = std::make_shared<TIniFile>(IniFileName, text);
+void TRegManager::KeepInMemory(std::string_view text, int readError) {
+  kept_ = std::make_shared<TIniFile>(IniFileName, text, readError);
+}
+
+std::shared_ptr<TIniFile> TRegManager::Storage() { return filer_.OpenStorage(); }
+
+void TRegManager::Written(TIniFile& ini, std::string_view name) {
+  if (!name.empty() && std::find(unstored_.begin(), unstored_.end(), name) == unstored_.end())
+    unstored_.emplace_back(name);
+  if (!HoldWrites || &ini != kept_.get()) UpdateFile(ini);
+}
+
+void TRegManager::UpdateFile() {
+  if (kept_) UpdateFile(*kept_);
+}
+
+void TRegManager::UpdateFile(TIniFile& ini) {
+  ini.UpdateFile();
+  unstored_.clear();
 }
 
 std::shared_ptr<TIniFile> TRegFiler::OpenStorage() const {
@@ -234,12 +251,16 @@ void TRegFiler::WriteRaw(std::string_view section, std::string_view ident,
                          std::string_view value) const {
   if (const std::shared_ptr<TIniFile> ini = OpenStorage()) {
     ini->WriteString(section, ident, value);
-    ini->UpdateFile();
+    manager_.Written(*ini, {});
   }
 }
 
 void TRegFiler::WriteCurrent(std::string_view value) const {
-  if (current_) WriteRaw(current_->Section, current_->Ident, value);
+  if (!current_) return;
+  if (const std::shared_ptr<TIniFile> ini = OpenStorage()) {
+    ini->WriteString(current_->Section, current_->Ident, value);
+    manager_.Written(*ini, current_->Name);
+  }
 }
 
 bool TRegFiler::ReadBool() const {
@@ -295,7 +316,7 @@ void TRegFiler::WriteFont(const TFont& font) const {
   ini->WriteString(section, stem + "_FontColor", ColorToString(font.Color));
   ini->WriteString(section, stem + "_FontStyle", std::to_string(font.Style));
   ini->WriteString(section, stem + "_FontCharset", std::to_string(font.Charset));
-  ini->UpdateFile();
+  manager_.Written(*ini, current_->Name);
 }
 
 void TRegFiler::ReadStrings(std::vector<std::string>& list) const {
@@ -311,7 +332,7 @@ void TRegFiler::WriteStrings(const std::vector<std::string>& list) const {
   if (const std::shared_ptr<TIniFile> ini = OpenStorage()) {
     WriteLineSet(*ini, current_->Section, current_->Ident + "_ItemCount", current_->Ident + "_Item",
                  list);
-    ini->UpdateFile();
+    manager_.Written(*ini, current_->Name);
   }
 }
 
@@ -325,7 +346,7 @@ void TRegFiler::WriteStream(std::string_view bytes) const {
   if (!current_) return;
   if (const std::shared_ptr<TIniFile> ini = OpenStorage()) {
     WriteHexStream(*ini, current_->Section, current_->Ident, bytes);
-    ini->UpdateFile();
+    manager_.Written(*ini, current_->Name);
   }
 }
 

@@ -9,7 +9,8 @@
 // it changed anything, replaces the file before it returns; nothing is kept
 // between operations. A manager given the file's text with KeepInMemory
 // instead answers every operation from that one copy, and writes change the
-// copy and then the file.
+// copy and then the file; with HoldWrites set they change only the copy,
+// and UpdateFile writes it, so that a hundred items cost one write.
 //
 // Misuse (an unknown item name, no INI file name, the registry form) is
 // reported through the manager's OnError, which the desktop program shows as
@@ -157,15 +158,34 @@ class TRegManager {
   TRegFiler& Filer(std::string_view name);
 
   // Takes `text` as the content of IniFileName, read once: a large file is
-  // not read again for every item, and a pipe can be read only once.
-  void KeepInMemory(std::string_view text);
+  // not read again for every item, and a pipe can be read only once. A
+  // `readError` (an errno) says the file could not be read: it is then
+  // never replaced, as TIniFile does.
+  void KeepInMemory(std::string_view text, int readError = 0);
+  // The kept copy, or the file read now; nullptr, after the misuse
+  // message, when there is none to use.
+  std::shared_ptr<TIniFile> Storage();
+  // Called after a write into `ini` of the item `name` (empty for none):
+  // writes the file unless the write is held in the kept copy.
+  void Written(TIniFile& ini, std::string_view name);
+  // Writes the kept copy when it changed. Raises EInOutError; the items
+  // written since the last write that succeeded are then UnstoredItems.
+  void UpdateFile();
+  // The names of the items written but not yet in the file, in the order
+  // of their first write.
+  const std::vector<std::string>& UnstoredItems() const { return unstored_; }
+
+  // Writes change only the kept copy until UpdateFile.
+  bool HoldWrites = false;
 
  private:
   friend class TRegFiler;
 
   std::shared_ptr<TIniFile> kept_;  // set by KeepInMemory
+  std::vector<std::string> unstored_;
 
   void ShowError(const std::string& message) const;
+  void UpdateFile(TIniFile& ini);
 
   TRegFiler filer_;
 };

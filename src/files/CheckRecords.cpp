@@ -9,6 +9,7 @@
 
 #include "defs/ProgramSettings.h"
 #include "files/FileList.h"
+#include "files/FilesMessages.h"
 #include "files/HHtmlFile.h"
 #include "parse/TextUtils.h"
 
@@ -45,15 +46,30 @@ std::optional<TFileStamp> RecordedStamp(const TDataNode& record) {
 TCheckRecords::TCheckRecords(std::string fileName)
     : fileName_(std::move(fileName)), tree_(EmptyTree()) {}
 
-void TCheckRecords::Load() {
-  pending_ = false;
+void TCheckRecords::Read() {
+  read_ = true;
   std::error_code error;
-  if (!std::filesystem::exists(fileName_, error)) return;
+  if (fileName_.empty() || !std::filesystem::exists(fileName_, error)) return;
   try {
     tree_->LoadFromFile(fileName_);
-  } catch (const std::exception&) {
+    // The reader takes any bytes; a file of records has its Files node.
+    if (tree_->FindNode("Files") == nullptr && std::filesystem::file_size(fileName_, error) > 0) {
+      tree_ = EmptyTree();
+      readFailure_ = FilesText::NoRecordForm;
+    }
+  } catch (const EInOutError& failure) {
     tree_ = EmptyTree();
+    readFailure_ = failure.Reason;
+    unreadable_ = true;
+  } catch (const std::exception& failure) {
+    tree_ = EmptyTree();
+    readFailure_ = failure.what();
   }
+}
+
+void TCheckRecords::Load() {
+  if (!read_) Read();
+  pending_ = false;
 }
 
 bool TCheckRecords::Restore(THTMLFile& file, TFileListRow& row) {
@@ -83,7 +99,7 @@ bool TCheckRecords::Restore(THTMLFile& file, TFileListRow& row) {
 }
 
 void TCheckRecords::Write(const TFileList& list, int32_t maxCount) {
-  if (pending_) return;
+  if (pending_ || unreadable_) return;
   for (int32_t i = 0; i < list.Count(); ++i) {
     THTMLFile* page = list.Rows(i).Html();
     if (page == nullptr || !page->Checked()) continue;
@@ -111,6 +127,7 @@ void TCheckRecords::Clear() {
   if (std::filesystem::symlink_status(fileName_, ignored).type() ==
       std::filesystem::file_type::regular)
     std::filesystem::remove(fileName_, ignored);
+  unreadable_ = unreadable_ && std::filesystem::exists(fileName_, ignored);
   tree_ = EmptyTree();
 }
 

@@ -30,9 +30,19 @@ class TCheckRecords {
   // Set until Load has run.
   bool Pending() const { return pending_; }
 
-  // Reads the record file into the tree and clears Pending. A missing file
-  // leaves the tree empty; an unreadable one gives an empty tree.
+  // Reads the record file into the tree, once. A missing file leaves the
+  // tree empty; a file that cannot be read (no regular file, no permission;
+  // a FIFO is never waited on) or parsed gives an empty tree and says why
+  // in ReadFailure.
+  void Read();
+  // Read unless done, then clears Pending.
   void Load();
+  // Why the record file could not be read, in words; empty when it was read
+  // or is missing.
+  const std::string& ReadFailure() const { return readFailure_; }
+  // The record file is there but could not be read: it may hold records of
+  // other pages, so Write leaves it alone.
+  bool Unreadable() const { return unreadable_; }
   // When the tree holds a record for `file`'s path whose Age and Size equal
   // the file's CurrentAge (an Age of 0 or -1 never matches: it is no real
   // time), gives `file` the recorded anchors, local links (without
@@ -45,8 +55,9 @@ class TCheckRecords {
   // Unless Pending: merges in the record of every Checked HTML row (Age 0
   // for a page with unsaved changes), drops the records created first while
   // there are more than `maxCount`, and writes the file. Without a Files
-  // node nothing is written. Raises EInOutError when the file cannot be
-  // written; it then stays as it was, with the records of earlier runs.
+  // node, or when the file was Unreadable, nothing is written. Raises
+  // EInOutError when the file cannot be written; it then stays as it was,
+  // with the records of earlier runs.
   void Write(const TFileList& list, int32_t maxCount);
   // Deletes the record file when it is a regular file (a symbolic link, a
   // device or a folder in its place is left as it is) and empties the tree.
@@ -55,7 +66,10 @@ class TCheckRecords {
  private:
   std::string fileName_;
   std::unique_ptr<TDataNode> tree_;
+  std::string readFailure_;
   bool pending_ = true;
+  bool read_ = false;
+  bool unreadable_ = false;
 };
 
 // The MaxRecCount setting as a number; 1000 when it is not a decimal number.

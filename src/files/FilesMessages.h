@@ -69,6 +69,8 @@ inline constexpr std::string_view WritingRecords =
     "終了処理中 - 今回チェックしたHTML文書のリンク情報を記録しています";
 // The record file is named before it; the slot is the reason.
 inline constexpr std::string_view RecordsNotWritten = "チェック記録を書き込めません (%s)";
+// Why a record file that was read gives no records.
+inline constexpr std::string_view NoRecordForm = "チェック記録の形式ではありません";
 inline constexpr std::string_view StartingChecker = "構文チェッカ起動中";
 inline constexpr std::string_view SyntaxChecking = "構文チェック中";
 inline constexpr std::string_view SyntaxCheckingFile = "構文チェック中 : %s";

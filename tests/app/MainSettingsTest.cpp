@@ -1,10 +1,14 @@
 #include "app/MainSettings.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -14,13 +18,16 @@
 
 #include "app/AppMessages.h"
 #include "app/AppTestSupport.h"
+#include "app/SettingsDialog.h"
 #include "defs/EditorProp.h"
 #include "defs/IniFile.h"
+#include "defs/RegMng.h"
 #include "defs/TextResources.h"
 #include "files/FileList.h"
 #include "files/FilesMessages.h"
 #include "files/HFile.h"
 #include "files/HHtmlFile.h"
+#include "parse/HErrors.h"
 
 #include "StandInEditor.h"
 
@@ -268,9 +275,11 @@ TEST_F(MainSettingsTest, DamagedIniStartsWithDefaults) {
   EXPECT_FALSE(Checked(*window, TActionId::ChkSkip));  // a stored TRUE is no number
   EXPECT_TRUE(Checked(*window, TActionId::ChkLinks));
   EXPECT_EQ(window->FileList().Exts.HTML, (std::vector<std::string>{"htm", "html", "shtml"}));
+  EXPECT_EQ(boxes_.Shown, std::vector<std::string>{kErrorBox + FormatMessage(AppText::SettingsDamaged,
+                                                                             {IniPath()})});
   EXPECT_TRUE(window->close());
   EXPECT_EQ(Ini("CheckOptions", "Skip"), "0");
-  EXPECT_EQ(boxes_.Shown, std::vector<std::string>{});
+  EXPECT_EQ(boxes_.Shown.size(), 1u);
 }
 
 // The damaged set is reported, the editors get the design values and the
@@ -297,9 +306,10 @@ TEST_F(MainSettingsTest, BadHistoryIsReportedAndTheRestIsRead) {
   EXPECT_EQ(Ini("CheckOptions", "DirHist"), "");
 }
 
-// Permission bits refuse the writes also to an administrator. One box tells
-// it at shutdown; the records are still tried and the window still closes.
-TEST_F(MainSettingsTest, UnwritableSettingsFolderIsReportedOnceAtShutdown) {
+// Permission bits refuse the writes also to an administrator. At shutdown
+// one box tells of the records and one names every item not stored; the
+// window still closes.
+TEST_F(MainSettingsTest, UnwritableSettingsFolderIsReportedAtShutdown) {
   {
     auto window = NewWindow();
     EXPECT_TRUE(window->close());
@@ -311,23 +321,93 @@ TEST_F(MainSettingsTest, UnwritableSettingsFolderIsReportedOnceAtShutdown) {
   ASSERT_EQ(::chmod(home_.Path().c_str(), 0555), 0);
   EXPECT_TRUE(window->close());
   ASSERT_EQ(::chmod(home_.Path().c_str(), 0755), 0);
-  ASSERT_EQ(boxes_.Shown.size(), 1u);
-  EXPECT_EQ(boxes_.Shown[0].rfind(kErrorBox, 0), 0u) << boxes_.Shown[0];
-  EXPECT_EQ(window->StatusBar1->text().toStdString(), FilesText::WritingRecords);
+  ASSERT_EQ(boxes_.Shown.size(), 2u);
+  EXPECT_EQ(boxes_.Shown[0].rfind(kErrorBox + "チェック記録を書き込めません", 0), 0u)
+      << boxes_.Shown[0];
+  EXPECT_EQ(boxes_.Shown[1].rfind(kErrorBox + "設定を保存できませんでした", 0), 0u)
+      << boxes_.Shown[1];
+  EXPECT_NE(boxes_.Shown[1].find("保存できなかった項目: TarvVersion, FormMaximized, FormPosX"),
+            std::string::npos)
+      << boxes_.Shown[1];
+  EXPECT_NE(boxes_.Shown[1].find("TEditorProp, DirHistry"), std::string::npos);
   EXPECT_EQ(ReadFileBytes(IniPath()), before);
   EXPECT_FALSE(std::filesystem::exists(RecordPath()));
 }
 
-// An INI file that cannot be read gives the defaults; replacing it at
-// shutdown would lose it, so that is refused and told.
-TEST_F(MainSettingsTest, UnreadableIniStartsWithDefaultsAndIsKept) {
-  std::filesystem::create_directory(IniPath());
-  auto window = NewWindow();
-  EXPECT_EQ(boxes_.Shown, std::vector<std::string>{});
-  EXPECT_TRUE(Checked(*window, TActionId::ChkLinks));
-  EXPECT_TRUE(window->close());
-  EXPECT_EQ(boxes_.Shown.size(), 1u);
-  EXPECT_TRUE(std::filesystem::is_directory(IniPath()));
+// A settings or record file that cannot be read is told at start, in one
+// box, and never waited on; the defaults are used. One that cannot be read
+// is kept as it is: it may hold what this run could not see.
+TEST_F(MainSettingsTest, UnreadableSettingsAndRecordFilesAreReportedAtStart) {
+  using namespace std::string_view_literals;
+  enum TKind { kFolder, kFifo, kNoPermission, kRandomBytes };
+  const std::string_view randomBytes = "\x8F\0\xC3<Files\x01>\xFF\xFE\x00<\n\x9A"sv;
+  for (const char* name : {"tarvel.ini", "tarvel.lst"}) {
+    for (const TKind kind : {kFolder, kFifo, kNoPermission, kRandomBytes}) {
+      if (kind == kNoPermission && ::geteuid() == 0) continue;  // root reads it all the same
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(kind));
+      const std::string path = HomePath(name);
+      std::filesystem::remove_all(IniPath());
+      std::filesystem::remove_all(RecordPath());
+      if (kind == kFolder) std::filesystem::create_directory(path);
+      if (kind == kFifo) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }
+      if (kind == kNoPermission) {
+        WriteFileBytes(path, "[CheckOptions]\nCheckLinks=0\n");
+        ::chmod(path.c_str(), 0200);
+      }
+      if (kind == kRandomBytes) WriteFileBytes(path, randomBytes);
+      boxes_.Shown.clear();
+      auto window = NewWindow();
+      ASSERT_EQ(boxes_.Shown.size(), 1u);
+      EXPECT_EQ(boxes_.Shown[0].rfind(kErrorBox, 0), 0u);
+      EXPECT_NE(boxes_.Shown[0].find(path), std::string::npos) << boxes_.Shown[0];
+      EXPECT_TRUE(Checked(*window, TActionId::ChkLinks));
+      AddCheckedPage(*window, HomePath("index.html"));
+      EXPECT_TRUE(window->close());
+      const std::filesystem::file_status status = std::filesystem::symlink_status(path);
+      if (kind == kFolder) { EXPECT_TRUE(std::filesystem::is_directory(status)); }
+      if (kind == kFifo) { EXPECT_TRUE(std::filesystem::is_fifo(status)); }
+      ::chmod(path.c_str(), 0644);
+      if (kind == kNoPermission) { EXPECT_EQ(ReadFileBytes(path), "[CheckOptions]\nCheckLinks=0\n"); }
+      // Damaged records are written anew; a damaged INI keeps its bytes.
+      if (kind == kRandomBytes && path == RecordPath()) {
+        EXPECT_EQ(ReadFileBytes(path).rfind("<Files>", 0), 0u);
+      }
+      if (kind == kRandomBytes && path == IniPath()) {
+        EXPECT_EQ(ReadFileBytes(path).rfind(randomBytes, 0), 0u);
+      }
+    }
+  }
+}
+
+// OK in the settings dialog with an INI file that cannot be written keeps
+// the program running, names the two items it stores at once, and keeps
+// them in effect for the run.
+TEST_F(MainSettingsTest, SettingsDialogOkWithAnUnwritableIniNamesTheItemsAndGoesOn) {
+  for (const bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "a folder in its place" : "its folder not writable");
+    std::filesystem::remove_all(IniPath());
+    if (folder) std::filesystem::create_directory(IniPath());
+    auto window = NewWindow();
+    if (!folder) { ASSERT_EQ(::chmod(home_.Path().c_str(), 0555), 0); }
+    boxes_.Shown.clear();
+    {
+      TFormTarvSettings dialog(*window);
+      dialog.EditMaxRecCount->setText("7");
+      dialog.CheckBoxAutoChkOpen->setChecked(false);
+      dialog.Button1->click();
+    }
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].rfind(kErrorBox + "設定を保存できませんでした", 0), 0u);
+    EXPECT_NE(boxes_.Shown[0].find("保存できなかった項目: MaxRecCount, AutoChkOpen"),
+              std::string::npos)
+        << boxes_.Shown[0];
+    TRegManager& ini = window->Settings().RegManager1();
+    EXPECT_EQ(ini.Filer("MaxRecCount").ReadString(), "7");
+    EXPECT_FALSE(ini.Filer("AutoChkOpen").ReadBool());
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(::chmod(home_.Path().c_str(), 0755), 0);
+    EXPECT_EQ(boxes_.Shown.size(), 2u);  // and once more at shutdown
+  }
 }
 
 }  // namespace
