@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QApplication>
+#include <QKeyEvent>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +32,12 @@ std::vector<std::string> Items(const QListWidget* list) {
   std::vector<std::string> items;
   for (int i = 0; i < list->count(); ++i) items.push_back(list->item(i)->text().toStdString());
   return items;
+}
+
+// As a key press reaches a widget: an ignored one goes on to its parents.
+void PressKey(QWidget* widget, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
 }
 
 class SettingsDialogTest : public EditorTest {
@@ -226,6 +234,47 @@ TEST_F(SettingsDialogTest, AddButtonsFollowTheTextInEveryGroup) {
   text.Add->click();
   EXPECT_EQ(Items(text.List).back(), "asp");
   EXPECT_FALSE(image.Add->isEnabled());  // now a duplicate
+}
+
+// Enter adds what the edit holds instead of pressing OK, which would drop
+// it; after the defaults are back, a waiting text that is now a duplicate
+// can no longer be added.
+TEST_F(SettingsDialogTest, EnterAddsAnExtensionAndAResetRecomputesTheAddButtons) {
+  auto dialog = NewDialog();
+  dialog->show();
+  auto& html = dialog->ExtGroups[0];
+  html.Edit->setFocus();
+  html.Edit->setText("php");
+  PressKey(html.Edit, Qt::Key_Return);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(Items(html.List).back(), "php");
+  EXPECT_TRUE(html.Edit->text().isEmpty());
+  html.Edit->setText("htm");  // a duplicate: Enter neither adds it nor presses OK
+  PressKey(html.Edit, Qt::Key_Enter);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(html.Edit->text().toStdString(), "htm");
+
+  html.List->clear();
+  html.Edit->setText("html");
+  ASSERT_TRUE(html.Add->isEnabled());
+  dialog->PageControl1->setCurrentIndex(1);
+  dialog->Button3->click();
+  EXPECT_FALSE(html.Add->isEnabled());
+}
+
+// A box stores its switch on OK and shows it again when the dialog opens
+// once more.
+TEST_F(SettingsDialogTest, EveryEditorBoxShowsItsStoredValueAgain) {
+  const char* boxes[] = {"CheckBoxAutoIndent", "CheckBoxTabIndent", "CheckBoxSoftTab",
+                         "CheckBoxWordBreak", "CheckBoxFreeRow"};
+  {
+    auto dialog = NewDialog();
+    for (const char* name : boxes) Box(*dialog, name)->setChecked(true);
+    dialog->Button1->click();
+  }
+  EXPECT_TRUE(Prop().TabIndent);
+  auto dialog = NewDialog();
+  for (const char* name : boxes) EXPECT_TRUE(Box(*dialog, name)->isChecked()) << name;
 }
 
 TEST_F(SettingsDialogTest, DeleteButtonsFollowTheSelectionInEveryGroup) {

@@ -290,6 +290,34 @@ TEST_F(TarvelCheckTest, RecordFileThatCannotBeWrittenIsKeptAndFailsTheRun) {
   }
 }
 
+// A record file it cannot read may hold the records of pages outside the
+// run: one line tells it, the pages are checked without records, and the
+// file is never written over.
+TEST_F(TarvelCheckTest, RecordFileThatCannotBeReadIsToldAndKept) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads the file all the same";
+  Write("site/index.html", kStrictDocTypeLine + "<title>i</title><p>x</p>\n");
+  Write("records.lst", "earlier");
+  ASSERT_EQ(::chmod((temp_.Path() + "/records.lst").c_str(), 0200), 0);
+  const Result result = RunChecker(temp_.Path(), "--records records.lst site");
+  ASSERT_EQ(::chmod((temp_.Path() + "/records.lst").c_str(), 0644), 0);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "tarvel-check: records.lst: チェック記録を読めません (" +
+                            std::string(std::strerror(EACCES)) + ")\n");
+  EXPECT_EQ(ReadFileBytes(temp_.Path() + "/records.lst"), "earlier");
+}
+
+// An empty path names nothing: a usage error in one line, before any check.
+TEST_F(TarvelCheckTest, AnEmptyPathIsAUsageError) {
+  Write("site/index.html", kStrictDocTypeLine + "<title>i</title><p><a href=\"x.html\">x</a>\n");
+  for (const char* arguments : {"''", "site ''", "'' site"}) {
+    SCOPED_TRACE(arguments);
+    const Result result = RunChecker(temp_.Path(), arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "tarvel-check: 空のパスは指定できません\n");
+    EXPECT_EQ(result.out, "");
+  }
+}
+
 mode_t TypeOf(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -146,6 +147,33 @@ TEST_F(RegMngTest, AKeptCopyAnswersEveryItem) {
   EXPECT_EQ(manager_.Filer("Count").ReadInteger(), 8);
   EXPECT_EQ(ReadDirectly(), "[Exts]\nHTML=htm\n[Opts]\nFlag=1\nCount=8\n");
   EXPECT_TRUE(messages_.empty());
+}
+
+// Held writes reach only the copy until UpdateFile writes it once; a file
+// that could not be read is never replaced, and the items it could not take
+// stay named until a write succeeds.
+TEST_F(RegMngTest, HeldWritesReachTheFileInOneWriteAndNameWhatWasNotStored) {
+  WriteDirectly("[Opts]\nFlag=1\n");
+  manager_.KeepInMemory("[Opts]\nFlag=1\n");
+  manager_.HoldWrites = true;
+  manager_.Filer("Count").WriteInteger(8);
+  manager_.Filer("Hist").WriteStrings({"a"});
+  manager_.Filer("Count").WriteInteger(9);
+  EXPECT_EQ(manager_.Filer("Count").ReadInteger(), 9);
+  EXPECT_EQ(ReadDirectly(), "[Opts]\nFlag=1\n");
+  EXPECT_EQ(manager_.UnstoredItems(), (std::vector<std::string>{"Count", "Hist"}));
+  manager_.UpdateFile();
+  EXPECT_EQ(ReadDirectly(),
+            "[Opts]\nFlag=1\nCount=9\n\n[History]\nHist_ItemCount=1\nHist_Item0=a\n");
+  EXPECT_TRUE(manager_.UnstoredItems().empty());
+
+  manager_.KeepInMemory("", EACCES);
+  manager_.Filer("Flag").WriteBool(false);
+  EXPECT_THROW(manager_.UpdateFile(), EInOutError);
+  EXPECT_EQ(manager_.UnstoredItems(), std::vector<std::string>{"Flag"});
+  EXPECT_FALSE(manager_.Filer("Flag").ReadBool());  // in effect all the same
+  EXPECT_EQ(ReadDirectly(),
+            "[Opts]\nFlag=1\nCount=9\n\n[History]\nHist_ItemCount=1\nHist_Item0=a\n");
 }
 
 TEST_F(RegMngTest, StringListsDeleteTheIdentsLeftOver) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <memory>
@@ -110,6 +114,36 @@ TEST_F(CheckRecordsTest, WritesTheRecordOfEveryCheckedPage) {
                            "sub/page.html%0D%0A#top%0D%0A", "My%20page", "9") +
                 RecordText(bare.FileName, StampLeaves(bare.CurrentAge()), "", "", "",
                            std::to_string(bare.SyntaxLevel))));
+}
+
+// Its verdict is as final as any other's: the next start restores it, and
+// its row shows level 0 without a check.
+TEST_F(CheckRecordsTest, APageThatIsNoHtmlDocumentIsRecordedAndRestored) {
+  const THTMLFile& notes = CheckedPage("notes.html", "ただのテキスト\n");
+  ASSERT_EQ(notes.SyntaxLevel, 0);
+  records_.Load();
+  records_.Write(list_, 1000);
+  TCheckRecords next(recordFile_);
+  TFileList list(CheckerDataTree(), next);
+  list.AddFileList({notes.FileName});
+  EXPECT_TRUE(list.Rows(0).Html()->Checked());
+  EXPECT_EQ(list.Rows(0).Icon, riLevel0);
+  EXPECT_EQ(list.Rows(0).StateIcon, siRestored);
+}
+
+// A record file that cannot be read may hold the records of other pages:
+// it is told why and never written over.
+TEST_F(CheckRecordsTest, UnreadableRecordFileIsToldAndNeverWritten) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads the file all the same";
+  CheckedPage("index.html");
+  WriteFileBytes(recordFile_, "earlier");
+  ASSERT_EQ(::chmod(recordFile_.c_str(), 0200), 0);
+  records_.Load();
+  EXPECT_TRUE(records_.Unreadable());
+  EXPECT_EQ(records_.ReadFailure(), std::strerror(EACCES));
+  records_.Write(list_, 1000);
+  ASSERT_EQ(::chmod(recordFile_.c_str(), 0644), 0);
+  EXPECT_EQ(ReadFileBytes(recordFile_), "earlier");
 }
 
 TEST_F(CheckRecordsTest, RestoresAnUnchangedPage) {
