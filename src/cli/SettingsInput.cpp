@@ -31,7 +31,7 @@ bool ReadPipeToEnd(int fd, std::string& text, std::string& reason) {
     if (n > 0) {
       text.append(buffer, static_cast<size_t>(n));
     } else if (errno != EINTR && errno != EAGAIN) {
-      reason = std::strerror(errno);
+      reason = SystemReason(errno);
       return false;
     }
   }
@@ -42,7 +42,7 @@ bool ReadPipeToEnd(int fd, std::string& text, std::string& reason) {
 bool ReadPipe(const std::string& path, std::string& text, std::string& reason) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    reason = std::strerror(errno);
+    reason = SystemReason(errno);
     return false;
   }
   struct stat st {};
@@ -58,13 +58,13 @@ bool ReadPipe(const std::string& path, std::string& text, std::string& reason) {
 bool ReadSettingsText(const std::string& path, std::string& text, std::string& reason) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    reason = std::strerror(errno);
+    reason = SystemReason(errno);
     return false;
   }
   if (S_ISFIFO(st.st_mode)) return ReadPipe(path, text, reason);
   try {
     if (LoadFileText(path, text)) return true;
-    reason = std::strerror(EIO);
+    reason = SystemReason(EIO);
   } catch (const EInOutError& failure) {
     reason = failure.Reason;
   }

@@ -214,7 +214,7 @@ bool ExpandPaths(const std::vector<std::string>& arguments, std::vector<std::str
     while (full.size() > 1 && full.back() == '/') full.pop_back();
     struct stat info {};
     if (::stat(full.c_str(), &info) != 0) {
-      Complain(argument, FormatMessage(CliText::PathNotRead, {std::strerror(errno)}));
+      Complain(argument, FormatMessage(CliText::PathNotRead, {SystemReason(errno)}));
       allRead = false;
       continue;
     }
@@ -229,7 +229,7 @@ bool ExpandPaths(const std::vector<std::string>& arguments, std::vector<std::str
     // A path below the folder is shown as the argument writes the folder.
     const auto failed = [&](const std::string& path, int error) {
       Complain(shown + path.substr(std::min(replaced, path.size())),
-               FormatMessage(CliText::PathNotRead, {std::strerror(error)}));
+               FormatMessage(CliText::PathNotRead, {SystemReason(error)}));
       allRead = false;
     };
     std::vector<std::string> listed;
@@ -270,7 +270,7 @@ void NoteOutputFailure(int& error) {
 // /dev/full); `error` is the errno that NoteOutputFailure kept.
 bool ReportWritten(int error) {
   if (std::cout) return true;
-  std::cerr << CliText::kPrefix << FormatMessage(CliText::ReportNotWritten, {std::strerror(error)})
+  std::cerr << CliText::kPrefix << FormatMessage(CliText::ReportNotWritten, {SystemReason(error)})
             << "\n";
   return false;
 }

@@ -502,7 +502,7 @@ void TDataNode::SaveToFile(const std::string& fileName) const { SaveFileText(fil
 void TDataNode::LoadFromFile(const std::string& fileName) {
   std::string raw;
   if (!LoadFileText(fileName, raw))
-    throw EInOutError("ファイルを開けません: " + fileName + " (" + std::strerror(ENOENT) + ")",
+    throw EInOutError("ファイルを開けません: " + fileName + " (" + SystemReason(ENOENT) + ")",
                       ENOENT);
   std::string text;
   text.reserve(raw.size() + raw.size() / 16);

@@ -242,7 +242,7 @@ void TIniFile::UpdateFile() {
   if (!modified_) return;
   if (readError_ != 0)
     throw EInOutError(
-        "ファイルに書き込めません: " + fileName_ + " (" + std::strerror(readError_) + ")",
+        "ファイルに書き込めません: " + fileName_ + " (" + SystemReason(readError_) + ")",
         readError_);
   static constexpr std::string_view kBreaks[] = {"", "\n", "\r\n", "\r"};
   std::string text;

@@ -41,9 +41,9 @@ void THTextFile::CloseEditor() {
 void THTextFile::Load() {
   std::string bytes;
   bool found = false;
-  TFileStamp stamp;
+  TFileIdentity identity;
   try {
-    found = LoadFileText(FileName, bytes, &stamp);
+    found = LoadFileText(FileName, bytes, &identity);
   } catch (const EInOutError& e) {
     Fail();
     throw E_THFile_FileIOError(e.Reason);
@@ -75,7 +75,7 @@ void THTextFile::Load() {
   }
   state_ = THTextFileState::Loaded;
   modified_ = false;
-  loadedAge_ = stamp;
+  loadedIdentity_ = identity;
 }
 
 std::string THTextFile::GetText() {
@@ -126,7 +126,7 @@ void THTextFile::Save() {
     // character is gone.
     throw E_THFile_SaveFailed(e.what(), e.Line);
   }
-  TFileStamp written;
+  TFileIdentity written;
   try {
     written = SaveFileText(FileName, bytes);
   } catch (const std::exception& e) {
@@ -137,8 +137,24 @@ void THTextFile::Save() {
   modified_ = false;
   roundTrip_ = true;  // the file now holds what the text encodes to
   replacedBytes_ = false;
-  loadedAge_ = written;
+  loadedIdentity_ = written;
   if (editor_) editor_->SetModified(false);
+}
+
+void THTextFile::Reload() {
+  modified_ = false;
+  Load();
+  if (!editor_) return;
+  editor_->SetText(*text_);
+  editor_->SetModified(false);
+  state_ = THTextFileState::Editing;
+}
+
+TDiskChange THTextFile::DiskChange() const {
+  if (!loadedIdentity_.Exists()) return TDiskChange::Unchanged;
+  const TFileIdentity now = FileIdentity(FileName);
+  if (!now.Exists()) return TDiskChange::Vanished;
+  return now == loadedIdentity_ ? TDiskChange::Unchanged : TDiskChange::Changed;
 }
 
 void THTextFile::Decode(std::string body, bool wellFormedUtf8) {

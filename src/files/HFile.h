@@ -103,6 +103,14 @@ class THFile {
 
 enum class THTextFileState { NotLoaded, Loaded, Editing, Failed };
 
+// How the file on disk stands against the one the text was read from or
+// last written to.
+enum class TDiskChange {
+  Unchanged,  // the same file, same time stamp and size (or never read)
+  Changed,    // another time stamp or size, or another file in its place
+  Vanished,   // no file at the path any more
+};
+
 class THTextFile : public THFile {
  public:
   explicit THTextFile(std::string fileName) : THFile(std::move(fileName)) {}
@@ -152,6 +160,12 @@ class THTextFile : public THFile {
   // unchanged; for a failed write after making the record Failed. A save
   // that writes makes a Failed record Editing or Loaded again.
   void Save();
+  // Reads the file again, into the editor when one is open, dropping the
+  // text's changes. Raises as Load does; the editor then keeps its text.
+  void Reload();
+  // Whether the file changed on disk since the text was read from it or
+  // written to it; Unchanged before either.
+  TDiskChange DiskChange() const;
 
   // Makes the record Failed after a failure outside loading (a check that
   // ran out of memory), so that it is left alone until released. A record
@@ -175,7 +189,9 @@ class THTextFile : public THFile {
   // written to it by the last save: the stamp of the bytes the text came
   // from, even when the file has changed since. The default stamp before
   // either.
-  TFileStamp LoadedAge() const { return loadedAge_; }
+  TFileStamp LoadedAge() const { return loadedIdentity_.Stamp; }
+  // The identity of that file: the stamp with its device and inode.
+  const TFileIdentity& LoadedIdentity() const { return loadedIdentity_; }
   TTextEditor* Editor() const { return editor_.get(); }
 
  private:
@@ -199,7 +215,7 @@ class THTextFile : public THFile {
   // until the user has dealt with each.
   bool replacedBytes_ = false;
   bool roundTrip_ = true;
-  TFileStamp loadedAge_;
+  TFileIdentity loadedIdentity_;
   std::unique_ptr<TTextEditor> editor_;
 };
 

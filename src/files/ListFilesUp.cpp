@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "parse/TemporaryFiles.h"
+
 namespace tarvel {
 namespace {
 
@@ -43,7 +45,9 @@ std::vector<TEntry> ReadEntries(const std::string& folder, const TListFailure& f
   }
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..")
+    // A save's temporary is no file of the site, even when one was left
+    // behind by a save that never finished.
+    if (name != "." && name != ".." && !IsTemporaryName(name))
       entries.push_back({std::string(name), entry->d_type != DT_REG});
   }
   ::closedir(dir);

@@ -15,6 +15,7 @@
 
 #include "parse/ParseMessages.h"
 #include "parse/RegExp.h"
+#include "parse/TemporaryFiles.h"
 #include "parse/Utf8.h"
 
 namespace tarvel {
@@ -39,7 +40,7 @@ bool IsNormalized(std::string_view text) {
 bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 std::string ErrnoText(const std::string& what, const std::string& fileName, int error) {
-  return what + ": " + fileName + " (" + std::strerror(error) + ")";
+  return what + ": " + fileName + " (" + SystemReason(error) + ")";
 }
 
 [[noreturn]] void ThrowInOut(const std::string& what, const std::string& fileName, int error) {
@@ -69,15 +70,15 @@ bool WriteAll(int fd, std::string_view bytes) {
 // what a link of the proc file system stands for (/proc/self/fd/1 is the
 // file standard output goes to), appended to, so that what the process
 // wrote there already stays.
-TFileStamp WriteInPlace(const std::string& fileName, const std::string& target,
-                        std::string_view text, bool append) {
+TFileIdentity WriteInPlace(const std::string& fileName, const std::string& target,
+                           std::string_view text, bool append) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0));
   if (fd < 0) ThrowInOut("ファイルに書き込めません", fileName, errno);
   bool ok = WriteAll(fd, text);
   const int error = errno;
   ok = ::close(fd) == 0 && ok;
   if (!ok) ThrowInOut("ファイルに書き込めません", fileName, error);
-  return TFileStamp();
+  return TFileIdentity();
 }
 
 // The folder part of `path`, ending in "/"; empty for a bare name.
@@ -145,20 +146,62 @@ TFileStamp StampOf(const struct stat& st) {
   return {time, static_cast<int64_t>(st.st_size)};
 }
 
+TFileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), StampOf(st)};
+}
+
 // Creates a new, empty temporary file in the folder of `target`.
 int CreateTemporaryBeside(const std::string& target, std::string& tempName) {
   static std::atomic<unsigned> counter{0};
   const size_t slash = target.rfind('/');
   const std::string folder = FolderOf(target);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string_view base =
+      slash == std::string::npos ? std::string_view(target) : std::string_view(target).substr(slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempName = folder + "." + base + ".tarvel-" + std::to_string(::getpid()) + "-" +
-               std::to_string(counter++);
+    tempName = folder + TemporaryName(base, ::getpid(), counter++);
     const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
+}
+
+// Gives the temporary `fd` the permission bits and owner of `original`.
+// False when the owner could not be kept: an ordinary user cannot give a
+// file away, nor to a group they are not in.
+bool TakeOverAttributes(int fd, const struct stat& original) {
+  if (::fchmod(fd, original.st_mode & 07777) != 0) return false;
+  if (original.st_uid == ::geteuid() && original.st_gid == ::getegid()) return true;
+  return ::fchown(fd, original.st_uid, original.st_gid) == 0;
+}
+
+// Writes `text` into the file `target` itself, for a file a rename would
+// change more than its content: the other names of a hard link would keep
+// the old text, and an owner the saving user cannot give the new file would
+// be lost. The price is the guarantee of the rename: a crash or a failing
+// disk in the middle of the write leaves the file partly written. So
+// everything that can fail is tried first: the room for the new size is
+// reserved before the first byte is written (where the file system can), so
+// a full disk leaves the file as it was, and the file is flushed before the
+// save counts as done.
+TFileIdentity RewriteInPlace(const std::string& fileName, const std::string& target,
+                             std::string_view text) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) ThrowInOut("ファイルに書き込めません", fileName, errno);
+  const auto size = static_cast<off_t>(text.size());
+  bool ok = true;
+  if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0)
+    ok = errno == EOPNOTSUPP || errno == ENOSYS;  // no reservation on this file system
+  ok = ok && WriteAll(fd, text) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+  struct stat written {};
+  ok = ok && ::fstat(fd, &written) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) ThrowInOut("ファイルに書き込めません", fileName, error);
+  return IdentityOf(written);
 }
 
 }  // namespace
@@ -329,7 +372,12 @@ TFileStamp FileStamp(const std::string& fileName) {
   return ::stat(fileName.c_str(), &st) == 0 ? StampOf(st) : TFileStamp();
 }
 
-bool LoadFileText(const std::string& fileName, std::string& text, TFileStamp* stamp) {
+TFileIdentity FileIdentity(const std::string& fileName) {
+  struct stat st {};
+  return ::stat(fileName.c_str(), &st) == 0 ? IdentityOf(st) : TFileIdentity();
+}
+
+bool LoadFileText(const std::string& fileName, std::string& text, TFileIdentity* identity) {
   text.clear();
   // Opening a FIFO would wait for a writer, and a terminal would become the
   // process's own: what was opened is looked at before anything is read.
@@ -350,7 +398,7 @@ bool LoadFileText(const std::string& fileName, std::string& text, TFileStamp* st
   struct stat st {};
   if (::fstat(fd, &st) != 0) ThrowInOut("ファイルを開けません", fileName, errno);
   if (!S_ISREG(st.st_mode)) ThrowNotRegular("ファイルを開けません", fileName, st.st_mode);
-  if (stamp != nullptr) *stamp = StampOf(st);
+  if (identity != nullptr) *identity = IdentityOf(st);
   // The file is read straight into the text up to the size it had when
   // opened, with no further read to find its end: on a site of small pages
   // that read is a fifth of the calls. A file that tells no size (some
@@ -374,7 +422,7 @@ bool LoadFileText(const std::string& fileName, std::string& text, TFileStamp* st
   return ok;
 }
 
-TFileStamp SaveFileText(const std::string& fileName, std::string_view text) {
+TFileIdentity SaveFileText(const std::string& fileName, std::string_view text) {
   const auto [target, procLink] = SaveTarget(fileName);
   if (procLink) return WriteInPlace(fileName, target, text, true);
   struct stat original;
@@ -386,6 +434,7 @@ TFileStamp SaveFileText(const std::string& fileName, std::string_view text) {
   // Replacing by rename would go round a read-only file's protection.
   if (exists && !MayWrite(target.c_str(), original.st_mode))
     ThrowInOut("ファイルに書き込めません", fileName, errno);
+  if (exists && original.st_nlink > 1) return RewriteInPlace(fileName, target, text);
   // The rename needs the folder; a missing one is left to fail below.
   const std::string folder = FolderOf(target);
   const char* folderPath = folder.empty() ? "." : folder.c_str();
@@ -396,16 +445,12 @@ TFileStamp SaveFileText(const std::string& fileName, std::string_view text) {
   std::string tempName;
   const int fd = CreateTemporaryBeside(target, tempName);
   if (fd < 0) ThrowInOut("ファイルに書き込めません", fileName, errno);
-  bool ok = WriteAll(fd, text);
-  if (ok && exists) {
-    ok = ::fchmod(fd, original.st_mode & 07777) == 0;
-    // Keeps the owner when an administrator saves another user's page. An
-    // ordinary user cannot give a file away, so a refusal is not an error.
-    if (ok && (original.st_uid != ::geteuid() || original.st_gid != ::getegid()) &&
-        ::fchown(fd, original.st_uid, original.st_gid) != 0) {
-    }
+  if (exists && !TakeOverAttributes(fd, original)) {
+    ::close(fd);
+    ::unlink(tempName.c_str());
+    return RewriteInPlace(fileName, target, text);
   }
-  ok = ok && ::fsync(fd) == 0;
+  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
   struct stat written {};
   ok = ok && ::fstat(fd, &written) == 0;
   int error = errno;
@@ -421,7 +466,10 @@ TFileStamp SaveFileText(const std::string& fileName, std::string_view text) {
     ::unlink(tempName.c_str());
     ThrowInOut("ファイルに書き込めません", fileName, error);
   }
-  return StampOf(written);
+  const size_t slash = target.rfind('/');
+  RemoveStaleTemporaries(folder, slash == std::string::npos ? std::string_view(target)
+                                                            : std::string_view(target).substr(slash + 1));
+  return IdentityOf(written);
 }
 
 std::vector<std::string> TextLines(std::string_view text) {

@@ -9,11 +9,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "parse/SystemReasons.h"
 
 namespace tarvel {
 
@@ -59,9 +60,9 @@ class EInOutError : public std::runtime_error {
   EInOutError(const std::string& message, int errorNumber, std::string reason = {})
       : std::runtime_error(message),
         ErrorNumber(errorNumber),
-        Reason(reason.empty() ? std::strerror(errorNumber) : std::move(reason)) {}
+        Reason(reason.empty() ? SystemReason(errorNumber) : std::move(reason)) {}
   const int ErrorNumber;     // the errno value
-  const std::string Reason;  // why, in words: the system's error text or what the path is
+  const std::string Reason;  // why, in Japanese words: the errno's reason or what the path is
 };
 
 // What tells one version of a file from another: its last-write time in
@@ -75,6 +76,21 @@ struct TFileStamp {
 
 // The stamp of the file at `fileName` now.
 TFileStamp FileStamp(const std::string& fileName);
+
+// Which file a path leads to and which version of it: the device and inode
+// numbers with the stamp. A file replaced by another one (a rename over it,
+// a symbolic link put in its place) tells even when its stamp is the same.
+// The default identity for a file that cannot be found.
+struct TFileIdentity {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  TFileStamp Stamp;
+  bool Exists() const { return Stamp.Size >= 0; }
+  bool operator==(const TFileIdentity&) const = default;
+};
+
+// The identity of the file at `fileName` now, a symbolic link followed.
+TFileIdentity FileIdentity(const std::string& fileName);
 
 // Removes one quote (" or ') at the start of a line, then one at the end of a
 // line; for a one-line value, one at each end, each end on its own.
@@ -116,20 +132,26 @@ std::string NotRegularFileReason(mode_t mode);
 // False when the file does not exist or reading it fails; raises EInOutError
 // when it exists but cannot be opened, or is no regular file (a folder, a
 // FIFO, a device or a socket, found without waiting on it and never read).
-// The file is opened for reading only, so read-only pages load. `stamp`, when given, receives the stamp of the
-// file as it was opened (the default stamp when it cannot be told).
-bool LoadFileText(const std::string& fileName, std::string& text, TFileStamp* stamp = nullptr);
+// The file is opened for reading only, so read-only pages load. `identity`,
+// when given, receives the identity of the file as it was opened (the
+// default identity when it cannot be told).
+bool LoadFileText(const std::string& fileName, std::string& text,
+                  TFileIdentity* identity = nullptr);
 // Writes exactly the bytes of `text`, replacing a regular file in one step
 // (a temporary file beside it, flushed, then renamed over it, permission
-// bits kept), so a failure never leaves a truncated file. A device (also at
+// bits and owner kept), so a failure never leaves a truncated file; stale
+// temporaries of earlier saves of the file are removed. A file with several
+// hard links, or whose owner the temporary could not be given, is written
+// in place instead, so that its links and owner stay. A device (also at
 // the end of a symbolic link) is written to as it is, never replaced, and so
 // is what a symbolic link of the proc file system stands for (/dev/stdout
 // leads to /proc/self/fd/1), appended to; a folder, a FIFO or a socket is
 // refused. Raises EInOutError, also when the
 // file or its folder has no write permission bit at all, even for an
-// administrator. Returns the stamp of the file written, taken before the
-// rename, so that a later change by someone else is not mistaken for it.
-TFileStamp SaveFileText(const std::string& fileName, std::string_view text);
+// administrator. Returns the identity of the file written, taken before the
+// rename, so that a later change by someone else is not mistaken for it
+// (the default identity for a device or a link of the proc file system).
+TFileIdentity SaveFileText(const std::string& fileName, std::string_view text);
 
 // The lines of a text ending at CR LF, CR or LF; a break at the very end
 // adds no empty line.

@@ -284,8 +284,7 @@ TEST_F(TarvelCheckTest, RecordFileThatCannotBeWrittenIsKeptAndFailsTheRun) {
     const Result result = RunChecker(temp_.Path(), "--records " + file + " site");
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, plain.out);
-    EXPECT_EQ(result.err, "tarvel-check: " + file + ": チェック記録を書き込めません (" +
-                              std::strerror(EACCES) + ")\n");
+    EXPECT_EQ(result.err, "tarvel-check: " + file + ": チェック記録を書き込めません (アクセスが拒否されました)\n");
     EXPECT_EQ(ReadFileBytes(temp_.Path() + "/" + file), "earlier");
   }
 }
@@ -367,7 +366,7 @@ TEST_F(TarvelCheckTest, WhatIsNoRegularFileIsRefusedWithoutWaitingOrReplacingIt)
        "tarvel-check: /dev/zero: 設定ファイルを読めません (通常のファイルではありません: "
        "キャラクタデバイス)\n"},
       {"site/index.html >/dev/full",
-       "tarvel-check: 結果を標準出力に書き込めません (" + std::string(std::strerror(ENOSPC)) + ")\n"},
+       "tarvel-check: 結果を標準出力に書き込めません (ディスクがいっぱいです)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -452,7 +451,7 @@ TEST_F(TarvelCheckTest, FoldersThatCannotBeReadAreToldAndFailTheRun) {
       ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
   }
   ASSERT_EQ(::chmod((temp_.Path() + "/site/secret").c_str(), 0), 0);
-  const std::string denied = std::string(" (") + std::strerror(EACCES) + ")\n";
+  const std::string denied = std::string(" (アクセスが拒否されました)\n");
   const Result below = RunChecker(temp_.Path(), "site", "", runAs);
   EXPECT_EQ(below.status, 2);
   EXPECT_EQ(below.err, "tarvel-check: site/secret/: 読めません" + denied);

@@ -159,6 +159,57 @@ TEST_F(HFileTest, CurrentAgeIsTheLastWriteTimeInNanosecondsAndTheSize) {
   EXPECT_EQ(THFile(Path("missing.html")).CurrentAge(), (TFileStamp{-1, -1}));
 }
 
+// What another program does to the file after it was read: writing it,
+// putting another file or a symbolic link in its place, deleting it.
+TEST_F(HFileTest, DiskChangeTellsEveryChangeSinceTheRead) {
+  const std::string path = Write("page.html", "<p>x</p>\n");
+  Write("other.html", "<p>x</p>\n");
+  SetLastWrite(path, 1000000000);
+  SetLastWrite(Path("other.html"), 1000000000);
+  THTextFile file(path);
+  EXPECT_EQ(file.DiskChange(), TDiskChange::Unchanged);  // never read
+  file.Load();
+  EXPECT_EQ(file.DiskChange(), TDiskChange::Unchanged);
+  SetLastWrite(path, 1000000000, 1);
+  EXPECT_EQ(file.DiskChange(), TDiskChange::Changed);
+  file.Reload();
+  EXPECT_EQ(file.DiskChange(), TDiskChange::Unchanged);
+  // The same stamp and size, but another file: a link to it, then a copy.
+  ASSERT_EQ(::rename(path.c_str(), Path("moved.html").c_str()), 0);
+  ASSERT_EQ(::symlink("other.html", path.c_str()), 0);
+  SetLastWrite(Path("other.html"), 1000000000, 1);
+  EXPECT_EQ(file.DiskChange(), TDiskChange::Changed);
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  EXPECT_EQ(file.DiskChange(), TDiskChange::Vanished);
+  ASSERT_EQ(::rename(Path("moved.html").c_str(), path.c_str()), 0);
+  EXPECT_EQ(file.DiskChange(), TDiskChange::Unchanged);
+  TypeAndSave(file, "y");
+  EXPECT_EQ(file.DiskChange(), TDiskChange::Unchanged);  // its own save
+}
+
+// Reloading puts the file's text into the open editor and drops the
+// changes; a file that cannot be read leaves the editor's text.
+TEST_F(HFileTest, ReloadReplacesTheEditorsTextOrKeepsIt) {
+  const std::string path = Write("page.html", "old\n");
+  THTextFile file(path);
+  TTextEditor& editor = file.OpenEditor(Factory());
+  editor.SetText("typed\r\n");
+  editor.SetModified(true);
+  Write("page.html", "new\n");
+  file.Reload();
+  EXPECT_EQ(editor.GetText(), "new\r\n");
+  EXPECT_FALSE(file.IsModified());
+  EXPECT_EQ(file.State(), THTextFileState::Editing);
+
+  editor.SetText("typed again\r\n");
+  editor.SetModified(true);
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  EXPECT_THROW(file.Reload(), E_THFile_FileNotExist);
+  EXPECT_EQ(editor.GetText(), "typed again\r\n");
+  EXPECT_TRUE(file.IsModified());
+  file.CloseEditor();
+}
+
 TEST_F(HFileTest, LoadedAgeIsTheStampOfTheBytesLastReadOrWritten) {
   const std::string path = Write("page.html", "<p>x</p>\n");
   THTextFile file(path);
@@ -382,7 +433,7 @@ TEST_F(HFileTest, MissingUnreadableAndVanishedFiles) {
     ADD_FAILURE() << "no E_THFile_FileIOError";
   } catch (const E_THFile_FileIOError& e) {
     EXPECT_STREQ(e.what(), "ファイルのオープンに失敗");
-    EXPECT_EQ(e.Detail, std::strerror(ELOOP));
+    EXPECT_EQ(e.Detail, "シンボリックリンクが多すぎます");
   }
   EXPECT_EQ(circle.State(), THTextFileState::Failed);
   // A FIFO is refused at once, naming what it is.

@@ -68,6 +68,7 @@ TEST_F(ListFilesTest, ListsNestedFoldersInPreOrder) {
   Folder("c");
   File("top.html");
   File(".hidden");
+  File(".top.html.tarvel-123-0");  // what a save killed half-way leaves
 
   const Paths marked = List(true, true);
   EXPECT_TRUE(IsPreOrder(marked));

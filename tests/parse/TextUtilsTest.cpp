@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "parse/RegExp.h"
+#include "parse/TemporaryFiles.h"
 
 #include "TestSupport.h"
 
@@ -544,6 +545,52 @@ TEST_F(TextUtilsFile, SaveThroughALinkToAFileNotMadeYetCreatesIt) {
   EXPECT_TRUE(std::filesystem::is_symlink(Path("link.html")));
   EXPECT_EQ(ReadFileBytes(Path("new.html")), "first");
   EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"link.html", "new.html"}));
+}
+
+// The rename would give the other names of a hard link the old text, and
+// a file of another owner to the saving user: both are written in place.
+TEST_F(TextUtilsFile, SaveKeepsHardLinksAndTheOwner) {
+  const std::string path = Path("page.html");
+  WriteFileBytes(path, "old text, longer than the new");
+  ASSERT_EQ(::link(path.c_str(), Path("other-name.html").c_str()), 0);
+  const TFileIdentity before = FileIdentity(path);
+  const TFileIdentity written = SaveFileText(path, "new");
+  EXPECT_EQ(ReadFileBytes(Path("other-name.html")), "new");
+  EXPECT_EQ(written.Inode, before.Inode);
+  EXPECT_EQ(written, FileIdentity(path));
+  EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"other-name.html", "page.html"}));
+
+  // An administrator saving a user's page keeps its owner on the rename
+  // road; a user who cannot give the file its owner writes in place.
+  const std::string owned = Path("owned.html");
+  WriteFileBytes(owned, "old");
+  ASSERT_EQ(::chown(owned.c_str(), 12345, 12345), 0) << "needs an administrator";
+  SaveFileText(owned, "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(owned.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 12345u);
+  EXPECT_EQ(st.st_gid, 12345u);
+  EXPECT_EQ(ReadFileBytes(owned), "new");
+}
+
+// A name of 255 bytes saves: the temporary name is shortened to fit. A
+// temporary a killed save left is removed by the next save of its file
+// once its writer is gone, and the temporaries of other files stay.
+TEST_F(TextUtilsFile, TemporariesFitAndStaleOnesOfTheFileGo) {
+  std::string name;
+  for (int i = 0; i < 83; ++i) name += "あ";  // 249 bytes
+  name += ".html";
+  SaveFileText(Path(name), "new");
+  EXPECT_EQ(ReadFileBytes(Path(name)), "new");
+
+  const std::string stale = TemporaryName("page.html", 999999999, 3);
+  const std::string live = TemporaryName("page.html", ::getppid(), 4);
+  const std::string otherFile = TemporaryName("other.html", 999999999, 5);
+  for (const std::string& temporary : {stale, live, otherFile}) WriteFileBytes(Path(temporary), "part");
+  SaveFileText(Path("page.html"), "new");
+  EXPECT_FALSE(std::filesystem::exists(Path(stale)));
+  EXPECT_TRUE(std::filesystem::exists(Path(live)));
+  EXPECT_TRUE(std::filesystem::exists(Path(otherFile)));
 }
 
 TEST_F(TextUtilsFile, FailedSavesRaiseAndLeaveNothingBehind) {
