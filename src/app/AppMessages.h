@@ -21,11 +21,32 @@ inline constexpr std::string_view AddFolderTitle = "リストに追加するフ�
 inline constexpr std::string_view AddFilesTitle = "リストに追加するファイルを選択してください";
 inline constexpr std::string_view AllFilesFilter = "すべてのファイル(*.*)";
 
-// The source editor tabs. The path follows OpenFailed, the core's reason
-// SaveFailed.
+// The source editor tabs. The path follows OpenFailed and the core's reason
+// the path, each on a line of its own; the core's reason follows SaveFailed.
 inline constexpr std::string_view TooManySources = "一度に編集できるファイル数は64です";
 inline constexpr std::string_view OpenFailed = "ファイルを開くことができません :\r\n";
 inline constexpr std::string_view SaveFailed = "ファイルの保存に失敗しました";
+// Files changed on disk by another program since they were read; "%s" is
+// the file's full path.
+inline constexpr std::string_view ChangedOnDisk =
+    "%s\r\nは他のプログラムによって変更されました。\r\n"
+    "ファイルを読み込み直しますか？（いいえ: 編集中のテキストを残します）";
+inline constexpr std::string_view ReloadLosesChanges =
+    "%s\r\nの編集中の変更は失われます。\r\n読み込み直してもよろしいですか？";
+inline constexpr std::string_view VanishedFromDisk =
+    "%s\r\nはディスクから削除されました。\r\n編集中のテキストはそのまま残ります。";
+inline constexpr std::string_view SaveOverChanged =
+    "%s\r\nは読み込んだ後に他のプログラムによって変更されています。\r\n"
+    "上書き保存してもよろしいですか？";
+inline constexpr std::string_view SaveOverVanished =
+    "%s\r\nは読み込んだ後にディスクから削除されています。\r\n"
+    "保存してファイルを作り直しますか？";
+inline constexpr std::string_view ReloadFailed = "ファイルを読み込み直せませんでした :\r\n";
+// The next start after texts were kept for recovery; "%s" is the list of
+// their pages, one a line.
+inline constexpr std::string_view RestoreQuestion =
+    "前回、保存されずに終了したファイルの内容が残っています。%s\r\n\r\n復元しますか？"
+    "（いいえ: 残っている内容を破棄します）";
 // Where a message stands: line, then column.
 inline constexpr std::string_view MessagePlace = "%s 行 %s 桁";
 

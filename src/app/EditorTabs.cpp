@@ -12,6 +12,9 @@
 #include "app/AppMessages.h"
 #include "app/CheckCommands.h"
 #include "app/ErrorView.h"
+#include "app/DiskChanges.h"
+#include "app/ListCommands.h"
+#include "app/RecoveryKeeper.h"
 #include "app/MainSettings.h"
 #include "app/SourceEditor.h"
 #include "app/SourcePage.h"
@@ -37,6 +40,15 @@ std::string SaveFailure(const std::exception& failure) {
   return message;
 }
 
+// Why a source could not be opened: the fixed message, the path, then the
+// core's reason (with the system's, for a file that could not be read).
+std::string OpenFailure(const THTextFile& record, const std::exception& failure) {
+  std::string message = std::string(AppText::OpenFailed) + record.FileName + "\r\n" + failure.what();
+  const auto* unread = dynamic_cast<const E_THFile_FileIOError*>(&failure);
+  if (unread != nullptr && !unread->Detail.empty()) (message += " (") += unread->Detail + ")";
+  return message;
+}
+
 }  // namespace
 
 TEditorTabs::TEditorTabs(TFormTarvMain& window) : window_(window) {
@@ -56,6 +68,8 @@ TEditorTabs::TEditorTabs(TFormTarvMain& window) : window_(window) {
   ConnectEditActions();
   connect(window.PageControlEditor, &QTabWidget::currentChanged, &window,
           &TFormTarvMain::UpdateActions);
+  connect(window.PageControlEditor, &QTabWidget::currentChanged, this,
+          [this] { window_.DiskChanges().CheckSoon(); });
   focusOutsideMenus_ = QApplication::focusWidget();
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now != nullptr && qobject_cast<QMenu*>(now) == nullptr &&
@@ -108,11 +122,11 @@ bool TEditorTabs::OpenPage(int32_t row, THTextFile& record) {
   try {
     page->Open();
     page->Editor()->ApplyProp(window_.Settings().EditorProp1);
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     QApplication::restoreOverrideCursor();
     record.CloseEditor();  // whatever was built gives its text back
     SetIcon(row, riLevel0);
-    ShowError(std::string(AppText::OpenFailed) + record.FileName);
+    ShowError(OpenFailure(record, failure));
     return false;
   }
   TSourcePage* shown = page.release();
@@ -128,6 +142,7 @@ void TEditorTabs::ConnectPage(TSourcePage* page) {
   TSourceEditor* editor = page->Editor();
   connect(page, &TSourcePage::TextEdited, this, [this, page] {
     if (page->Html() != nullptr) ResetRow(*page);
+    window_.Recovery().EditMade();
     window_.UpdateActions();
   });
   connect(editor, &QsciScintilla::selectionChanged, &window_, &TFormTarvMain::UpdateActions);
@@ -183,6 +198,7 @@ void TEditorTabs::SaveAll() {
 // until a save gets through.
 void TEditorTabs::SaveSourceFile(THTextFile* record) {
   if (record == nullptr || !record->IsModified()) return;
+  if (!window_.DiskChanges().MaySave(*record)) return;
   const int32_t row = RowOf(*record);
   try {
     record->Save();
@@ -191,6 +207,7 @@ void TEditorTabs::SaveSourceFile(THTextFile* record) {
     ShowError(SaveFailure(failure));
     return;
   }
+  window_.Recovery().Forget(*record);
   if (row >= 0 && Row(row).StateIcon == siUnsaved) SetStateIcon(row, siNone);
 }
 
@@ -199,6 +216,7 @@ void TEditorTabs::NotSave() {
     THTextFile* record = TextRecord(Row(row));
     if (record == nullptr || record->State() != THTextFileState::Loaded) continue;
     record->DiscardChanges();
+    window_.Recovery().Forget(*record);
     if (auto* page = dynamic_cast<THTMLFile*>(record)) {
       page->SetChecked(false);
       Row(row).Icon = riHTML;
@@ -224,6 +242,42 @@ void TEditorTabs::AssignEditorProp() {
     if (page != nullptr && page->Editor() != nullptr)
       page->Editor()->ApplyProp(window_.Settings().EditorProp1);
   }
+}
+
+TSourcePage* TEditorTabs::OpenSource(int32_t row) {
+  THTextFile* record = row >= 0 ? TextRecord(Row(row)) : nullptr;
+  if (record == nullptr) return nullptr;
+  TSourcePage* page = PageOf(*record);
+  if (page == nullptr) {
+    if (window_.PageControlEditor->count() >= kMaxPages) {
+      ShowError(std::string(AppText::TooManySources));
+      return nullptr;
+    }
+    if (!OpenPage(row, *record)) return nullptr;
+    page = ActivePage();
+  }
+  window_.PageControlEditor->setCurrentWidget(page);
+  window_.PageControlMain->setCurrentWidget(window_.TabSheetMainEdit);
+  return page;
+}
+
+bool TEditorTabs::RestoreText(const std::string& fileName, const std::string& text) {
+  if (window_.FileList().FindFile(fileName) == nullptr) window_.List().AddPaths({fileName});
+  auto* record = dynamic_cast<THTextFile*>(window_.FileList().FindFile(fileName));
+  TSourcePage* page = record != nullptr ? OpenSource(RowOf(*record)) : nullptr;
+  if (page == nullptr) return false;
+  TTextEditor& editor = *page->Record().Editor();
+  editor.SetText(text);
+  editor.SetModified(true);
+  return true;
+}
+
+std::vector<TSourcePage*> TEditorTabs::Pages() const {
+  std::vector<TSourcePage*> pages;
+  for (int i = 0; i < window_.PageControlEditor->count(); ++i)
+    if (auto* page = qobject_cast<TSourcePage*>(window_.PageControlEditor->widget(i)))
+      pages.push_back(page);
+  return pages;
 }
 
 TSourcePage* TEditorTabs::ActivePage() const {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/MainActions.h"
 
@@ -49,7 +50,16 @@ class TEditorTabs : public QObject {
   // leaves it.
   void AssignEditorProp();
 
+  // Opens the source of `row` (or activates its page) on the source tab,
+  // without a check; null after telling the user why it could not be opened.
+  TSourcePage* OpenSource(int32_t row);
+  // Puts a text kept for recovery into the editor of its page, listed and
+  // opened first when needed, as unsaved changes; false when it could not.
+  bool RestoreText(const std::string& fileName, const std::string& text);
+
   TSourcePage* ActivePage() const;
+  // Every page of the source tabs, in tab order.
+  std::vector<TSourcePage*> Pages() const;
   TSourceEditor* ActiveEditor() const;
   // The active editor while the source tab is on screen; null otherwise.
   TSourceEditor* ShownEditor() const;

@@ -13,6 +13,7 @@
 #include "app/QtText.h"
 #include "app/AppMessages.h"
 #include "app/ListCommands.h"
+#include "app/Questions.h"
 #include "app/TFormTarvMain.h"
 #include "defs/IniFile.h"
 #include "defs/ProgramSettings.h"
@@ -75,11 +76,7 @@ class TWaitCursor {
 TMainSettings::TMainSettings(TFormTarvMain& window)
     : window_(window),
       regManager_(CreateRegManager([this](const std::string& message) { ShowError(message); })) {
-  AskClose = [this](const QString& question) {
-    return QMessageBox::question(&window_, QtText(AppText::ConfirmCaption), question,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
-  };
+  AskClose = [this](const QString& question) { return AskYesNo(&window_, question); };
   QObject::connect(window_.Actions().Get(TActionId::ClearRecData), &QAction::triggered, &window_,
                    [this] { window_.Records().Clear(); });
 }

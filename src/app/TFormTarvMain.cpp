@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QSessionManager>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -19,6 +20,7 @@
 
 #include "app/CheckCommands.h"
 #include "app/ConfigCommands.h"
+#include "app/DiskChanges.h"
 #include "app/EditorTabs.h"
 #include "app/FileListModel.h"
 #include "app/Icons.h"
@@ -26,7 +28,11 @@
 #include "app/ListCommands.h"
 #include "app/MainSettings.h"
 #include "app/PageDetails.h"
+#include "app/Questions.h"
+#include "app/QtText.h"
+#include "app/RecoveryKeeper.h"
 #include "app/SourceEditor.h"
+#include "defs/ProgramSettings.h"
 #include "defs/TextResources.h"
 
 namespace tarvel {
@@ -50,6 +56,8 @@ TFormTarvMain::TFormTarvMain(QWidget* parent)
   editors_ = std::make_unique<TEditorTabs>(*this);
   config_ = std::make_unique<TConfigCommands>(*this);
   pageDetails_ = std::make_unique<TPageDetails>(*this);
+  diskChanges_ = std::make_unique<TDiskChanges>(*editors_, *this);
+  recovery_ = std::make_unique<TRecoveryKeeper>(fileList_, SettingsFolder());
   ConnectFrameActions();
   fileList_.OnStatus = [this](const std::string& text) {
     ShowStatus(QString::fromStdString(text));
@@ -196,12 +204,44 @@ void TFormTarvMain::ShowAboutBox() {
   box.exec();
 }
 
+void TFormTarvMain::OfferRecovery() {
+  recovery_->OfferRestore(
+      [this](const std::string& question) { return AskYesNo(this, QtText(question)); },
+      [this](const TRecoveredText& text) { return editors_->RestoreText(text.FileName, text.Text); });
+}
+
+bool TFormTarvMain::UserCanAnswer() const {
+  if (AnsweredForTests()) return true;
+  const QString platform = QGuiApplication::platformName();
+  return isVisible() && platform != QStringLiteral("offscreen") &&
+         platform != QStringLiteral("minimal");
+}
+
+void TFormTarvMain::EndBySession() {
+  recovery_->KeepAll();
+  if (ending_) return;  // a second signal while the closing question is open
+  ending_ = true;
+  endingUnattended_ = !UserCanAnswer();
+  close();
+  ending_ = false;
+}
+
+void TFormTarvMain::CommitSession(QSessionManager& manager) {
+  recovery_->KeepAll();
+  if (manager.allowsInteraction()) {
+    if (!settings_->ConfirmClose()) manager.cancel();
+    manager.release();
+  }
+}
+
 void TFormTarvMain::closeEvent(QCloseEvent* event) {
-  if (!settings_->ConfirmClose()) {
+  if (!endingUnattended_ && !settings_->ConfirmClose()) {
     event->ignore();
     return;
   }
   settings_->Shutdown();
+  // A close the user agreed to drops the kept texts with the changes.
+  if (!endingUnattended_) recovery_->ForgetAll();
   event->accept();
 }
 

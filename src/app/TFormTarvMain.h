@@ -15,6 +15,7 @@
 #include "files/FileList.h"
 
 class QLabel;
+class QSessionManager;
 class QMenu;
 class QTabWidget;
 class QToolBar;
@@ -24,6 +25,8 @@ namespace tarvel {
 
 class TCheckCommands;
 class TConfigCommands;
+class TDiskChanges;
+class TRecoveryKeeper;
 class TEditorTabs;
 class TFileListModel;
 class TListCommands;
@@ -64,6 +67,21 @@ class TFormTarvMain : public QMainWindow {
   TEditorTabs& Editors() { return *editors_; }
   TConfigCommands& Config() { return *config_; }
   TPageDetails& PageDetails() { return *pageDetails_; }
+  TDiskChanges& DiskChanges() { return *diskChanges_; }
+  TRecoveryKeeper& Recovery() { return *recovery_; }
+
+  // After start: offers the texts an earlier run kept for recovery.
+  void OfferRecovery();
+  // A signal to end (SIGTERM, SIGHUP) or the session's end: every unsaved
+  // text is kept for recovery first. Where a user can answer, the window
+  // closes as by its close box (the closing question may keep it open);
+  // otherwise it closes without the question, keeping those texts for the
+  // next start.
+  void EndBySession();
+  // QGuiApplication::commitDataRequest: the texts kept, then the closing
+  // question where the session lets the program ask; いいえ cancels the
+  // session's end.
+  void CommitSession(QSessionManager& manager);
 
   // The widgets, under the names their roles have.
   QToolBar* ToolBar1 = nullptr;
@@ -89,6 +107,9 @@ class TFormTarvMain : public QMainWindow {
   void BuildListView();
   void ConnectFrameActions();
   void ShowAboutBox();
+  // Whether someone can answer a question: a window on a real display, or
+  // answers given for tests.
+  bool UserCanAnswer() const;
 
   std::unique_ptr<TDataNode> dataTree_;
   TCheckRecords records_;
@@ -101,6 +122,11 @@ class TFormTarvMain : public QMainWindow {
   std::unique_ptr<TEditorTabs> editors_;
   std::unique_ptr<TConfigCommands> config_;
   std::unique_ptr<TPageDetails> pageDetails_;
+  std::unique_ptr<TDiskChanges> diskChanges_;
+  std::unique_ptr<TRecoveryKeeper> recovery_;
+  // Closing for a signal or the session's end with nobody to answer.
+  bool endingUnattended_ = false;
+  bool ending_ = false;
 };
 
 }  // namespace tarvel

@@ -6,15 +6,22 @@
 #include <QLocale>
 #include <QTranslator>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "app/EditorTabs.h"
 #include "app/Fonts.h"
 #include "app/ListCommands.h"
+#include "app/SignalWatch.h"
 #include "app/SingleInstance.h"
+#include "app/SourceEditor.h"
+#include "app/SourcePage.h"
 #include "app/TFormTarvMain.h"
+#include "defs/ProgramSettings.h"
+#include "parse/TemporaryFiles.h"
 
 namespace {
 
@@ -26,17 +33,36 @@ void LoadJapaneseTranslations(QApplication& app) {
     app.installTranslator(translator);
 }
 
+// For tests of the program as a whole: TARVEL_TEST_TYPE=TEXT opens the
+// source of the first listed file and types TEXT at its start, as a user
+// would.
+void TypeForTests(tarvel::TFormTarvMain& window) {
+  const char* typed = std::getenv("TARVEL_TEST_TYPE");
+  if (typed == nullptr || window.FileList().Count() == 0) return;
+  if (tarvel::TSourcePage* page = window.Editors().OpenSource(0))
+    page->Editor()->insert(QString::fromUtf8(typed));
+}
+
 int RunMainWindow(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tarvel"));
   LoadJapaneseTranslations(app);
   tarvel::UseProgramFonts();
+  // What a run killed while writing tarvel.ini or tarvel.lst left behind.
+  tarvel::RemoveStaleTemporaries(tarvel::SettingsFolder());
+  const tarvel::TSignalWatch endSignals;
   tarvel::TFormTarvMain window;
+  QObject::connect(&endSignals, &tarvel::TSignalWatch::EndRequested, &window,
+                   &tarvel::TFormTarvMain::EndBySession);
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                   &tarvel::TFormTarvMain::CommitSession);
   window.show();
   std::vector<std::string> paths;
   for (const QString& argument : QApplication::arguments().mid(1))
     paths.push_back(argument.toStdString());
   if (!paths.empty()) window.List().AddPaths(paths);
+  window.OfferRecovery();
+  TypeForTests(window);
   return QApplication::exec();
 }
 

@@ -79,10 +79,18 @@ TEST_F(EditorTabsTest, SixtyFourPagesAtMost) {
 TEST_F(EditorTabsTest, AFileThatCannotBeOpenedIsNamedAndTheNextOpens) {
   SetAutoCheck(false);
   const std::string gone = Add("a-gone.txt", "x");
+  const std::string fifo = Add("a-pipe.txt", "x");
   const std::string kept = Add("b-kept.txt", "y");
   std::filesystem::remove(gone);
-  Open({gone, kept});
-  EXPECT_EQ(errors_, std::vector<std::string>{"ファイルを開くことができません :\r\n" + gone});
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Open({gone, fifo, kept});
+  // Each names its reason in Japanese.
+  EXPECT_EQ(errors_, (std::vector<std::string>{
+                         "ファイルを開くことができません :\r\n" + gone + "\r\nファイルが存在しません",
+                         "ファイルを開くことができません :\r\n" + fifo +
+                             "\r\nファイルのオープンに失敗 (通常のファイルではありません: "
+                             "名前付きパイプ (FIFO))"}));
   EXPECT_EQ(Row(gone).Icon, riLevel0);
   EXPECT_EQ(Row(gone).StateIcon, siNone);
   EXPECT_EQ(Pages(), 1);
