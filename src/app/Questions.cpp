@@ -27,8 +27,6 @@ void WriteForTests(const QString& text, const char* answer) {
 
 }  // namespace
 
-bool AnsweredForTests() { return TestAnswer() != nullptr; }
-
 bool AskYesNo(QWidget* parent, const QString& question) {
   if (const char* answer = TestAnswer()) {
     WriteForTests(question, answer);

@@ -18,7 +18,5 @@ namespace tarvel {
 bool AskYesNo(QWidget* parent, const QString& question);
 // A notice with one OK button.
 void Tell(QWidget* parent, const QString& notice);
-// Whether questions are answered by TARVEL_TEST_ANSWER.
-bool AnsweredForTests();
 
 }  // namespace tarvel

@@ -211,7 +211,6 @@ void TFormTarvMain::OfferRecovery() {
 }
 
 bool TFormTarvMain::UserCanAnswer() const {
-  if (AnsweredForTests()) return true;
   const QString platform = QGuiApplication::platformName();
   return isVisible() && platform != QStringLiteral("offscreen") &&
          platform != QStringLiteral("minimal");

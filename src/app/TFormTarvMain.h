@@ -107,8 +107,7 @@ class TFormTarvMain : public QMainWindow {
   void BuildListView();
   void ConnectFrameActions();
   void ShowAboutBox();
-  // Whether someone can answer a question: a window on a real display, or
-  // answers given for tests.
+  // Whether someone can answer a question: a window shown on a display.
   bool UserCanAnswer() const;
 
   std::unique_ptr<TDataNode> dataTree_;
