@@ -22,6 +22,7 @@
 #include "defs/RegMng.h"
 #include "files/FilesMessages.h"
 #include "files/HHtmlFile.h"
+#include "files/RecoveryStore.h"
 
 namespace tarvel {
 namespace {
@@ -261,14 +262,12 @@ TSourcePage* TEditorTabs::OpenSource(int32_t row) {
   return page;
 }
 
-bool TEditorTabs::RestoreText(const std::string& fileName, const std::string& text) {
+bool TEditorTabs::RestoreText(const TRecoveredText& text) {
+  const std::string& fileName = text.FileName;
   if (window_.FileList().FindFile(fileName) == nullptr) window_.List().AddPaths({fileName});
   auto* record = dynamic_cast<THTextFile*>(window_.FileList().FindFile(fileName));
-  TSourcePage* page = record != nullptr ? OpenSource(RowOf(*record)) : nullptr;
-  if (page == nullptr) return false;
-  TTextEditor& editor = *page->Record().Editor();
-  editor.SetText(text);
-  editor.SetModified(true);
+  if (record == nullptr || OpenSource(RowOf(*record)) == nullptr) return false;
+  record->RestoreText(text.Text, text.Base);
   return true;
 }
 

@@ -20,6 +20,7 @@ class THTextFile;
 class TSourceEditor;
 class TSourcePage;
 struct TFileListRow;
+struct TRecoveredText;
 
 class TEditorTabs : public QObject {
   Q_OBJECT
@@ -55,7 +56,7 @@ class TEditorTabs : public QObject {
   TSourcePage* OpenSource(int32_t row);
   // Puts a text kept for recovery into the editor of its page, listed and
   // opened first when needed, as unsaved changes; false when it could not.
-  bool RestoreText(const std::string& fileName, const std::string& text);
+  bool RestoreText(const TRecoveredText& text);
 
   TSourcePage* ActivePage() const;
   // Every page of the source tabs, in tab order.

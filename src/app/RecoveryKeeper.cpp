@@ -48,7 +48,7 @@ void TRecoveryKeeper::KeepAll() {
     const auto kept = kept_.find(record->FileName);
     if (kept != kept_.end() && kept->second == hash) continue;
     try {
-      store_.Keep(record->FileName, text);
+      store_.Keep(record->FileName, record->LoadedIdentity(), text);
       kept_[record->FileName] = hash;
     } catch (const std::exception&) {
       // Not marked as kept: the next pass tries again.

@@ -207,7 +207,7 @@ void TFormTarvMain::ShowAboutBox() {
 void TFormTarvMain::OfferRecovery() {
   recovery_->OfferRestore(
       [this](const std::string& question) { return AskYesNo(this, QtText(question)); },
-      [this](const TRecoveredText& text) { return editors_->RestoreText(text.FileName, text.Text); });
+      [this](const TRecoveredText& text) { return editors_->RestoreText(text); });
 }
 
 bool TFormTarvMain::UserCanAnswer() const {

@@ -150,6 +150,13 @@ void THTextFile::Reload() {
   state_ = THTextFileState::Editing;
 }
 
+void THTextFile::RestoreText(std::string_view text, const TFileIdentity& readFrom) {
+  if (!editor_) return;
+  editor_->SetText(text);
+  editor_->SetModified(true);
+  loadedIdentity_ = readFrom;
+}
+
 TDiskChange THTextFile::DiskChange() const {
   if (!loadedIdentity_.Exists()) return TDiskChange::Unchanged;
   const TFileIdentity now = FileIdentity(FileName);

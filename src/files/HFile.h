@@ -163,6 +163,11 @@ class THTextFile : public THFile {
   // Reads the file again, into the editor when one is open, dropping the
   // text's changes. Raises as Load does; the editor then keeps its text.
   void Reload();
+  // Puts a text kept for recovery into the open editor as unsaved changes.
+  // `readFrom` is the file that text was edited from: a save onto a file
+  // changed since then tells, as for any other change. Nothing without an
+  // editor.
+  void RestoreText(std::string_view text, const TFileIdentity& readFrom);
   // Whether the file changed on disk since the text was read from it or
   // written to it; Unchanged before either.
   TDiskChange DiskChange() const;

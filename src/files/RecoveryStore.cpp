@@ -31,19 +31,45 @@ bool IsRecoveryName(std::string_view name) {
          name.ends_with(kSuffix);
 }
 
-// The page's path and text of a recovery file's bytes; false when they are
-// not one.
+// The next line of `bytes`, taken off them; false when no line ends.
+bool TakeLine(std::string_view& bytes, std::string_view& line) {
+  const size_t end = bytes.find('\n');
+  if (end == std::string_view::npos) return false;
+  line = bytes.substr(0, end);
+  bytes.remove_prefix(end + 1);
+  return true;
+}
+
+std::string IdentityLine(const TFileIdentity& identity) {
+  return std::to_string(identity.Device) + " " + std::to_string(identity.Inode) + " " +
+         std::to_string(identity.Stamp.Time) + " " + std::to_string(identity.Stamp.Size);
+}
+
+bool ParseIdentity(std::string_view line, TFileIdentity& identity) {
+  unsigned long long device = 0, inode = 0;
+  long long time = 0, size = 0;
+  char end = 0;
+  if (std::sscanf(std::string(line).c_str(), "%llu %llu %lld %lld%c", &device, &inode, &time,
+                  &size, &end) != 4)
+    return false;
+  identity = {device, inode, {time, size}};
+  return true;
+}
+
+// The parts of a recovery file's bytes; false when they are not one.
 bool ParseRecovery(std::string_view bytes, TRecoveredText& recovered) {
   if (!bytes.starts_with(kHeader)) return false;
   bytes.remove_prefix(kHeader.size());
-  const size_t end = bytes.find('\n');
-  if (end == std::string_view::npos) return false;
+  std::string_view path, identity;
+  if (!TakeLine(bytes, path) || !TakeLine(bytes, identity) ||
+      !ParseIdentity(identity, recovered.Base))
+    return false;
   try {
-    recovered.FileName = URLUnescape(bytes.substr(0, end));
+    recovered.FileName = URLUnescape(path);
   } catch (const EURLUnescapeError&) {
     return false;
   }
-  recovered.Text = std::string(bytes.substr(end + 1));
+  recovered.Text = std::string(bytes);
   return !recovered.FileName.empty();
 }
 
@@ -55,9 +81,11 @@ std::string TRecoveryStore::PathOf(const std::string& fileName) const {
   return folder_ + "/" + std::string(kPrefix) + hex + std::string(kSuffix);
 }
 
-void TRecoveryStore::Keep(const std::string& fileName, std::string_view text) const {
+void TRecoveryStore::Keep(const std::string& fileName, const TFileIdentity& base,
+                          std::string_view text) const {
   std::string bytes(kHeader);
-  bytes.append(URLEscape(fileName)).append("\n").append(text);
+  bytes.append(URLEscape(fileName)).append("\n").append(IdentityLine(base)).append("\n");
+  bytes.append(text);
   SaveFileText(PathOf(fileName), bytes);
 }
 

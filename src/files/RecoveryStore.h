@@ -5,7 +5,10 @@
 //
 // A file is named "recover-" + 16 hexadecimal digits (a hash of the page's
 // path) + ".txt" and holds the line "Tarvel recovery 1", the page's path
-// URL-escaped on a line of its own, then the text in its editing form.
+// URL-escaped on a line of its own, a line with the identity of the file
+// the text was edited from (device, inode, last-write time in nanoseconds
+// and size, in decimal, separated by spaces), then the text in its editing
+// form.
 // Each is written in one step (a temporary renamed over it), so it is
 // always whole.
 #pragma once
@@ -14,10 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include "parse/TextUtils.h"
+
 namespace tarvel {
 
 struct TRecoveredText {
   std::string FileName;  // the page's full path
+  TFileIdentity Base;    // the file the text was read from
   std::string Text;      // its text as the editor held it (editing form)
 };
 
@@ -26,9 +32,10 @@ class TRecoveryStore {
   // The store in `folder`, usually the settings folder.
   explicit TRecoveryStore(std::string folder) : folder_(std::move(folder)) {}
 
-  // Keeps `text` for the page at `fileName`, replacing what was kept for it.
-  // Raises EInOutError when it cannot be written.
-  void Keep(const std::string& fileName, std::string_view text) const;
+  // Keeps `text`, edited from the file `base`, for the page at `fileName`,
+  // replacing what was kept for it. Raises EInOutError when it cannot be
+  // written.
+  void Keep(const std::string& fileName, const TFileIdentity& base, std::string_view text) const;
   // Forgets what was kept for the page; nothing when there is nothing.
   void Forget(const std::string& fileName) const;
   // Everything kept, in the order of the pages' paths. Files that are not

@@ -70,7 +70,8 @@ TEST_F(RecoveryTest, AnEditIsKeptUntilItIsSavedOrDiscarded) {
 
 // With nobody to answer the closing question (no display), the end by a
 // signal closes the window and leaves the texts for the next start, which
-// offers them back into an editor as unsaved changes.
+// offers them back into an editor as unsaved changes, still edits of the
+// file as it was read: a change on disk since is told.
 TEST_F(RecoveryTest, AnUnattendedEndKeepsTheTextsAndTheNextStartRestoresThem) {
   Editor()->insert(QStringLiteral("typed "));
   window_->show();
@@ -79,6 +80,7 @@ TEST_F(RecoveryTest, AnUnattendedEndKeepsTheTextsAndTheNextStartRestoresThem) {
   ASSERT_EQ(Kept().size(), 1u);
 
   window_ = NewWindow();
+  WriteFileBytes(page_, "<p>theirs</p>\n");
   window_->FileList().AddFileList({page_});
   window_->Settings().AskClose = [](const QString&) { return true; };
   const ScopedEnvironment answer("TARVEL_TEST_ANSWER", "yes");
@@ -86,7 +88,7 @@ TEST_F(RecoveryTest, AnUnattendedEndKeepsTheTextsAndTheNextStartRestoresThem) {
   ASSERT_NE(Editor(), nullptr);
   EXPECT_EQ(Editor()->Bytes(), "typed <p>old</p>\r\n");
   EXPECT_TRUE(Record(page_).IsModified());
-  EXPECT_EQ(ReadFileBytes(page_), "<p>old</p>\n");
+  EXPECT_EQ(Record(page_).DiskChange(), TDiskChange::Changed);
 
   // A close the user agrees to drops them with the changes.
   window_->close();
