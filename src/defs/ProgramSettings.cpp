@@ -98,7 +98,7 @@ TSettingsFile ReadSettingsFile(const std::string& path) {
     std::error_code ignored;
     if (!LoadFileText(path, file.Text) && std::filesystem::exists(path, ignored)) {
       file.ReadError = EIO;
-      file.Reason = std::strerror(EIO);
+      file.Reason = SystemReason(EIO);
     }
   } catch (const EInOutError& failure) {
     file.Text.clear();

@@ -300,8 +300,7 @@ TEST_F(TarvelCheckTest, RecordFileThatCannotBeReadIsToldAndKept) {
   const Result result = RunChecker(temp_.Path(), "--records records.lst site");
   ASSERT_EQ(::chmod((temp_.Path() + "/records.lst").c_str(), 0644), 0);
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err, "tarvel-check: records.lst: チェック記録を読めません (" +
-                            std::string(std::strerror(EACCES)) + ")\n");
+  EXPECT_EQ(result.err, "tarvel-check: records.lst: チェック記録を読めません (アクセスが拒否されました)\n");
   EXPECT_EQ(ReadFileBytes(temp_.Path() + "/records.lst"), "earlier");
 }
 

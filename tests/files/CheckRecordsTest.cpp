@@ -140,7 +140,7 @@ TEST_F(CheckRecordsTest, UnreadableRecordFileIsToldAndNeverWritten) {
   ASSERT_EQ(::chmod(recordFile_.c_str(), 0200), 0);
   records_.Load();
   EXPECT_TRUE(records_.Unreadable());
-  EXPECT_EQ(records_.ReadFailure(), std::strerror(EACCES));
+  EXPECT_EQ(records_.ReadFailure(), "アクセスが拒否されました");
   records_.Write(list_, 1000);
   ASSERT_EQ(::chmod(recordFile_.c_str(), 0644), 0);
   EXPECT_EQ(ReadFileBytes(recordFile_), "earlier");
