@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
+#include "defs/ProgramSettings.h"
 #include "defs/TextResources.h"
 #include "files/HFile.h"
 #include "files/PageCheck.h"
@@ -80,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t choice = data[0];
   TDataNode& tree = DataTree();
-  tree.WriteBool("Settings\\current\\H4EndTag\\Sw", (choice & 0x08) != 0);
-  tree.WriteValue("Settings\\current\\H4EndTag\\Report", kReportLists[(choice >> 4) & 3]);
+  tree.WriteBool(SettingTreePath(TSettingId::H4EndTag), (choice & 0x08) != 0);
+  tree.WriteValue(SettingTreePath(TSettingId::H4EndTagRep), kReportLists[(choice >> 4) & 3]);
 
   std::string bytes(kDocTypes[choice & 7]);
   bytes += AsText(data + 1, size - 1);

@@ -17,6 +17,7 @@
 #include "app/Fonts.h"
 #include "app/MainSettings.h"
 #include "app/TFormTarvMain.h"
+#include "defs/ProgramSettings.h"
 #include "defs/RegMng.h"
 #include "files/CheckRecords.h"
 #include "parse/TextUtils.h"
@@ -26,20 +27,17 @@ namespace {
 
 struct TExtGroup {
   const char* title;
-  const char* node;  // below Settings\current and Settings\default
+  TSettingId setting;
   const char* deleteCaption;
 };
 constexpr TExtGroup kExtGroups[] = {
-    {"HTMLファイル", "Ext\\HTML", "削除(&5)"},
-    {"テキストファイル", "Ext\\Text", "削除(&6)"},
-    {"画像ファイル", "Ext\\Image", "削除(&7)"},
-    {"除外ファイル", "Ext\\Exclude", "削除(8)"},
+    {"HTMLファイル", TSettingId::ExtHTML, "削除(&5)"},
+    {"テキストファイル", TSettingId::ExtText, "削除(&6)"},
+    {"画像ファイル", TSettingId::ExtImage, "削除(&7)"},
+    {"除外ファイル", TSettingId::ExtExclude, "削除(8)"},
 };
 constexpr const char* kEndTagNames[] = {"p",     "dt", "dd", "li", "tbody",    "thead",
                                         "tfoot", "tr", "th", "td", "colgroup", "option"};
-constexpr const char* kEndTagSwitch = "Settings\\current\\H4EndTag\\Sw";
-constexpr const char* kEndTagReport = "Settings\\current\\H4EndTag\\Report";
-constexpr const char* kDefaultMaxRecCount = "1000";
 constexpr std::string_view kExtensionChars =
     "+-0123456789=ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz~";
 
@@ -48,8 +46,20 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string ExtPath(const char* branch, int n) {
-  return std::string("Settings\\") + branch + "\\" + kExtGroups[n].node;
+std::string ExtPath(std::string_view branch, int n) {
+  return SettingTreePath(kExtGroups[n].setting, branch);
+}
+
+// Checks exactly the items named on the lines (compared without regard to
+// case).
+void CheckNames(QListWidget* list, const std::string& lines) {
+  std::vector<std::string> names = TextLines(lines);
+  for (std::string& name : names) name = Lower(name);
+  for (int i = 0; i < list->count(); ++i) {
+    QListWidgetItem* item = list->item(i);
+    const bool listed = IndexOfExact(names, Lower(item->text().toStdString())) >= 0;
+    item->setCheckState(listed ? Qt::Checked : Qt::Unchecked);
+  }
 }
 
 // A stored list: the extensions separated (and possibly ended) by ";".
@@ -202,14 +212,8 @@ void TFormTarvSettings::LoadExtensions() {
 
 void TFormTarvSettings::LoadEndTags() {
   const TDataNode& tree = window_.DataTree();
-  CheckBoxEndTagRep->setChecked(tree.ReadValue(kEndTagSwitch) == "True");
-  std::vector<std::string> reported = TextLines(tree.ReadValue(kEndTagReport));
-  for (std::string& name : reported) name = Lower(name);
-  for (int i = 0; i < CheckListBox1->count(); ++i) {
-    QListWidgetItem* item = CheckListBox1->item(i);
-    const bool listed = IndexOfExact(reported, Lower(item->text().toStdString())) >= 0;
-    item->setCheckState(listed ? Qt::Checked : Qt::Unchecked);
-  }
+  CheckBoxEndTagRep->setChecked(tree.ReadValue(SettingTreePath(TSettingId::H4EndTag)) == "True");
+  CheckNames(CheckListBox1, tree.ReadValue(SettingTreePath(TSettingId::H4EndTagRep)));
 }
 
 std::vector<std::vector<std::string>> TFormTarvSettings::ExtensionLists() const {
@@ -289,13 +293,14 @@ void TFormTarvSettings::StoreExtensions() {
 }
 
 void TFormTarvSettings::StoreEndTags() {
-  window_.DataTree().WriteBool(kEndTagSwitch, CheckBoxEndTagRep->isChecked());
+  window_.DataTree().WriteBool(SettingTreePath(TSettingId::H4EndTag),
+                               CheckBoxEndTagRep->isChecked());
   std::string report;
   for (int i = 0; i < CheckListBox1->count(); ++i) {
     const QListWidgetItem* item = CheckListBox1->item(i);
     if (item->checkState() == Qt::Checked) (report += item->text().toStdString()) += "\r\n";
   }
-  window_.DataTree().WriteValue(kEndTagReport, report);
+  window_.DataTree().WriteValue(SettingTreePath(TSettingId::H4EndTagRep), report);
 }
 
 // The two INI items reach the file at once; when it cannot be written they
@@ -322,9 +327,11 @@ void TFormTarvSettings::Button3Click() {
 }
 
 void TFormTarvSettings::ResetGeneral() {
-  EditMaxRecCount->setText(QString::fromLatin1(kDefaultMaxRecCount));
-  for (QCheckBox* box : {CheckBoxChkLinks, CheckBoxChkSkip, CheckBoxRecChk, CheckBoxAutoChkOpen})
-    box->setChecked(true);
+  EditMaxRecCount->setText(QString::fromLatin1(SettingItem(TSettingId::MaxRecCount).DefaultValue));
+  CheckBoxChkLinks->setChecked(SettingBoolDefault(TSettingId::ChkLinks));
+  CheckBoxChkSkip->setChecked(SettingBoolDefault(TSettingId::ChkSkip));
+  CheckBoxRecChk->setChecked(SettingBoolDefault(TSettingId::ChkRec));
+  CheckBoxAutoChkOpen->setChecked(SettingBoolDefault(TSettingId::AutoChkOpen));
 }
 
 // The texts waiting in the edits may be duplicates of the lists now.
@@ -336,9 +343,8 @@ void TFormTarvSettings::ResetExtensions() {
 }
 
 void TFormTarvSettings::ResetEndTags() {
-  CheckBoxEndTagRep->setChecked(false);
-  for (int i = 0; i < CheckListBox1->count(); ++i)
-    CheckListBox1->item(i)->setCheckState(Qt::Unchecked);
+  CheckBoxEndTagRep->setChecked(SettingBoolDefault(TSettingId::H4EndTag));
+  CheckNames(CheckListBox1, SettingTreeDefault(TSettingId::H4EndTagRep));
 }
 
 }  // namespace tarvel

@@ -118,7 +118,7 @@ struct CheckOptions {
   bool chkLinks = true;
   bool chkSkip = true;
   bool chkRec = true;
-  std::string maxRecCount = "1000";
+  std::string maxRecCount = SettingItem(TSettingId::MaxRecCount).DefaultValue;
 };
 
 // One line on standard error about `path` (its control bytes escaped).
@@ -198,8 +198,8 @@ void SetReportOmitted(std::string_view names, TDataNode& dataTree) {
     if (comma == std::string_view::npos) break;
     names.remove_prefix(comma + 1);
   }
-  dataTree.WriteBool("Settings\\current\\H4EndTag\\Sw", true);
-  dataTree.WriteValue("Settings\\current\\H4EndTag\\Report", report);
+  dataTree.WriteBool(SettingTreePath(TSettingId::H4EndTag), true);
+  dataTree.WriteValue(SettingTreePath(TSettingId::H4EndTagRep), report);
 }
 
 // The files named by the arguments, as full paths (folders listed with all

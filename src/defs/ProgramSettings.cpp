@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <charconv>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -16,41 +19,47 @@
 namespace tarvel {
 namespace {
 
+using enum TSettingId;
+
 // clang-format off
 constexpr TSettingItem kItems[] = {
-    // Name           Section         Ident        DefaultValue           Kind
-    {"TarvVersion",   "Version",      "version",   "",                    skString},
-    {"FormMaximized", "MainForm",     "Maximized", "",                    skBool},
-    {"FormPosX",      "MainForm",     "X",         "",                    skInteger},
-    {"FormPosY",      "MainForm",     "Y",         "",                    skInteger},
-    {"FormHeight",    "MainForm",     "H",         "",                    skInteger},
-    {"FormWidth",     "MainForm",     "W",         "",                    skInteger},
-    {"ExtHTML",       "Exts",         "HTML",      "htm;html;shtml",      skString},
-    {"ExtText",       "Exts",         "Text",      "txt;text;css;cgi;js", skString},
-    {"ExtImage",      "Exts",         "Image",     "jpg;jpeg;png;gif",    skString},
-    {"ExtExclude",    "Exts",         "exclude",   "bak",                 skString},
-    {"H4EndTag",      "HTML401",      "EndTag",    "0",                   skBool},
-    // element names, each followed by ";"
-    {"H4EndTagRep",   "HTML401",      "Elements",  "",                    skString},
-    {"ChkLinks",      "CheckOptions", "CheckLinks", "1",                  skBool},
-    {"ChkSkip",       "CheckOptions", "Skip",      "1",                   skBool},
-    {"ChkRec",        "CheckOptions", "Record",    "1",                   skBool},
-    // a decimal number kept as a string
-    {"MaxRecCount",   "CheckOptions", "Max",       "1000",                skString},
-    {"AutoChkOpen",   "CheckOptions", "OpenCheck", "1",                   skBool},
+    // Id          Name             Section         Ident         DefaultValue           Kind        TreePath
+    {TarvVersion,   "TarvVersion",   "Version",      "version",    "",                    skString,   ""},
+    {FormMaximized, "FormMaximized", "MainForm",     "Maximized",  "",                    skBool,     ""},
+    {FormPosX,      "FormPosX",      "MainForm",     "X",          "",                    skInteger,  ""},
+    {FormPosY,      "FormPosY",      "MainForm",     "Y",          "",                    skInteger,  ""},
+    {FormHeight,    "FormHeight",    "MainForm",     "H",          "",                    skInteger,  ""},
+    {FormWidth,     "FormWidth",     "MainForm",     "W",          "",                    skInteger,  ""},
+    {ExtHTML,       "ExtHTML",       "Exts",         "HTML",       "htm;html;shtml",      skString,   "Ext\\HTML"},
+    {ExtText,       "ExtText",       "Exts",         "Text",       "txt;text;css;cgi;js", skString,   "Ext\\Text"},
+    {ExtImage,      "ExtImage",      "Exts",         "Image",      "jpg;jpeg;png;gif",    skString,   "Ext\\Image"},
+    {ExtExclude,    "ExtExclude",    "Exts",         "exclude",    "bak",                 skString,   "Ext\\Exclude"},
+    {H4EndTag,      "H4EndTag",      "HTML401",      "EndTag",     "0",                   skBool,     "H4EndTag\\Sw"},
+    {H4EndTagRep,   "H4EndTagRep",   "HTML401",      "Elements",   "",                    skNameList, "H4EndTag\\Report"},
+    {ChkLinks,      "ChkLinks",      "CheckOptions", "CheckLinks", "1",                   skBool,     ""},
+    {ChkSkip,       "ChkSkip",       "CheckOptions", "Skip",       "1",                   skBool,     ""},
+    {ChkRec,        "ChkRec",        "CheckOptions", "Record",     "1",                   skBool,     ""},
+    // a decimal number kept as a string: SettingNumber reads it
+    {MaxRecCount,   "MaxRecCount",   "CheckOptions", "Max",        "1000",                skString,   ""},
+    {AutoChkOpen,   "AutoChkOpen",   "CheckOptions", "OpenCheck",  "1",                   skBool,     ""},
     // the folder history, URL-escaped
-    {"DirHistry",     "CheckOptions", "DirHist",   "",                    skString},
+    {DirHistry,     "DirHistry",     "CheckOptions", "DirHist",    "",                    skString,   ""},
 };
 // clang-format on
+static_assert(std::size(kItems) == static_cast<size_t>(TSettingId::Count));
 
-// The items kept in Settings\current as they are.
-constexpr std::pair<const char*, const char*> kTreeItems[] = {
-    {"ExtHTML", "Settings\\current\\Ext\\HTML"},
-    {"ExtText", "Settings\\current\\Ext\\Text"},
-    {"ExtImage", "Settings\\current\\Ext\\Image"},
-    {"ExtExclude", "Settings\\current\\Ext\\Exclude"}};
-constexpr const char* kEndTagSwitch = "Settings\\current\\H4EndTag\\Sw";
-constexpr const char* kEndTagReport = "Settings\\current\\H4EndTag\\Report";
+// The INI file's "p;dt;" as the tree's lines, and back.
+std::string NamesAsLines(std::string_view stored) {
+  std::string lines;
+  for (const char c : stored) lines += c == ';' ? std::string_view("\r\n") : std::string_view(&c, 1);
+  return lines;
+}
+
+std::string LinesAsNames(const std::string& lines) {
+  std::string stored;
+  for (const std::string& name : TextLines(lines)) (stored += name) += ';';
+  return stored;
+}
 
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
@@ -89,6 +98,36 @@ bool HoldsForeignBytes(std::string_view text) {
 }  // namespace
 
 std::span<const TSettingItem> ProgramSettingItems() { return kItems; }
+
+const TSettingItem& SettingItem(TSettingId id) { return kItems[static_cast<size_t>(id)]; }
+
+std::string SettingTreePath(TSettingId id, std::string_view branch) {
+  return ((std::string("Settings\\") += branch) += '\\') += SettingItem(id).TreePath;
+}
+
+std::string SettingTreeDefault(TSettingId id) {
+  const TSettingItem& item = SettingItem(id);
+  switch (item.Kind) {
+    case skBool: return SettingBoolDefault(id) ? "True" : "False";
+    case skNameList: return NamesAsLines(item.DefaultValue);
+    default: return item.DefaultValue;
+  }
+}
+
+bool SettingBoolDefault(TSettingId id) {
+  return DefaultValueAsBool(SettingItem(id).DefaultValue);
+}
+
+int32_t SettingNumber(TSettingId id, std::string_view text) {
+  const auto number = [](std::string_view digits) -> std::optional<int32_t> {
+    int32_t value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
+  };
+  return number(text).value_or(number(SettingItem(id).DefaultValue).value_or(0));
+}
 
 TSettingsFile ReadSettingsFile(const std::string& path) {
   TSettingsFile file;
@@ -131,23 +170,34 @@ std::unique_ptr<TRegManager> CreateRegManager(TRegErrorHandler onError, std::str
 }
 
 void LoadSettingsTree(TRegManager& manager, TDataNode& dataTree) {
-  for (const auto& [item, path] : kTreeItems)
-    dataTree.WriteValue(path, manager.Filer(item).ReadString());
-  dataTree.WriteBool(kEndTagSwitch, manager.Filer("H4EndTag").ReadBool());
-  std::string report;
-  for (const char c : manager.Filer("H4EndTagRep").ReadString())
-    report += c == ';' ? std::string_view("\r\n") : std::string_view(&c, 1);
-  dataTree.WriteValue(kEndTagReport, report);
+  for (const TSettingItem& item : kItems) {
+    if (*item.TreePath == '\0') continue;
+    const std::string path = SettingTreePath(item.Id);
+    TRegFiler& filer = manager.Filer(item.Name);
+    switch (item.Kind) {
+      case skBool: dataTree.WriteBool(path, filer.ReadBool()); break;
+      case skNameList: dataTree.WriteValue(path, NamesAsLines(filer.ReadString())); break;
+      default: dataTree.WriteValue(path, filer.ReadString()); break;
+    }
+  }
 }
 
 void SaveSettingsTree(TRegManager& manager, const TDataNode& dataTree) {
-  for (const auto& [item, path] : kTreeItems)
-    manager.Filer(item).WriteString(dataTree.ReadValue(path));
-  manager.Filer("H4EndTag").WriteBool(dataTree.ReadBool(kEndTagSwitch));
-  std::string report;
-  for (const std::string& name : TextLines(dataTree.ReadValue(kEndTagReport)))
-    (report += name) += ';';
-  manager.Filer("H4EndTagRep").WriteString(report);
+  for (const TSettingItem& item : kItems) {
+    if (*item.TreePath == '\0') continue;
+    const std::string path = SettingTreePath(item.Id);
+    TRegFiler& filer = manager.Filer(item.Name);
+    switch (item.Kind) {
+      case skBool: filer.WriteBool(dataTree.ReadBool(path)); break;
+      case skNameList: filer.WriteString(LinesAsNames(dataTree.ReadValue(path))); break;
+      default: filer.WriteString(dataTree.ReadValue(path)); break;
+    }
+  }
+}
+
+THEndTagReport EndTagReportSettings(const TDataNode& dataTree) {
+  return {dataTree.ReadBool(SettingTreePath(TSettingId::H4EndTag)),
+          dataTree.ReadValue(SettingTreePath(TSettingId::H4EndTagRep))};
 }
 
 }  // namespace tarvel

@@ -7,29 +7,72 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "defs/DataNode.h"
 #include "defs/RegMng.h"
+#include "parse/HTMLParser.h"
 
 namespace tarvel {
 
-// How the program reads and writes an item.
+// How the program reads and writes an item, and how the settings tree
+// holds it.
 enum TSettingKind : uint8_t {
-  skString = 0,
-  skBool = 1,
-  skInteger = 2,
+  skString = 0,    // the same text in the INI file and the tree
+  skBool = 1,      // "1"/"0" in the INI file, "True"/"False" in the tree
+  skInteger = 2,   // decimal
+  skNameList = 3,  // "p;dt;" in the INI file, one name a line (CR LF) in the tree
+};
+
+// Every item of the INI file, in the main window's order; the enumerator
+// indexes ProgramSettingItems().
+enum class TSettingId : uint8_t {
+  TarvVersion,
+  FormMaximized,
+  FormPosX,
+  FormPosY,
+  FormHeight,
+  FormWidth,
+  ExtHTML,
+  ExtText,
+  ExtImage,
+  ExtExclude,
+  H4EndTag,
+  H4EndTagRep,
+  ChkLinks,
+  ChkSkip,
+  ChkRec,
+  MaxRecCount,
+  AutoChkOpen,
+  DirHistry,
+  Count,
 };
 
 struct TSettingItem {
-  const char* Name;
+  TSettingId Id;
+  const char* Name;  // the name the configuration store is asked by
   const char* Section;
   const char* Ident;
-  const char* DefaultValue;  // empty for an item without default
+  const char* DefaultValue;  // as the INI file holds it; empty for an item without default
   TSettingKind Kind;
+  // Below Settings\current and Settings\default; empty for an item the
+  // settings tree does not hold.
+  const char* TreePath;
 };
 
 // The 18 items in the main window's order.
 std::span<const TSettingItem> ProgramSettingItems();
+const TSettingItem& SettingItem(TSettingId id);
+// The item's place in the branch "current" or "default" of the settings
+// tree, e.g. Settings\current\H4EndTag\Sw.
+std::string SettingTreePath(TSettingId id, std::string_view branch = "current");
+// The default in the tree's form ("False" for a boolean "0").
+std::string SettingTreeDefault(TSettingId id);
+// A boolean item's default, read by words as the configuration store does.
+bool SettingBoolDefault(TSettingId id);
+// A number kept as text (MaxRecCount): `text` when it is a decimal number,
+// else the item's default.
+int32_t SettingNumber(TSettingId id, std::string_view text);
 
 // The settings folder, created (with its parents) when missing. A folder
 // that cannot be created is not reported here: reads then give the defaults
@@ -58,12 +101,13 @@ TSettingsFile ReadSettingsFile(const std::string& path);
 std::unique_ptr<TRegManager> CreateRegManager(TRegErrorHandler onError,
                                               std::string iniFileName = IniFilePath());
 
-// Takes the INI values that the checks read into Settings\current of the
-// settings tree: the four extension lists, the end-tag report switch and
-// the reported names (stored "p;dt;", kept one per line).
+// Takes the INI value of every item with a tree path into Settings\current
+// of the settings tree, in the tree's form of its kind.
 void LoadSettingsTree(TRegManager& manager, TDataNode& dataTree);
-// Writes them back from Settings\current; the names reported, one a line
-// in the tree, are stored each followed by ";".
+// Writes them back from Settings\current in the INI file's form.
 void SaveSettingsTree(TRegManager& manager, const TDataNode& dataTree);
+
+// The end-tag report that Settings\current holds, for the tree builder.
+THEndTagReport EndTagReportSettings(const TDataNode& dataTree);
 
 }  // namespace tarvel

@@ -120,10 +120,7 @@ bool StringToColor(std::string_view text, TColor& color) {
 
 // A boolean item's default as the number it stands for.
 std::string_view BoolDefault(std::string_view defaultValue) {
-  return SameText(defaultValue, "1") || SameText(defaultValue, "TRUE") ||
-                 SameText(defaultValue, "YES")
-             ? "1"
-             : "0";
+  return DefaultValueAsBool(defaultValue) ? "1" : "0";
 }
 
 std::string Numbered(std::string_view prefix, int32_t number) {
@@ -261,6 +258,11 @@ void TRegFiler::WriteCurrent(std::string_view value) const {
     ini->WriteString(current_->Section, current_->Ident, value);
     manager_.Written(*ini, current_->Name);
   }
+}
+
+bool DefaultValueAsBool(std::string_view defaultValue) {
+  return SameText(defaultValue, "1") || SameText(defaultValue, "TRUE") ||
+         SameText(defaultValue, "YES");
 }
 
 bool TRegFiler::ReadBool() const {

@@ -190,6 +190,10 @@ class TRegManager {
   TRegFiler filer_;
 };
 
+// How ReadBool reads a boolean item's default: "1", "TRUE" or "YES" in any
+// case is true, anything else false.
+bool DefaultValueAsBool(std::string_view defaultValue);
+
 // The stream form, which the editor properties' store shares: `stem` + "_c"
 // holds the number of lines, `stem` + "_d" + n (from 0) each line of at most
 // 64 upper-case hexadecimal digits, two a byte; idents left over from a

@@ -1,6 +1,5 @@
 #include "files/CheckRecords.h"
 
-#include <charconv>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -15,8 +14,6 @@
 
 namespace tarvel {
 namespace {
-
-constexpr int32_t kDefaultMaxRecords = 1000;
 
 std::unique_ptr<TDataNode> EmptyTree() { return std::make_unique<TDataNode>("Root"); }
 
@@ -132,10 +129,7 @@ void TCheckRecords::Clear() {
 }
 
 int32_t MaxRecordCount(std::string_view setting) {
-  int32_t count = 0;
-  const char* end = setting.data() + setting.size();
-  const auto [stop, error] = std::from_chars(setting.data(), end, count);
-  return setting.empty() || error != std::errc() || stop != end ? kDefaultMaxRecords : count;
+  return SettingNumber(TSettingId::MaxRecCount, setting);
 }
 
 std::string RecordFilePath() {

@@ -72,7 +72,8 @@ class TCheckRecords {
   bool unreadable_ = false;
 };
 
-// The MaxRecCount setting as a number; 1000 when it is not a decimal number.
+// The MaxRecCount setting as a number; the item's default when it is not a
+// decimal number.
 int32_t MaxRecordCount(std::string_view setting);
 
 // tarvel.lst in the settings folder.

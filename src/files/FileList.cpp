@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "defs/ProgramSettings.h"
 #include "files/CheckRecords.h"
 #include "files/FilesMessages.h"
 #include "files/HHtmlFile.h"
@@ -89,10 +90,11 @@ TRemoveStep RemoveStep(THFile& record, const TRemoveQuestion& ask, bool& askNoMo
 }  // namespace
 
 TExtensionLists LoadExtensionLists(const TDataNode& dataTree) {
-  const auto list = [&dataTree](std::string_view name) {
-    return SplitExtensions(dataTree.ReadValue(std::string("Settings\\current\\Ext\\") += name));
+  const auto list = [&dataTree](TSettingId id) {
+    return SplitExtensions(dataTree.ReadValue(SettingTreePath(id)));
   };
-  return {list("HTML"), list("Text"), list("Image"), list("Exclude")};
+  return {list(TSettingId::ExtHTML), list(TSettingId::ExtText), list(TSettingId::ExtImage),
+          list(TSettingId::ExtExclude)};
 }
 
 int32_t LevelIcon(int32_t level) {

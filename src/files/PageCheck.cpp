@@ -1,5 +1,7 @@
 #include "files/PageCheck.h"
 
+#include "defs/ProgramSettings.h"
+
 namespace tarvel {
 namespace {
 
@@ -26,9 +28,11 @@ void CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& 
   check.Text = std::move(text);
   check.Root = std::make_unique<THElement>(check.Text, nkRoot);
   check.Errors = std::make_unique<THErrors>();
+  THParserOptions options;
+  options.EndTagReport = EndTagReportSettings(dataTree);
   check.Parser =
-      std::make_unique<THParser>(check.Text, check.Root.get(), THParserOptions{}, *check.Errors,
-                                 dataTree, book != nullptr ? &book->DocTypeLabels() : nullptr);
+      std::make_unique<THParser>(check.Text, check.Root.get(), options, *check.Errors, dataTree,
+                                 book != nullptr ? &book->DocTypeLabels() : nullptr);
   check.Parser->Parse(yield);
   // Without definitions every document type is unknown; the validation then
   // still collects ids, names and plain links.

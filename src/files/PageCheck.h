@@ -21,7 +21,8 @@ struct THPageCheck {
 };
 
 // Parses `text` (the page in its editing form: UTF-8, CR LF) with the options
-// the program always uses (all on but XhtmlMode), then validates it.
+// the program always uses (all on but XhtmlMode) and the end-tag report of
+// the settings tree, then validates it.
 // `dataTree` holds the checker definitions under Checker and the settings
 // under Settings\current. `yield`, when set, runs before each token and each
 // node checked.

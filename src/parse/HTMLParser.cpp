@@ -172,8 +172,8 @@ THParser::THParser(SourceText text, THElement* root, const THParserOptions& opti
       definitions_(definitions),
       docTypeLabels_(docTypeLabels),
       tokenizer_(std::move(text), errors) {
-  reportOmissions_ = definitions.ReadBool("Settings\\current\\H4EndTag\\Sw");
-  reportList_ = ReportListSet(definitions.ReadValue("Settings\\current\\H4EndTag\\Report"));
+  reportOmissions_ = options.EndTagReport.Enabled;
+  reportList_ = ReportListSet(options.EndTagReport.Names);
 }
 
 void THParser::Parse(const YieldHook& yield) {

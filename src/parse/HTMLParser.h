@@ -53,6 +53,12 @@ class TThrottledYield {
 // tags and texts.
 using TNodeOrder = std::vector<THElement*, TBlockAllocator<THElement*>>;
 
+// Which end tags left out by the page the tree builder reports (3391).
+struct THEndTagReport {
+  bool Enabled = false;
+  std::string Names;  // one a line, CR LF after each, in any case
+};
+
 struct THParserOptions {
   bool InferEndTags = true;      // close optional-end elements implicitly
   bool XhtmlMode = false;        // XHTML rules in force from the start
@@ -60,6 +66,7 @@ struct THParserOptions {
   bool RawScriptStyle = true;    // the content of script and style is raw text
   bool DetectXhtml = true;       // switch to XHTML rules when the page declares XHTML
   bool FoldNamesInXhtml = true;  // the value FoldNames takes on that switch
+  THEndTagReport EndTagReport;   // off unless the settings ask for it
 };
 
 // The labels of the DOCTYPE declarations that the parsers of one run have
@@ -87,9 +94,8 @@ enum THPrologState : int32_t {
 
 class THParser {
  public:
-  // `definitions` is the program's data tree: the document types are read
-  // from Checker\dfn, the omitted-end-tag report settings from
-  // Settings\current\H4EndTag. `root` and `errors` are not owned, nor
+  // `definitions` is the program's data tree, whose Checker\dfn holds the
+  // document types. `root` and `errors` are not owned, nor
   // `docTypeLabels`, which, when given, keeps the labels of the run.
   THParser(SourceText text, THElement* root, const THParserOptions& options, THErrors& errors,
            const TDataNode& definitions, THDocTypeLabels* docTypeLabels = nullptr);

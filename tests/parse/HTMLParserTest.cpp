@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "defs/TextResources.h"
 
 #include "CheckerTestSupport.h"
 
@@ -72,11 +71,12 @@ struct Parsed {
 };
 
 std::unique_ptr<Parsed> Parse(const std::string& page, const TDataNode& tree = CheckerDataTree(),
-                              THDocTypeLabels* labels = nullptr) {
+                              THDocTypeLabels* labels = nullptr,
+                              const THParserOptions& options = {}) {
   auto parsed = std::make_unique<Parsed>();
   parsed->text = std::make_shared<const std::string>(page);
   parsed->root = std::make_unique<THElement>(parsed->text, nkRoot);
-  parsed->parser = std::make_unique<THParser>(parsed->text, parsed->root.get(), THParserOptions{},
+  parsed->parser = std::make_unique<THParser>(parsed->text, parsed->root.get(), options,
                                               parsed->errors, tree, labels);
   parsed->parser->Parse();
   return parsed;
@@ -294,20 +294,24 @@ TEST(HTMLParserSpansTest, StrayGreaterThanStartsTheTag) {
 }
 
 TEST(HTMLParserReportTest, OmittedEndTagsWhenAskedFor) {
-  TDataNode tree("Root");
-  tree.SetText(TextResourceCheckers());
-  tree.WriteValue("Settings\\current\\H4EndTag\\Sw", "True");
-  tree.WriteValue("Settings\\current\\H4EndTag\\Report", "p\r\nli\r\n");
-  const auto parsed = Parse("<p>a<p>b<ul><li>x</ul><table><tr><td>y</table>", tree);
+  THParserOptions options;
+  options.EndTagReport = {true, "p\r\nLI\r\n"};  // names in any case
+  const auto report = [&options](const std::string& page) {
+    return Parse(page, CheckerDataTree(), nullptr, options);
+  };
+  const auto parsed = report("<p>a<p>b<ul><li>x</ul><table><tr><td>y</table>");
   EXPECT_EQ(parsed->Messages(),
             (std::vector<Msg>{{3129, 0, 0, kNoDocType},
                               {3391, 0, 3, "終了タグが省略されています - <p>"},
                               {3391, 4, 3, "終了タグが省略されています - <p>"},
                               {3391, 12, 4, "終了タグが省略されています - <li>"}}));
   // At the end of input too, and only for the names on the list.
-  EXPECT_EQ(Parse("<html><body><p>x", tree)->Messages(),
+  EXPECT_EQ(report("<html><body><p>x")->Messages(),
             (std::vector<Msg>{{3129, 0, 0, kNoDocType},
                               {3391, 12, 3, "終了タグが省略されています - <p>"}}));
+  // Switched off, the list reports nothing.
+  options.EndTagReport.Enabled = false;
+  EXPECT_EQ(report("<p>a<p>b")->Messages(), (std::vector<Msg>{{3129, 0, 0, kNoDocType}}));
 }
 
 // The elements the builder closes unreported at the end of input are those
