@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "CheckerTestSupport.h"
+#include "files/CheckRecords.h"
 #include "TestSupport.h"
+#include "defs/TextResources.h"
+#include "files/PageCheck.h"
 
 namespace tarvel {
 namespace {
@@ -101,6 +105,149 @@ TEST_F(ProgramSettingsTest, ReadsDefaultsAndWritesTheKnownLayout) {
             "[MainForm]\nMaximized=0\nX=71\nY=61\nW=600\nH=493\n\n"
             "[CheckOptions]\nCheckLinks=1\n");
   EXPECT_TRUE(messages.empty());
+}
+
+
+// A value of the item's kind that is not its default, as the INI file and
+// the settings tree hold it.
+struct TSample {
+  std::string ini, tree;
+};
+TSample Sample(const TSettingItem& item) {
+  switch (item.Kind) {
+    case skBool: return SettingBoolDefault(item.Id) ? TSample{"0", "False"} : TSample{"1", "True"};
+    case skInteger: return {"-42", "-42"};
+    case skNameList: return {"p;li;", "p\r\nli\r\n"};
+    default: return {"x;y", "x;y"};
+  }
+}
+
+// The item as the program reads it, in the INI file's form.
+std::string ReadAsIni(TRegManager& manager, const TSettingItem& item) {
+  TRegFiler& filer = manager.Filer(item.Name);
+  switch (item.Kind) {
+    case skBool: return filer.ReadBool() ? "1" : "0";
+    case skInteger: return std::to_string(filer.ReadInteger());
+    default: return filer.ReadString();
+  }
+}
+
+void WriteAsIni(TRegManager& manager, const TSettingItem& item, const std::string& value) {
+  TRegFiler& filer = manager.Filer(item.Name);
+  switch (item.Kind) {
+    case skBool: return filer.WriteBool(value == "1");
+    case skInteger: return filer.WriteInteger(std::stoi(value));
+    default: return filer.WriteString(value);
+  }
+}
+
+std::unique_ptr<TRegManager> ManagerOn(const std::string& text, std::vector<std::string>& messages,
+                                       const std::string& fileName = "/nonexistent/tarvel.ini") {
+  auto manager = CreateRegManager(
+      [&messages](const std::string& message) { messages.push_back(message); }, fileName);
+  manager->KeepInMemory(text);
+  manager->HoldWrites = true;
+  return manager;
+}
+
+TEST_F(ProgramSettingsTest, EveryItemReadsItsDefaultAndWritesThroughTheStoreAndTheTree) {
+  size_t index = 0;
+  for (const TSettingItem& item : ProgramSettingItems()) {
+    SCOPED_TRACE(item.Name);
+    EXPECT_EQ(static_cast<size_t>(item.Id), index++);
+    std::vector<std::string> messages;
+    const auto manager = ManagerOn("", messages);
+    const std::string defaultRead =
+        item.Kind == skBool      ? (SettingBoolDefault(item.Id) ? "1" : "0")
+        : item.Kind == skInteger ? std::to_string(SettingNumber(item.Id, ""))
+                                 : item.DefaultValue;
+    EXPECT_EQ(ReadAsIni(*manager, item), defaultRead);
+
+    const bool inTree = *item.TreePath != '\0';
+    const std::unique_ptr<TDataNode> tree = InitSettingsTree();
+    const TSample sample = Sample(item);
+    if (inTree) {
+      // The built-in default settings agree with the table.
+      EXPECT_EQ(tree->ReadValue(SettingTreePath(item.Id, "default")), SettingTreeDefault(item.Id));
+      LoadSettingsTree(*manager, *tree);
+      EXPECT_EQ(tree->ReadValue(SettingTreePath(item.Id)), SettingTreeDefault(item.Id));
+      tree->WriteValue(SettingTreePath(item.Id), sample.tree);
+      SaveSettingsTree(*manager, *tree);
+    } else {
+      WriteAsIni(*manager, item, sample.ini);
+    }
+    EXPECT_EQ(manager->Storage()->ReadString(item.Section, item.Ident, "(none)"), sample.ini);
+    EXPECT_EQ(ReadAsIni(*manager, item), sample.ini);
+    if (inTree) {
+      const std::unique_ptr<TDataNode> reread = InitSettingsTree();
+      LoadSettingsTree(*manager, *reread);
+      EXPECT_EQ(reread->ReadValue(SettingTreePath(item.Id)), sample.tree);
+    }
+    EXPECT_TRUE(messages.empty());
+  }
+}
+
+TEST_F(ProgramSettingsTest, ANumberKeptAsTextFallsBackToItsDefault) {
+  const struct {
+    std::string text;
+    int32_t expected;
+  } cases[] = {{"250", 250}, {"-3", -3}, {"", 1000}, {"12abc", 1000}, {"99999999999", 1000}};
+  for (const auto& c : cases)
+    EXPECT_EQ(SettingNumber(TSettingId::MaxRecCount, c.text), c.expected) << c.text;
+}
+
+// A file as the program wrote it before: every item reads as it was stored,
+// and writing every item back as read leaves the file byte for byte.
+TEST_F(ProgramSettingsTest, AnEarlierSettingsFileReadsAndWritesBackUnchanged) {
+  const std::string fixture = ReadFileBytes(TARVEL_TEST_DATA_DIR "/defs/data/tarvel-0.13.ini");
+  ASSERT_FALSE(fixture.empty());
+  const std::string path = folder_ + "/tarvel.ini";
+  WriteFileBytes(path, fixture);
+  std::vector<std::string> messages;
+  const auto manager = ManagerOn(ReadSettingsFile(path).Text, messages, path);
+
+  const std::unique_ptr<TDataNode> tree = InitSettingsTree();
+  LoadSettingsTree(*manager, *tree);
+  const struct {
+    TSettingId id;
+    std::string value;
+  } treeValues[] = {
+      {TSettingId::ExtHTML, "htm;html;"},   {TSettingId::ExtText, "txt;css;"},
+      {TSettingId::ExtImage, "png;"},       {TSettingId::ExtExclude, ""},
+      {TSettingId::H4EndTag, "True"},       {TSettingId::H4EndTagRep, "p\r\nli\r\n"},
+  };
+  for (const auto& [id, value] : treeValues)
+    EXPECT_EQ(tree->ReadValue(SettingTreePath(id)), value) << SettingItem(id).Name;
+  EXPECT_EQ(ReadAsIni(*manager, SettingItem(TSettingId::FormPosY)), "-8");
+  EXPECT_EQ(ReadAsIni(*manager, SettingItem(TSettingId::ChkLinks)), "0");
+  EXPECT_EQ(MaxRecordCount(manager->Filer("MaxRecCount").ReadString()), 250);
+
+  for (const TSettingItem& item : ProgramSettingItems())
+    if (*item.TreePath == '\0') WriteAsIni(*manager, item, ReadAsIni(*manager, item));
+  SaveSettingsTree(*manager, *tree);
+  manager->UpdateFile();
+  EXPECT_EQ(ReadFileBytes(path), fixture);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ProgramSettingsTest, TheEndTagReportOfTheIniFileReachesTheTreeBuilder) {
+  const std::string page = kStrictDocTypeLine + "<p>a<p>b<ul><li>x<li>y</ul>";
+  const std::unique_ptr<TDataNode> tree = InitSettingsTree();
+  tree->SetText(TextResourceCheckers());
+  const auto omissions = [&page, &tree](const std::string& ini) {
+    std::vector<std::string> messages;
+    LoadSettingsTree(*ManagerOn(ini, messages), *tree);
+    const THPageCheck check = CheckPageText(std::make_shared<const std::string>(page), *tree);
+    std::vector<std::string> reported;
+    for (int32_t i = 0; i < check.Errors->Count(); ++i)
+      if (check.Errors->Codes(i) == 3391) reported.push_back(check.Errors->Messages(i));
+    return reported;
+  };
+  const std::string p = "終了タグが省略されています - <p>", li = "終了タグが省略されています - <li>";
+  EXPECT_EQ(omissions("[HTML401]\nEndTag=1\nElements=p;li;\n"), (std::vector{p, p, li, li}));
+  EXPECT_EQ(omissions("[HTML401]\nEndTag=1\nElements=LI;\n"), (std::vector{li, li}));
+  EXPECT_EQ(omissions("[HTML401]\nEndTag=0\nElements=p;li;\n"), std::vector<std::string>{});
+  EXPECT_EQ(omissions(""), std::vector<std::string>{});
 }
 
 }  // namespace
