@@ -120,7 +120,7 @@ TPageReport TPageReport::Capture(const THTMLFile& page, TTextPool& texts, bool w
   const THErrors& errors = *page.Errors();
   report.messages.reserve(static_cast<size_t>(errors.Count()));
   for (int32_t i = 0; i < errors.Count(); ++i) {
-    report.messages.push_back({errors.Codes(i), errors.Positions(i), errors.Lengths(i),
+    report.messages.push_back({&errors.Defs(i), errors.Positions(i), errors.Lengths(i),
                                texts.Intern(errors.Messages(i))});
     offsets.push_back(errors.Positions(i));
   }
@@ -181,12 +181,12 @@ std::vector<TSiteReport::Message> TSiteReport::Messages(int32_t row) const {
   auto next = syntax.begin();
   const auto takeSyntaxUpTo = [&](int32_t position) {
     for (; next != syntax.end() && next->position <= position; ++next)
-      merged.push_back({next->code, next->position, next->length, texts_.Text(next->text)});
+      merged.push_back({next->def, next->position, next->length, texts_.Text(next->text)});
   };
   // A link message goes after every message at its position or before it.
   for (int32_t i = 0; i < linkCount; ++i) {
     takeSyntaxUpTo(links->Positions(i));
-    merged.push_back({links->Codes(i), links->Positions(i), links->Lengths(i), links->Messages(i)});
+    merged.push_back({&links->Defs(i), links->Positions(i), links->Lengths(i), links->Messages(i)});
   }
   takeSyntaxUpTo(INT32_MAX);
   return merged;
@@ -218,7 +218,7 @@ void TSiteReport::PrintRowText(std::ostream& out, int32_t row) const {
     lines += path;
     AppendDecimal(lines += ':', at.line);
     AppendDecimal(lines += ':', at.column);
-    AppendDecimal(lines += ": ", message.code);
+    AppendDecimal(lines += ": ", message.def->code);
     ((lines += ' ') += message.text) += '\n';
   }
   out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
@@ -253,8 +253,8 @@ void TSiteReport::PrintRowJson(std::ostream& out, int32_t row) const {
   bool first = true;
   for (const Message& message : Messages(row)) {
     const LineCounter::Position at = report.At(message.position);
-    out << (first ? "" : ",") << "{\"code\":" << message.code
-        << ",\"level\":" << MessageLevel(message.code) << ",\"offset\":" << message.position
+    out << (first ? "" : ",") << "{\"code\":" << message.def->code << ",\"key\":\""
+        << message.def->key << "\",\"level\":" << message.def->Level() << ",\"offset\":" << message.position
         << ",\"length\":" << message.length << ",\"line\":" << at.line
         << ",\"column\":" << at.column << ",\"text\":" << JsonString(message.text) << '}';
     first = false;

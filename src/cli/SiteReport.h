@@ -58,7 +58,7 @@ struct TPageReport {
   // A site's worth of reports waits in memory for the link pass: message
   // texts are pool entries, and every list is allocated once, at its size.
   struct Message {
-    int32_t code;
+    const TMessageDef* def;
     int32_t position;
     int32_t length;
     TTextPool::Id text;
@@ -133,7 +133,7 @@ class TSiteReport {
   // A message of a row, its text a view into the text pool or the page's
   // link messages.
   struct Message {
-    int32_t code;
+    const TMessageDef* def;
     int32_t position;
     int32_t length;
     std::string_view text;

@@ -10,41 +10,35 @@
 #include <string_view>
 
 #include "parse/HErrors.h"
+#include "parse/MessageDef.h"
 
 namespace tarvel {
 
 enum class LinkMsg : int32_t {
-  CheckSkipped,       // the linking page has not been analysed
-  FileNotListed,      // broken
+  CheckSkipped,  // the linking page has not been analysed
+  FileNotListed,
   AnchorOnNonHtml,
-  AnchorNotInTarget,  // broken
+  AnchorNotInTarget,
   TargetNotAnalysed,
-  AnchorNotInPage,    // broken
+  AnchorNotInPage,
   Count
 };
 
-struct LinkMessageDef {
-  LinkMsg id;
-  int32_t code;
-  bool broken;  // the link counts as broken
-  std::string_view text;
-};
-
-inline constexpr LinkMessageDef kLinkMessages[] = {
-    {LinkMsg::CheckSkipped, 3791, false, "リンクチェックはスキップされました"},
-    {LinkMsg::FileNotListed, 2701, true, "参照先のファイルがリストにありません - \"%s\""},
-    {LinkMsg::AnchorOnNonHtml, 2716, false,
-     "HTMLでないファイルに対してアンカーが指定されています - \"%s\""},
-    {LinkMsg::AnchorNotInTarget, 2711, true, "参照先のページ内にアンカーが見つかりません - \"%s\""},
-    {LinkMsg::TargetNotAnalysed, 3792, false,
-     "参照先ページが未解析のためアンカーチェックはスキップされました"},
-    {LinkMsg::AnchorNotInPage, 2711, true, "ページ内にアンカーが見つかりません - \"%s\""},
+// Row i is the message with id i.
+inline constexpr TMessageDef kLinkMessages[] = {
+    {3791, "link-check-skipped", "リンクチェックはスキップされました"},
+    {2701, "link-target-missing", "参照先のファイルがリストにありません - \"%s\"", false, true},
+    {2716, "anchor-on-non-html", "HTMLでないファイルに対してアンカーが指定されています - \"%s\""},
+    {2711, "anchor-missing-in-target", "参照先のページ内にアンカーが見つかりません - \"%s\"", false,
+     true},
+    {3792, "target-not-analysed", "参照先ページが未解析のためアンカーチェックはスキップされました"},
+    {2711, "anchor-missing-in-page", "ページ内にアンカーが見つかりません - \"%s\"", false, true},
 };
 
 static_assert(std::size(kLinkMessages) == static_cast<size_t>(LinkMsg::Count),
               "kLinkMessages needs one row per LinkMsg");
 
-constexpr const LinkMessageDef& LinkMessage(LinkMsg id) {
+constexpr const TMessageDef& LinkMessage(LinkMsg id) {
   return kLinkMessages[static_cast<size_t>(id)];
 }
 

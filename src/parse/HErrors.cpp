@@ -19,17 +19,17 @@ std::string FormatMessage(std::string_view pattern, std::initializer_list<std::s
   return text;
 }
 
-void THErrors::Add(std::string_view message, int32_t code, int32_t position, int32_t length,
-                   const THElement* element) {
-  if (!Accepts(code)) return;
+void THErrors::Add(const TMessageDef& def, std::string_view message, int32_t position,
+                   int32_t length, const THElement* element) {
+  if (!Accepts(def)) return;
   auto at = std::upper_bound(entries_.begin(), entries_.end(), position,
                              [](int32_t pos, const Entry& e) { return pos < e.position; });
-  entries_.insert(at, Entry{std::string(message), code, position, length, element});
+  entries_.insert(at, Entry{std::string(message), &def, position, length, element});
 }
 
 int32_t THErrors::LowestLevel() const {
   int32_t level = 9;
-  for (const Entry& entry : entries_) level = std::min(level, MessageLevel(entry.code));
+  for (const Entry& entry : entries_) level = std::min(level, entry.def->Level());
   return level;
 }
 

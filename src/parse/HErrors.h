@@ -11,13 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "parse/MessageDef.h"
+
 namespace tarvel {
 
 class THElement;
-
-// A message's level: 0 not an HTML document, 1 markup syntax, 2 against the
-// document type, 3 warnings and notices. Lower is more serious.
-constexpr int32_t MessageLevel(int32_t code) { return code / 1000; }
 
 // A message text from its pattern: each "%s" in turn is replaced by the next
 // argument. Arguments are inserted as they are, never read as patterns.
@@ -27,24 +25,16 @@ class THErrors {
  public:
   // Messages past this many are dropped silently, whatever their level or
   // position, so a hostile page cannot grow the list without bound; only
-  // the verdicts below pass.
+  // verdicts pass. They often come after the list is full, so a page that is
+  // not HTML stays at level 0 however many messages came first.
   static constexpr int32_t kMaxCount = 1000;
 
-  // What the page is as a whole: not an HTML document (911), an unknown HTML
-  // or XHTML (3124, 3125), no DOCTYPE (3129), the detailed check skipped or
-  // done as another type (3151, 3152). They often come after the list is
-  // full, and a page gets each once at most, so they are never dropped: a
-  // page that is not HTML stays at level 0 however many messages came first.
-  static constexpr bool IsVerdict(int32_t code) {
-    return code == 911 || code == 3124 || code == 3125 || code == 3129 || code == 3151 ||
-           code == 3152;
-  }
-
-  // Inserts after every entry whose position is less than or equal to
-  // `position`, so the list stays in position order and equal positions keep
-  // the order in which they were added; dropped when Accepts(code) is false.
-  // `element` is not owned.
-  void Add(std::string_view message, int32_t code, int32_t position, int32_t length,
+  // Inserts the message of row `def` (which must outlive the list) with its
+  // text `message` after every entry whose position is less than or equal
+  // to `position`, so the list stays in position order and equal positions
+  // keep the order in which they were added; dropped when Accepts(def) is
+  // false. `element` is not owned.
+  void Add(const TMessageDef& def, std::string_view message, int32_t position, int32_t length,
            const THElement* element);
 
   int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
@@ -54,9 +44,10 @@ class THErrors {
   // Whether further messages but verdicts are dropped; lets callers skip
   // composing them.
   bool IsFull() const { return Count() >= kMaxCount; }
-  bool Accepts(int32_t code) const { return !IsFull() || IsVerdict(code); }
+  bool Accepts(const TMessageDef& def) const { return !IsFull() || def.verdict; }
   const std::string& Messages(int32_t i) const { return entries_.at(i).message; }
-  int32_t Codes(int32_t i) const { return entries_.at(i).code; }
+  const TMessageDef& Defs(int32_t i) const { return *entries_.at(i).def; }
+  int32_t Codes(int32_t i) const { return entries_.at(i).def->code; }
   int32_t Positions(int32_t i) const { return entries_.at(i).position; }
   int32_t Lengths(int32_t i) const { return entries_.at(i).length; }
   const THElement* Elements(int32_t i) const { return entries_.at(i).element; }
@@ -64,7 +55,7 @@ class THErrors {
  private:
   struct Entry {
     std::string message;
-    int32_t code;
+    const TMessageDef* def;
     int32_t position;
     int32_t length;
     const THElement* element;

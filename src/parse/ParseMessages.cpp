@@ -16,11 +16,11 @@ static_assert(SortedByCode(), "kParseMessages must be sorted by code, each code 
 
 }  // namespace
 
-const ParseMessageDef& ParseMessage(ParseMsg code) {
+const TMessageDef& ParseMessage(ParseMsg code) {
   const auto* found =
-      std::lower_bound(std::begin(kParseMessages), std::end(kParseMessages), code,
-                       [](const ParseMessageDef& def, ParseMsg c) { return def.code < c; });
-  if (found == std::end(kParseMessages) || found->code != code)
+      std::lower_bound(std::begin(kParseMessages), std::end(kParseMessages), Code(code),
+                       [](const TMessageDef& def, int32_t c) { return def.code < c; });
+  if (found == std::end(kParseMessages) || found->code != Code(code))
     throw std::logic_error("no parse message with code " +
                            std::to_string(static_cast<int32_t>(code)));
   return *found;
@@ -28,13 +28,12 @@ const ParseMessageDef& ParseMessage(ParseMsg code) {
 
 void Report(THErrors& errors, ParseMsg code, int32_t position, int32_t length,
             const THElement* element, std::initializer_list<std::string_view> args) {
-  const auto number = static_cast<int32_t>(code);
-  if (!errors.Accepts(number)) return;
-  const std::string_view pattern = ParseMessage(code).text;
+  const TMessageDef& def = ParseMessage(code);
+  if (!errors.Accepts(def)) return;
   if (args.size() == 0)
-    errors.Add(pattern, number, position, length, element);
+    errors.Add(def, def.text, position, length, element);
   else
-    errors.Add(FormatMessage(pattern, args), number, position, length, element);
+    errors.Add(def, FormatMessage(def.text, args), position, length, element);
 }
 
 }  // namespace tarvel

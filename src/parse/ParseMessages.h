@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "parse/HErrors.h"
+#include "parse/MessageDef.h"
 
 namespace tarvel {
 
@@ -45,62 +46,57 @@ enum class ParseMsg : int32_t {
   NoBlankAfterAttrValue = 3402,
 };
 
-struct ParseMessageDef {
-  ParseMsg code;
-  // Stable across versions, for filtering messages by name.
-  std::string_view key;
-  // "%s" marks where the call site's arguments go.
-  std::string_view text;
-};
+constexpr int32_t Code(ParseMsg code) { return static_cast<int32_t>(code); }
 
-// Sorted by code.
-inline constexpr ParseMessageDef kParseMessages[] = {
-    {ParseMsg::LessThanInText, "lt-in-text", "文字\"<\"を直接書くことはできません"},
-    {ParseMsg::GreaterThanInText, "gt-in-text", "文字\">\"を直接書くことはできません"},
-    {ParseMsg::XmlDeclCutOff, "xml-decl-cut-off", "XML宣言が途中で切れています"},
-    {ParseMsg::XmlDeclInContent, "xml-decl-in-content",
+// Sorted by code. An unknown HTML or XHTML and a missing DOCTYPE are
+// verdicts on the whole page.
+inline constexpr TMessageDef kParseMessages[] = {
+    {Code(ParseMsg::LessThanInText), "lt-in-text", "文字\"<\"を直接書くことはできません"},
+    {Code(ParseMsg::GreaterThanInText), "gt-in-text", "文字\">\"を直接書くことはできません"},
+    {Code(ParseMsg::XmlDeclCutOff), "xml-decl-cut-off", "XML宣言が途中で切れています"},
+    {Code(ParseMsg::XmlDeclInContent), "xml-decl-in-content",
      "XML宣言らしき文字列が文書の途中にあります"},
-    {ParseMsg::DocTypeCutOff, "doctype-cut-off", "DOCTYPE宣言が途中で切れています"},
-    {ParseMsg::DocTypeWrong, "doctype-wrong", "DOCTYPE宣言に誤りがあります - \"%s\"と判断します。"},
-    {ParseMsg::NonXhtmlDocTypeAfterXmlDecl, "non-xhtml-doctype-after-xml-decl",
+    {Code(ParseMsg::DocTypeCutOff), "doctype-cut-off", "DOCTYPE宣言が途中で切れています"},
+    {Code(ParseMsg::DocTypeWrong), "doctype-wrong", "DOCTYPE宣言に誤りがあります - \"%s\"と判断します。"},
+    {Code(ParseMsg::NonXhtmlDocTypeAfterXmlDecl), "non-xhtml-doctype-after-xml-decl",
      "XML宣言後にXHTML以外のDOCTYPE宣言があります"},
-    {ParseMsg::DocTypeInContent, "doctype-in-content",
+    {Code(ParseMsg::DocTypeInContent), "doctype-in-content",
      "DOCTYPE宣言らしき文字列が文書の途中にあります"},
-    {ParseMsg::ProcInstrCutOff, "proc-instr-cut-off", "処理命令が途中で切れています"},
-    {ParseMsg::CDataCutOff, "cdata-cut-off", "CDATAマーク区間が途中で切れています"},
-    {ParseMsg::StartTagNotClosed, "start-tag-not-closed", "開始タグが閉じられていません"},
-    {ParseMsg::ExtraStringInTag, "extra-string-in-tag", "タグ内に余計な文字列があります"},
-    {ParseMsg::EndTagMisplaced, "end-tag-misplaced",
+    {Code(ParseMsg::ProcInstrCutOff), "proc-instr-cut-off", "処理命令が途中で切れています"},
+    {Code(ParseMsg::CDataCutOff), "cdata-cut-off", "CDATAマーク区間が途中で切れています"},
+    {Code(ParseMsg::StartTagNotClosed), "start-tag-not-closed", "開始タグが閉じられていません"},
+    {Code(ParseMsg::ExtraStringInTag), "extra-string-in-tag", "タグ内に余計な文字列があります"},
+    {Code(ParseMsg::EndTagMisplaced), "end-tag-misplaced",
      "対応する終了タグを正しい位置に確認できません : <%s>"},
-    {ParseMsg::EndTagMissing, "end-tag-missing",
+    {Code(ParseMsg::EndTagMissing), "end-tag-missing",
      "対応する終了タグを正しい位置に確認できません : <%s>"},
-    {ParseMsg::EndTagNotClosed, "end-tag-not-closed", "終了タグが閉じられていません"},
-    {ParseMsg::StartTagMissing, "start-tag-missing",
+    {Code(ParseMsg::EndTagNotClosed), "end-tag-not-closed", "終了タグが閉じられていません"},
+    {Code(ParseMsg::StartTagMissing), "start-tag-missing",
      "対応する開始タグを正しい位置に確認できません : </%s>"},
-    {ParseMsg::DuplicateAttribute, "duplicate-attribute", "同じ属性が二回以上指定されています - %s"},
-    {ParseMsg::AttrValueMissing, "attr-value-missing", "属性値がありません"},
-    {ParseMsg::AttrQuoteNotClosed, "attr-quote-not-closed", "属性値の引用符が閉じられていません"},
-    {ParseMsg::CommentNotClosed, "comment-not-closed", "閉じられていないコメントがあります"},
-    {ParseMsg::XhtmlElementNameCase, "xhtml-element-name-case",
+    {Code(ParseMsg::DuplicateAttribute), "duplicate-attribute", "同じ属性が二回以上指定されています - %s"},
+    {Code(ParseMsg::AttrValueMissing), "attr-value-missing", "属性値がありません"},
+    {Code(ParseMsg::AttrQuoteNotClosed), "attr-quote-not-closed", "属性値の引用符が閉じられていません"},
+    {Code(ParseMsg::CommentNotClosed), "comment-not-closed", "閉じられていないコメントがあります"},
+    {Code(ParseMsg::XhtmlElementNameCase), "xhtml-element-name-case",
      "XHTMLでは要素名は英小文字で定義されています"},
-    {ParseMsg::XhtmlAttrNameCase, "xhtml-attr-name-case", "XHTMLでは属性名は英小文字で定義されています"},
-    {ParseMsg::AttrValueNeedsQuotes, "attr-value-needs-quotes", "この属性値には引用符が必要です"},
-    {ParseMsg::XhtmlAttrValueNeedsQuotes, "xhtml-attr-value-needs-quotes",
+    {Code(ParseMsg::XhtmlAttrNameCase), "xhtml-attr-name-case", "XHTMLでは属性名は英小文字で定義されています"},
+    {Code(ParseMsg::AttrValueNeedsQuotes), "attr-value-needs-quotes", "この属性値には引用符が必要です"},
+    {Code(ParseMsg::XhtmlAttrValueNeedsQuotes), "xhtml-attr-value-needs-quotes",
      "XHTMLではすべての属性値に引用符が必要です"},
-    {ParseMsg::XhtmlAttrMinimized, "xhtml-attr-minimized", "XHTMLでは属性名は省略できません"},
-    {ParseMsg::ExtraStringAtStart, "extra-string-at-start", "文頭に余計な文字列があります"},
-    {ParseMsg::UnknownDocType, "unknown-doctype", "未知またはサポート外のDOCTYPEです"},
-    {ParseMsg::UnknownHtml, "unknown-html", "未知またはサポート外のHTMLです"},
-    {ParseMsg::UnknownXhtml, "unknown-xhtml", "未知またはサポート外のXHTMLです"},
-    {ParseMsg::NoDocType, "no-doctype", "DOCTYPE宣言がありません"},
-    {ParseMsg::BlankBeforeEmptyTagClose, "blank-before-empty-tag-close",
+    {Code(ParseMsg::XhtmlAttrMinimized), "xhtml-attr-minimized", "XHTMLでは属性名は省略できません"},
+    {Code(ParseMsg::ExtraStringAtStart), "extra-string-at-start", "文頭に余計な文字列があります"},
+    {Code(ParseMsg::UnknownDocType), "unknown-doctype", "未知またはサポート外のDOCTYPEです"},
+    {Code(ParseMsg::UnknownHtml), "unknown-html", "未知またはサポート外のHTMLです", true},
+    {Code(ParseMsg::UnknownXhtml), "unknown-xhtml", "未知またはサポート外のXHTMLです", true},
+    {Code(ParseMsg::NoDocType), "no-doctype", "DOCTYPE宣言がありません", true},
+    {Code(ParseMsg::BlankBeforeEmptyTagClose), "blank-before-empty-tag-close",
      "\"/>\"の前には空白を入れる方が安全です"},
-    {ParseMsg::EndTagOmitted, "end-tag-omitted", "終了タグが省略されています - <%s>"},
-    {ParseMsg::NoBlankAfterAttrValue, "no-blank-after-attr-value",
+    {Code(ParseMsg::EndTagOmitted), "end-tag-omitted", "終了タグが省略されています - <%s>"},
+    {Code(ParseMsg::NoBlankAfterAttrValue), "no-blank-after-attr-value",
      "属性値と次の属性名との間に空白がありません"},
 };
 
-const ParseMessageDef& ParseMessage(ParseMsg code);
+const TMessageDef& ParseMessage(ParseMsg code);
 
 // Adds the message of `code` over `length` bytes from `position`, its "%s"
 // slots filled with `args` in order.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "EditorTestSupport.h"
+#include "TestMessageRows.h"
 #include "app/ErrorView.h"
 #include "app/MessageMarks.h"
 #include "parse/HErrors.h"
@@ -245,12 +246,12 @@ TEST_F(EditorMarksTest, EachMessageIsUnderlinedInItsLevelsColourWithItsTooltip) 
   SetAutoCheck(false);
   OpenShown("<p><blink>x</blink></p>\r\n");
   THErrors errors;
-  errors.Add("ページ全体", 911, 0, 0, nullptr);         // no span
-  errors.Add("<p> の注意", 3001, 0, 3, nullptr);        // level 3
-  errors.Add("<blink> は未定義", 2001, 3, 7, nullptr);  // level 2
-  errors.Add("構文", 1001, 5, 2, nullptr);              // level 1, inside the one above
-  errors.Add("末尾を越える", 1002, 20, 99, nullptr);    // cut at the end
-  errors.Add("水準なし", 9001, 0, 5, nullptr);          // no level 0 to 3
+  errors.Add(TestRow(911), "ページ全体", 0, 0, nullptr);         // no span
+  errors.Add(TestRow(3001), "<p> の注意", 0, 3, nullptr);        // level 3
+  errors.Add(TestRow(2001), "<blink> は未定義", 3, 7, nullptr);  // level 2
+  errors.Add(TestRow(1001), "構文", 5, 2, nullptr);              // level 1, inside the one above
+  errors.Add(TestRow(1002), "末尾を越える", 20, 99, nullptr);    // cut at the end
+  errors.Add(TestRow(9001), "水準なし", 0, 5, nullptr);          // no level 0 to 3
   TMessageMarks& marks = *Page()->Marks();
   marks.Mark(&errors);
 

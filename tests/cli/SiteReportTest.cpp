@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CheckerTestSupport.h"
+#include "TestMessageRows.h"
 #include "files/CheckRecords.h"
 
 namespace tarvel {
@@ -82,11 +83,11 @@ class SiteReportTest : public testing::Test {
                         const std::vector<std::pair<int32_t, int32_t>>& links) {
     std::vector<TPageReport> pages(1);
     for (const auto& [code, position] : syntax)
-      pages[0].messages.push_back({code, position, 0, texts_.Intern("s")});
+      pages[0].messages.push_back({&TestRow(code), position, 0, texts_.Intern("s")});
     THTMLFile& page = *list_.Rows(0).Html();
     page.NewErrors();
     for (const auto& [code, position] : links)
-      page.Page.Errors->Add("l", code, position, 0, nullptr);
+      page.Page.Errors->Add(TestRow(code), "l", position, 0, nullptr);
     std::ostringstream out;
     TSiteReport(list_, pages, texts_, names_, false).PrintRow(out, 0);
     return out.str();

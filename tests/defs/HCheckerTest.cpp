@@ -91,7 +91,7 @@ struct TPage {
 
   static std::set<int32_t> ValidatorCodes() {
     std::set<int32_t> codes;
-    for (const CheckerMessageDef& m : kCheckerMessages) codes.insert(m.code);
+    for (const TMessageDef& m : kCheckerMessages) codes.insert(m.code);
     return codes;
   }
 };
@@ -339,6 +339,30 @@ TEST_P(HCheckerDocTypeTest, ChoosesTheTablesAndLabel) {
 INSTANTIATE_TEST_SUITE_P(HChecker, HCheckerDocTypeTest, testing::ValuesIn(kDocTypeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The row a message was recorded by tells findings that share a code apart.
+TEST_F(HCheckerTest, FindingsThatShareACodeRecordTheirOwnKeys) {
+  const std::string body = "\r\n<html><head><title>t</title></head><body>";
+  const struct {
+    std::string page;
+    int32_t code;
+    std::string_view key;
+  } cases[] = {
+      {Page(kXhtmlTransitional, "<div><ins>x</ins></div>"), 2621, "child-not-allowed"},
+      {Page(kStrict, "text<p>x</p>"), 2621, "text-not-allowed"},
+      {kXhtml11 + body, 3151, "unsupported-doctype-skipped"},
+      {body, 3152, "checked-as"},
+      {"<!DOCTYPE foo>" + body, 3152, "checked-with-substitute"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::unique_ptr<TPage> page = Check(c.page);
+    std::vector<std::string_view> keys;
+    for (int32_t i = 0; i < page->errors.Count(); ++i)
+      if (page->errors.Codes(i) == c.code) keys.push_back(page->errors.Defs(i).key);
+    EXPECT_EQ(keys, std::vector<std::string_view>{c.key});
+  }
+}
+
 TEST_F(HCheckerTest, WithoutSubstituteForNothingTheCheckIsSkipped) {
   TDataNode definitions("Root");
   definitions.SetText("<Checker><dfn><Nothing><alt></alt></Nothing></dfn></Checker>");
@@ -346,6 +370,7 @@ TEST_F(HCheckerTest, WithoutSubstituteForNothingTheCheckIsSkipped) {
   CheckDocument(*page->parser, page->errors, *definitions.FindNode("Checker"), {}, page->results);
   EXPECT_EQ(page->Messages(),
             page->Expected({{3151, "詳細なチェックはスキップされました", "", 0, ""}}));
+  EXPECT_EQ(page->errors.Defs(page->errors.Count() - 1).key, "check-skipped");
   EXPECT_EQ(page->parser->DocTypeLabel, "Nothing");
   EXPECT_EQ(Values(page->results.Links), std::vector<std::string>{"x=href"});
 }
@@ -535,7 +560,7 @@ TEST_F(HCheckerTest, DeepAndLargePagesStayLinear) {
 
 TEST(HCheckerMessagesTest, KeysAreUniqueAndTextsDistinct) {
   std::set<std::string_view> keys, texts;
-  for (const CheckerMessageDef& m : kCheckerMessages) {
+  for (const TMessageDef& m : kCheckerMessages) {
     EXPECT_TRUE(keys.insert(m.key).second) << m.key;
     EXPECT_TRUE(texts.insert(m.text).second) << m.text;
   }

@@ -125,7 +125,7 @@ TEST_F(HHtmlFileTest, VerdictsLandOnAFullMessageList) {
   const THErrors& errors = *noDocType.Errors();
   std::vector<std::pair<int32_t, int32_t>> verdicts;  // code, position
   for (int32_t i = 0; i < errors.Count(); ++i)
-    if (THErrors::IsVerdict(errors.Codes(i))) verdicts.emplace_back(errors.Codes(i), errors.Positions(i));
+    if (errors.Defs(i).verdict) verdicts.emplace_back(errors.Codes(i), errors.Positions(i));
   const auto tagAt = static_cast<int32_t>(junk.size());
   EXPECT_EQ(verdicts, (std::vector<std::pair<int32_t, int32_t>>{{3152, 0}, {3129, tagAt}}));
   EXPECT_EQ(errors.Positions(errors.Count() - 1), tagAt);  // 3129 last, in position order

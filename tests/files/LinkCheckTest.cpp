@@ -158,6 +158,20 @@ TEST_F(LinkCheckTest, ResolvesEachLinkAgainstTheListAndTheAnchors) {
   }
 }
 
+TEST_F(LinkCheckTest, AMissingAnchorSaysWhetherItIsMissingInTheTargetOrTheLinkingPage) {
+  AddPage("other.html", "<p>x</p>\n");
+  THTMLFile& page =
+      AddPage("index.html", "<p><a href=\"other.html#gone\">1</a> <a href=\"#nope\">2</a></p>\n");
+  page.NewErrors();
+  EXPECT_FALSE(page.CheckLinks(list_, true));
+  const THErrors& errors = *page.Errors();
+  ASSERT_EQ(errors.Count(), 2);
+  EXPECT_EQ(errors.Codes(0), 2711);
+  EXPECT_EQ(errors.Defs(0).key, "anchor-missing-in-target");
+  EXPECT_EQ(errors.Codes(1), 2711);
+  EXPECT_EQ(errors.Defs(1).key, "anchor-missing-in-page");
+}
+
 TEST_F(LinkCheckTest, MessagesAboutALinkCarryItsPositionWhenAsked) {
   AddPage("other.html", "<p>x</p>\n", /*check=*/false);
   AddOther(std::make_unique<THImageFile>(PathOf("image.gif")));

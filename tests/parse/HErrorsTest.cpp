@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "TestMessageRows.h"
+#include "files/MessageCatalogue.h"
+
 namespace tarvel {
 namespace {
 
@@ -15,14 +18,14 @@ std::vector<int32_t> Codes(const THErrors& errors) {
 
 TEST(HErrorsTest, KeepsPositionOrderAndArrivalOrderForEqualPositions) {
   THErrors errors;
-  errors.Add("first", 1, 50, 1, nullptr);
-  errors.Add("second", 2, 10, 1, nullptr);
-  errors.Add("third", 3, 50, 1, nullptr);
-  errors.Add("fourth", 4, 10, 1, nullptr);
+  errors.Add(TestRow(1), "first", 50, 1, nullptr);
+  errors.Add(TestRow(2), "second", 10, 1, nullptr);
+  errors.Add(TestRow(3), "third", 50, 1, nullptr);
+  errors.Add(TestRow(4), "fourth", 10, 1, nullptr);
   EXPECT_EQ(Codes(errors), (std::vector<int32_t>{2, 4, 1, 3}));
 
-  errors.Add("zero", 5, 0, 0, nullptr);
-  errors.Add("zero again", 6, 0, 0, nullptr);
+  errors.Add(TestRow(5), "zero", 0, 0, nullptr);
+  errors.Add(TestRow(6), "zero again", 0, 0, nullptr);
   EXPECT_EQ(Codes(errors), (std::vector<int32_t>{5, 6, 2, 4, 1, 3}));
   EXPECT_EQ(errors.Messages(1), "zero again");
   EXPECT_EQ(errors.Positions(2), 10);
@@ -31,7 +34,7 @@ TEST(HErrorsTest, KeepsPositionOrderAndArrivalOrderForEqualPositions) {
 TEST(HErrorsTest, HoldsAllFieldsOfAnEntry) {
   THErrors errors;
   const auto* element = reinterpret_cast<const THElement*>(&errors);  // only compared
-  errors.Add("text", 2412, 7, 3, element);
+  errors.Add(TestRow(2412), "text", 7, 3, element);
   ASSERT_EQ(errors.Count(), 1);
   EXPECT_EQ(errors.Messages(0), "text");
   EXPECT_EQ(errors.Codes(0), 2412);
@@ -42,18 +45,21 @@ TEST(HErrorsTest, HoldsAllFieldsOfAnEntry) {
 
 TEST(HErrorsTest, DropsEverythingPastTheCapButTheVerdicts) {
   THErrors errors;
-  for (int32_t i = 0; i < THErrors::kMaxCount; ++i) errors.Add("m", 3000, 100 + i, 1, nullptr);
-  errors.Add("earlier and more serious", 1001, 0, 1, nullptr);
-  errors.Add("a link", 2701, 0, 0, nullptr);
+  const TMessageDef& notice = TestRow(3000);
+  for (int32_t i = 0; i < THErrors::kMaxCount; ++i) errors.Add(notice, "m", 100 + i, 1, nullptr);
+  errors.Add(TestRow(1001), "earlier and more serious", 0, 1, nullptr);
+  errors.Add(TestRow(2701), "a link", 0, 0, nullptr);
   EXPECT_EQ(errors.Count(), THErrors::kMaxCount);
   EXPECT_EQ(errors.Positions(0), 100);
   EXPECT_TRUE(errors.IsFull());
 
-  for (const int32_t code : {911, 3129, 3151, 3124, 3152, 3125}) {
-    EXPECT_TRUE(errors.Accepts(code)) << code;
-    errors.Add("verdict", code, code == 3129 ? 150 : 0, 0, nullptr);
+  for (const std::string_view key :
+       {"not-html", "no-doctype", "check-skipped", "unknown-html", "checked-as", "unknown-xhtml"}) {
+    const TMessageDef& verdict = *MessageByKey(key);
+    EXPECT_TRUE(errors.Accepts(verdict)) << key;
+    errors.Add(verdict, "verdict", verdict.code == 3129 ? 150 : 0, 0, nullptr);
   }
-  EXPECT_FALSE(errors.Accepts(3123));  // an unknown DOCTYPE is an ordinary message
+  EXPECT_FALSE(errors.Accepts(*MessageByKey("unknown-doctype")));  // an ordinary message
   ASSERT_EQ(errors.Count(), THErrors::kMaxCount + 6);
   const std::vector<int32_t> codes = Codes(errors);
   EXPECT_EQ(std::vector<int32_t>(codes.begin(), codes.begin() + 5),
@@ -70,8 +76,8 @@ TEST(HErrorsTest, LevelIsTheThousands) {
 
   THErrors errors;
   EXPECT_EQ(errors.LowestLevel(), 9);
-  errors.Add("notice", 3129, 0, 0, nullptr);
-  errors.Add("error", 2601, 5, 1, nullptr);
+  errors.Add(TestRow(3129), "notice", 0, 0, nullptr);
+  errors.Add(TestRow(2601), "error", 5, 1, nullptr);
   EXPECT_EQ(errors.LowestLevel(), 2);
 }
 

@@ -1,0 +1,20 @@
+// Every message the checker can report, from the tables of parsing,
+// validation and the link check: what a list of rules, a filter by key or a
+// suppression reads.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "parse/MessageDef.h"
+
+namespace tarvel {
+
+// All rows, sorted by code; rows of one code in the order their table
+// declares them. Built once.
+std::span<const TMessageDef* const> MessageCatalogue();
+
+// The row with `key`; null when there is none.
+const TMessageDef* MessageByKey(std::string_view key);
+
+}  // namespace tarvel

@@ -1,0 +1,42 @@
+#include "files/MessageCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace tarvel {
+namespace {
+
+TEST(MessageCatalogueTest, EveryRowHasAUniqueWellFormedKey) {
+  const std::regex kebab("^[a-z0-9]+(-[a-z0-9]+)*$");
+  std::set<std::string_view> keys;
+  std::set<std::pair<int32_t, std::string_view>> codeKeys;
+  int32_t previousCode = 0;
+  for (const TMessageDef* def : MessageCatalogue()) {
+    SCOPED_TRACE(def->code);
+    EXPECT_TRUE(std::regex_match(std::string(def->key), kebab)) << def->key;
+    EXPECT_TRUE(keys.insert(def->key).second) << def->key;
+    EXPECT_TRUE(codeKeys.insert({def->code, def->key}).second) << def->key;
+    EXPECT_FALSE(def->text.empty());
+    EXPECT_LE(previousCode, def->code);
+    previousCode = def->code;
+    EXPECT_EQ(MessageByKey(def->key), def);
+  }
+  EXPECT_EQ(MessageByKey("no-such-message"), nullptr);
+}
+
+TEST(MessageCatalogueTest, VerdictsAndBrokenLinksAreFlaggedOnTheirRows) {
+  std::set<int32_t> verdicts, broken;
+  for (const TMessageDef* def : MessageCatalogue()) {
+    if (def->verdict) verdicts.insert(def->code);
+    if (def->brokenLink) broken.insert(def->code);
+  }
+  EXPECT_EQ(verdicts, (std::set<int32_t>{911, 3124, 3125, 3129, 3151, 3152}));
+  EXPECT_EQ(broken, (std::set<int32_t>{2701, 2711}));
+}
+
+}  // namespace
+}  // namespace tarvel
