@@ -370,7 +370,10 @@ TEST_F(HCheckerTest, WithoutSubstituteForNothingTheCheckIsSkipped) {
   CheckDocument(*page->parser, page->errors, *definitions.FindNode("Checker"), {}, page->results);
   EXPECT_EQ(page->Messages(),
             page->Expected({{3151, "詳細なチェックはスキップされました", "", 0, ""}}));
-  EXPECT_EQ(page->errors.Defs(page->errors.Count() - 1).key, "check-skipped");
+  int32_t skipped = 0;
+  for (int32_t i = 0; i < page->errors.Count(); ++i)
+    skipped += page->errors.Defs(i).key == "check-skipped";
+  EXPECT_EQ(skipped, 1);
   EXPECT_EQ(page->parser->DocTypeLabel, "Nothing");
   EXPECT_EQ(Values(page->results.Links), std::vector<std::string>{"x=href"});
 }
