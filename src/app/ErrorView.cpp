@@ -5,6 +5,7 @@
 
 #include "app/AppMessages.h"
 #include "parse/HErrors.h"
+#include "parse/LineCounter.h"
 
 namespace tarvel {
 namespace {
@@ -24,29 +25,7 @@ QString PlaceText(const TTextPlace& place) {
   return QString::fromStdString(text);
 }
 
-bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
-
 }  // namespace
-
-std::vector<TTextPlace> TextPlaces(std::string_view text, const std::vector<int32_t>& positions) {
-  std::vector<TTextPlace> places;
-  places.reserve(positions.size());
-  TTextPlace place;
-  size_t at = 0;
-  for (const int32_t position : positions) {
-    const size_t end = std::min(text.size(), static_cast<size_t>(std::max(position, 0)));
-    for (; at < end; ++at) {
-      if (text[at] == '\n') {
-        ++place.Line;
-        place.Column = 1;
-      } else if (text[at] != '\r' && StartsCharacter(text[at])) {
-        ++place.Column;
-      }
-    }
-    places.push_back(place);
-  }
-  return places;
-}
 
 TErrorView::TErrorView(QWidget* parent) : QTreeWidget(parent) {
   setObjectName(QStringLiteral("ErrorView"));
@@ -66,17 +45,14 @@ void TErrorView::Fill(const THErrors* errors, std::string_view text) {
   setUpdatesEnabled(false);
   clear();
   const int32_t count = errors != nullptr ? errors->Count() : 0;
-  std::vector<int32_t> positions;
-  positions.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) positions.push_back(errors->Positions(i));
-  const std::vector<TTextPlace> places = TextPlaces(text, positions);
+  TLineCounter lines(text);  // the list is in position order: one pass
   QList<QTreeWidgetItem*> rows;
   rows.reserve(count);
   for (int32_t i = 0; i < count; ++i) {
     auto* row = new QTreeWidgetItem;
     row->setIcon(colMessage, LevelIcon(errors->Codes(i)));
     row->setText(colMessage, QString::fromStdString(errors->Messages(i)));
-    row->setText(colPlace, PlaceText(places[static_cast<size_t>(i)]));
+    row->setText(colPlace, PlaceText(lines.At(errors->Positions(i))));
     rows.append(row);
   }
   addTopLevelItems(rows);

@@ -1,7 +1,6 @@
 #include "cli/CheckReport.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "parse/Utf8.h"
 
@@ -15,29 +14,6 @@ void AppendHexEscape(std::string& out, unsigned char c) {
 }
 
 }  // namespace
-
-LineCounter::Position LineCounter::At(int32_t offset) {
-  size_t target = offset < 0 ? 0 : static_cast<size_t>(offset);
-  if (target > text_.size()) target = text_.size();
-  if (target < at_) {  // asked out of order: count again from the start
-    at_ = 0;
-    line_ = column_ = 1;
-  }
-  // Whole lines are skipped by a search for their ends; only the part of the
-  // last line before the target is read character by character. A line feed
-  // never stands inside a UTF-8 sequence, so both find the same lines.
-  for (const void* lineFeed; at_ < target &&
-                             (lineFeed = std::memchr(text_.data() + at_, '\n', target - at_));) {
-    ++line_;
-    column_ = 1;
-    at_ = static_cast<size_t>(static_cast<const char*>(lineFeed) - text_.data()) + 1;
-  }
-  while (at_ < target) {
-    ++column_;
-    at_ += static_cast<unsigned char>(text_[at_]) < 0x80 ? 1 : Utf8SequenceLength(text_, at_);
-  }
-  return {line_, column_};
-}
 
 std::string PrintableName(std::string_view name) {
   std::string out;

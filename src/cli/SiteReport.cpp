@@ -128,13 +128,13 @@ TPageReport TPageReport::Capture(const THTMLFile& page, TTextPool& texts, bool w
     if (link.HasPosition) offsets.push_back(link.ValuePos);
   std::sort(offsets.begin(), offsets.end());
   offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-  LineCounter lines(*page.Page.Text);
+  TLineCounter lines(*page.Page.Text);
   report.places.reserve(offsets.size());
   for (const int32_t offset : offsets) report.places.push_back({offset, lines.At(offset)});
   return report;
 }
 
-LineCounter::Position TPageReport::At(int32_t position) const {
+TTextPlace TPageReport::At(int32_t position) const {
   const auto found = std::ranges::lower_bound(places, position, {}, &Place::offset);
   if (found == places.end() || found->offset != position) return {1, 1};
   return found->at;
@@ -214,10 +214,10 @@ void TSiteReport::PrintRowText(std::ostream& out, int32_t row) const {
   const std::string path = PrintableName(names_.Name(list_, row));
   std::string lines;  // the row's lines, written at once
   for (const Message& message : Messages(row)) {
-    const LineCounter::Position at = pages_[row].At(message.position);
+    const TTextPlace at = pages_[row].At(message.position);
     lines += path;
-    AppendDecimal(lines += ':', at.line);
-    AppendDecimal(lines += ':', at.column);
+    AppendDecimal(lines += ':', at.Line);
+    AppendDecimal(lines += ':', at.Column);
     AppendDecimal(lines += ": ", message.def->code);
     ((lines += ' ') += message.text) += '\n';
   }
@@ -252,11 +252,11 @@ void TSiteReport::PrintRowJson(std::ostream& out, int32_t row) const {
   out << ",\"messages\":[";
   bool first = true;
   for (const Message& message : Messages(row)) {
-    const LineCounter::Position at = report.At(message.position);
+    const TTextPlace at = report.At(message.position);
     out << (first ? "" : ",") << "{\"code\":" << message.def->code << ",\"key\":\""
         << message.def->key << "\",\"level\":" << message.def->Level() << ",\"offset\":" << message.position
-        << ",\"length\":" << message.length << ",\"line\":" << at.line
-        << ",\"column\":" << at.column << ",\"text\":" << JsonString(message.text) << '}';
+        << ",\"length\":" << message.length << ",\"line\":" << at.Line
+        << ",\"column\":" << at.Column << ",\"text\":" << JsonString(message.text) << '}';
     first = false;
   }
   out << "]}";

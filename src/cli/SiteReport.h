@@ -15,6 +15,7 @@
 #include "cli/CheckReport.h"
 #include "files/FileList.h"
 #include "files/HHtmlFile.h"
+#include "parse/LineCounter.h"
 
 namespace tarvel {
 
@@ -65,7 +66,7 @@ struct TPageReport {
   };
   struct Place {
     int32_t offset;
-    LineCounter::Position at;
+    TTextPlace at;
   };
 
   // Captures the page right after its check, before its tree, messages and
@@ -75,7 +76,7 @@ struct TPageReport {
   static TPageReport Capture(const THTMLFile& page, TTextPool& texts, bool withLinks);
   // Line and column of a captured position; line 1, column 1 for any other
   // (the links of a restored page have no position).
-  LineCounter::Position At(int32_t position) const;
+  TTextPlace At(int32_t position) const;
 
   bool analysed = false;  // checked in this run
   std::string error;      // why the check failed

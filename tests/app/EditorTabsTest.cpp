@@ -348,12 +348,5 @@ TEST_F(EditorTabsTest, TheMessagePanelLeavesTheEditorItsRoom) {
   EXPECT_EQ(panel->height(), shrunk);
 }
 
-TEST(TextPlacesTest, LinesAndCharacterColumns) {
-  const std::string text = "ab\r\n日本x\r\n\r\nz";
-  EXPECT_EQ(
-      TextPlaces(text, {0, 2, 4, 7, 10, 13, 15, 99}),
-      (std::vector<TTextPlace>{{1, 1}, {1, 3}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {4, 1}, {4, 2}}));
-}
-
 }  // namespace
 }  // namespace tarvel

@@ -1,0 +1,43 @@
+// Where a byte offset into a text stands as line and column, for showing a
+// message's place. Line and column are 1-based and the column counts
+// characters (a UTF-8 sequence is one, a byte that is not UTF-8 one each),
+// while offsets are 0-based byte counts. CR LF, a lone CR and a lone LF each
+// end a line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tarvel {
+
+struct TTextPlace {
+  int32_t Line = 1;
+  int32_t Column = 1;
+  bool operator==(const TTextPlace&) const = default;
+};
+
+class TLineCounter {
+ public:
+  explicit TLineCounter(std::string_view text) : text_(text) {}
+
+  // The place of `offset`; one past the end and beyond stand at the end, a
+  // negative offset at the start. An offset on the LF of a CR LF stands
+  // where the line break starts. Offsets asked for in increasing order cost
+  // one pass over the text in all; a smaller one counts again from the start.
+  TTextPlace At(int32_t offset);
+  // The text of the line the last At stood on, without its line break.
+  std::string_view Line();
+
+ private:
+  // The first CR or LF in [from, to); `to` when there is none.
+  size_t FindBreak(size_t from, size_t to) const;
+
+  std::string_view text_;
+  size_t at_ = 0;  // counted up to here
+  size_t lineStart_ = 0;
+  size_t lineEnd_ = std::string_view::npos;  // found by Line; npos until then
+  TTextPlace place_;
+};
+
+}  // namespace tarvel
