@@ -28,11 +28,11 @@
 
 #include "cli/CheckReport.h"
 #include "cli/CliMessages.h"
-#include "cli/RowsInOrder.h"
 #include "cli/SettingsInput.h"
 #include "cli/SiteReport.h"
 #include "defs/ProgramSettings.h"
 #include "defs/TextResources.h"
+#include "files/CheckJob.h"
 #include "files/CheckRecords.h"
 #include "files/CheckRun.h"
 #include "files/FileList.h"
@@ -45,10 +45,8 @@
 namespace tarvel {
 namespace {
 
-enum class Format { Text, Json };
-
 struct Options {
-  Format format = Format::Text;
+  const TReportFormat* format = &ReportFormats().front();
   bool links = true;
   std::string records;
   bool reportOmittedSet = false;
@@ -97,9 +95,9 @@ void ParseArguments(int argc, char** argv, Options& options, bool& help) {
     } else if (arg == "--no-links") {
       options.links = false;
     } else if (value("--format", text)) {
-      if (text != "text" && text != "json")
+      options.format = FindReportFormat(text);
+      if (options.format == nullptr)
         throw std::invalid_argument(FormatMessage(CliText::UnknownFormat, {text}));
-      options.format = text == "json" ? Format::Json : Format::Text;
     } else if (value("--records", options.records) || value("--settings", options.settings)) {
     } else if (value("--report-omitted", options.reportOmitted)) {
       options.reportOmittedSet = true;
@@ -253,13 +251,6 @@ int32_t UsefulJobs(int32_t asked, const TFileList& list) {
   return std::clamp(asked, 1, std::max(1, std::min(pages, 4 * cores)));
 }
 
-// Why a page failed, with the reason a failed open carries.
-std::string FailureText(const std::exception& failure) {
-  const auto* open = dynamic_cast<const E_THFile_FileIOError*>(&failure);
-  if (open == nullptr || open->Detail.empty()) return failure.what();
-  return std::string(failure.what()) + " (" + open->Detail + ")";
-}
-
 // Keeps the errno of the first failed write of the report in `error`;
 // called on the thread of the write, right after it: errno is the thread's.
 void NoteOutputFailure(int& error) {
@@ -314,6 +305,33 @@ bool WriteRecords(TCheckRecords& records, const TFileList& list, const CheckOpti
   }
 }
 
+// Writes each finished row to standard output, tells on standard error why
+// a row failed, and notes what the exit status depends on.
+class TReportSink : public TCheckSink {
+ public:
+  TReportSink(TReportWriter& writer, const TFileList& list, const TDisplayNames& names)
+      : writer_(writer), list_(list), names_(names) {}
+
+  void RowFinished(const TFinishedRow& row) override {
+    if (std::cout) writer_.Row(std::cout, row);  // nothing more once the output failed
+    if (!row.error.empty()) {
+      Complain(names_.Name(list_, row.row), row.error);  // flushes the report first
+      Failed = true;
+    }
+    NoteOutputFailure(OutputError);
+    ErrorsFound = ErrorsFound || (row.item.Html() && row.level <= 2);
+  }
+
+  bool ErrorsFound = false;
+  bool Failed = false;  // a page could not be checked
+  int OutputError = 0;  // the errno of the first failed write of the report
+
+ private:
+  TReportWriter& writer_;
+  const TFileList& list_;
+  const TDisplayNames& names_;
+};
+
 // Ends the process once the output is out, without freeing what the run
 // built: the system takes a site's records back at once, where freeing them
 // one by one keeps the user waiting for nothing. A leak-checking build
@@ -341,17 +359,18 @@ int Run(int argc, char** argv) {
   }
 
   std::future<std::unique_ptr<TDataNode>> checkers = ReadCheckersAside();
-  std::unique_ptr<TDataNode> dataTree = InitSettingsTree();
+  std::unique_ptr<TDataNode> settings = InitSettingsTree();
   CheckOptions check;
   // A settings or record file that cannot be used fails the run, which goes
   // on without it.
   bool readFailed =
-      !options.settings.empty() && !LoadSettingsFile(options.settings, *dataTree, check);
-  if (options.reportOmittedSet) SetReportOmitted(options.reportOmitted, *dataTree);
+      !options.settings.empty() && !LoadSettingsFile(options.settings, *settings, check);
+  if (options.reportOmittedSet) SetReportOmitted(options.reportOmitted, *settings);
 
   // Without a record file nothing is read or written: the store has no file.
-  TCheckRecords records(RecordsFile(options.records, readFailed));
-  TFileList list(*dataTree, records);
+  const std::string recordsFile = RecordsFile(options.records, readFailed);
+  TCheckJob job(std::move(settings), recordsFile);
+  TFileList& list = job.List();
   TDisplayNames names;
   {  // the paths are no longer needed once listed
     std::vector<std::string> paths;
@@ -365,57 +384,27 @@ int Run(int argc, char** argv) {
     readFailed = true;
   }
   LoadAheadUntilReady(checkers, list, check.chkSkip);
-  // The settings hold no Checker node, so the definitions move in whole.
-  checkers.get()->FindNode("Checker")->SetParent(dataTree.get());
+  job.AddDefinitions(*checkers.get());
 
+  const std::unique_ptr<TReportWriter> writer = options.format->make(list, names);
+  job.Options.chkLinks = check.chkLinks && options.links;
+  job.Options.chkSkip = check.chkSkip;
+  job.Options.allLinks = writer->NeedsAllLinks();
   TerminalProgress progress(::isatty(STDERR_FILENO) == 1);
-  TCheckRun run(list, progress);
-  run.ChkLinks = check.chkLinks && options.links;
-  run.ChkSkip = check.chkSkip;
-  run.LinkPositions = true;
-  const bool json = options.format == Format::Json;
-  std::vector<TPageReport> pages(static_cast<size_t>(list.Count()));
-  TTextPool texts;
-  run.OnPageChecked = [&pages, &texts, json](int32_t row, THTMLFile& page) {
-    pages[row] = TPageReport::Capture(page, texts, json);
-  };
-  run.OnPageFailed = [&pages](int32_t row, THTMLFile&, const std::exception& failure) {
-    pages[row].error = FailureText(failure);
-  };
-
-  // Rows are printed as soon as their results are final, in list order. Their
-  // reports stay until the end: the syntax pass's workers allocated them, and
-  // freeing them here, on whichever thread prints, would make both threads of
-  // the link pass queue for those workers' heaps. The reports of the whole
-  // site were all held at the end of the syntax pass anyway.
-  const TSiteReport report(list, pages, texts, names, json);
-  bool errorsFound = false;
-  int outputError = 0;  // the errno of the first failed write of the report
-  TRowsInOrder printer(list.Count(), [&](int32_t row) {
-    const TFileListRow& item = list.Rows(row);
-    if (std::cout) report.PrintRow(std::cout, row);  // nothing more once the output failed
-    if (!pages[row].error.empty()) {
-      Complain(names.Name(list, row), pages[row].error);  // flushes the report first
-      readFailed = true;
-    }
-    NoteOutputFailure(outputError);
-    errorsFound = errorsFound || (item.Html() && TSiteReport::RowLevel(item) <= 2);
-    if (THTMLFile* page = item.Html()) page->FreeErrors();  // the link messages, printed
-  });
-  // Link steps on several threads end out of order: a row is printed once
-  // it and every row before it are final.
-  run.OnLinkStepDone = [&printer](int32_t row) { printer.MarkFinal(row); };
-  report.Begin(std::cout);
-  run.Execute(UsefulJobs(options.jobs, list));
-  printer.Finish();
-  report.End(std::cout);
+  TReportSink sink(*writer, list, names);
+  writer->Begin(std::cout);
+  job.Run(progress, sink, UsefulJobs(options.jobs, list));
+  writer->End(std::cout);
   std::cout.flush();
-  NoteOutputFailure(outputError);
-  const bool reportWritten = ReportWritten(outputError);
+  NoteOutputFailure(sink.OutputError);
+  const bool reportWritten = ReportWritten(sink.OutputError);
+  readFailed = readFailed || sink.Failed;
 
+  TCheckRecords& records = job.Records();
   const bool recordsWritten =
       records.FileName().empty() || !check.chkRec || WriteRecords(records, list, check);
-  const int status = readFailed || !recordsWritten || !reportWritten ? 2 : errorsFound ? 1 : 0;
+  const int status =
+      readFailed || !recordsWritten || !reportWritten ? 2 : sink.ErrorsFound ? 1 : 0;
   EndWithoutTeardown(status);
   return status;
 }

@@ -1,9 +1,9 @@
-#include "cli/SiteReport.h"
+#include "files/PageCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
+
 #include <string>
 #include <string_view>
 #include <thread>
@@ -12,7 +12,6 @@
 
 #include "CheckerTestSupport.h"
 #include "TestMessageRows.h"
-#include "files/CheckRecords.h"
 
 namespace tarvel {
 namespace {
@@ -47,7 +46,7 @@ TEST(TextPoolTest, InternsEachTextOnceAcrossThreads) {
   }
 }
 
-// The JSON report keeps only the links that the page record does not and
+// A capture keeps only the links that the page record does not and
 // puts them back among the record's local links, after the check lists that
 // held them all are freed.
 TEST(OtherLinksTest, GiveBackEveryLinkInPageOrder) {
@@ -70,55 +69,46 @@ TEST(OtherLinksTest, GiveBackEveryLinkInPageOrder) {
   }
 }
 
-// A row's syntax messages, captured in its report, and its link messages,
-// kept by its page record, print as one list would hold them: by position,
-// a link message after the syntax messages at its position, and no more
-// than a list takes.
-class SiteReportTest : public testing::Test {
+// A page's syntax messages, captured, and its link messages, kept by its
+// page record, merge as one list would hold them: by position, a link
+// message after the syntax messages at its position, and no more than a
+// list takes.
+class PageCaptureMergeTest : public testing::Test {
  protected:
-  SiteReportTest() { list_.AddOneFile("/site/page.html"); }
-
-  // The text report of the page, given its messages as code and position.
-  std::string PrintText(const std::vector<std::pair<int32_t, int32_t>>& syntax,
-                        const std::vector<std::pair<int32_t, int32_t>>& links) {
-    std::vector<TPageReport> pages(1);
+  // The codes of the merged messages, given the messages as code and position.
+  std::vector<int32_t> MergedCodes(const std::vector<std::pair<int32_t, int32_t>>& syntax,
+                                   const std::vector<std::pair<int32_t, int32_t>>& links) {
+    TPageCapture capture;
     for (const auto& [code, position] : syntax)
-      pages[0].messages.push_back({&TestRow(code), position, 0, texts_.Intern("s")});
-    THTMLFile& page = *list_.Rows(0).Html();
-    page.NewErrors();
+      capture.messages.push_back({&TestRow(code), position, 0, texts_.Intern("s")});
+    THErrors linkMessages;
     for (const auto& [code, position] : links)
-      page.Page.Errors->Add(TestRow(code), "l", position, 0, nullptr);
-    std::ostringstream out;
-    TSiteReport(list_, pages, texts_, names_, false).PrintRow(out, 0);
-    return out.str();
+      linkMessages.Add(TestRow(code), "l", position, 0, nullptr);
+    std::vector<int32_t> codes;
+    for (const TReportedMessage& message : capture.Merge(&linkMessages, texts_)) {
+      EXPECT_EQ(message.text, message.def->code < 2700 ? "s" : "l");
+      codes.push_back(message.def->code);
+    }
+    return codes;
   }
 
-  TCheckRecords records_{""};
-  TFileList list_{CheckerDataTree(), records_};
   TTextPool texts_;
-  TDisplayNames names_;
 };
 
-TEST_F(SiteReportTest, MergesLinkMessagesAmongSyntaxMessagesByPosition) {
-  EXPECT_EQ(PrintText({{1001, 5}, {1002, 10}, {1003, 10}, {1004, 20}},
-                      {{2701, 0}, {2702, 10}, {2703, 30}}),
-            "/site/page.html:1:1: 2701 l\n"
-            "/site/page.html:1:1: 1001 s\n"
-            "/site/page.html:1:1: 1002 s\n"
-            "/site/page.html:1:1: 1003 s\n"
-            "/site/page.html:1:1: 2702 l\n"
-            "/site/page.html:1:1: 1004 s\n"
-            "/site/page.html:1:1: 2703 l\n");
+TEST_F(PageCaptureMergeTest, MergesLinkMessagesAmongSyntaxMessagesByPosition) {
+  EXPECT_EQ(MergedCodes({{1001, 5}, {1002, 10}, {1003, 10}, {1004, 20}},
+                        {{2701, 0}, {2702, 10}, {2703, 30}}),
+            (std::vector<int32_t>{2701, 1001, 1002, 1003, 2702, 1004, 2703}));
 }
 
-TEST_F(SiteReportTest, DropsLinkMessagesPastTheRoomOfOneList) {
+TEST_F(PageCaptureMergeTest, DropsLinkMessagesPastTheRoomOfOneList) {
   std::vector<std::pair<int32_t, int32_t>> syntax;
   for (int32_t i = 0; i < THErrors::kMaxCount - 1; ++i) syntax.push_back({1001, i + 1});
-  const std::string text = PrintText(syntax, {{2701, 5}, {2702, 0}});
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), THErrors::kMaxCount);
+  const std::vector<int32_t> codes = MergedCodes(syntax, {{2701, 5}, {2702, 0}});
+  ASSERT_EQ(codes.size(), static_cast<size_t>(THErrors::kMaxCount));
   // The list holds the link messages by position: the one at 0 is first.
-  EXPECT_TRUE(text.starts_with("/site/page.html:1:1: 2702 l\n")) << text.substr(0, 80);
-  EXPECT_EQ(text.find("2701"), std::string::npos);
+  EXPECT_EQ(codes.front(), 2702);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 2701), 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "cli/RowsInOrder.h"
+#include "files/RowsInOrder.h"
 
 #include <gtest/gtest.h>
 
