@@ -50,7 +50,7 @@ bool TCheckJob::Run(TProgress& progress, TCheckSink& sink, int32_t jobs) {
   std::vector<TPageCapture> captures(static_cast<size_t>(list_.Count()));
   TTextPool texts;
   run.OnPageChecked = [&captures, &texts, this](int32_t row, THTMLFile& page) {
-    captures[row] = TPageCapture::Of(page, texts, Options.allLinks);
+    captures[row] = TPageCapture::Of(page, texts, {Options.allLinks, Options.startLines});
   };
   run.OnPageFailed = [&captures](int32_t row, THTMLFile&, const std::exception& failure) {
     captures[row].error = FailureText(failure);

@@ -47,6 +47,8 @@ struct TCheckJobOptions {
   bool chkLinks = true;  // run the link pass
   bool chkSkip = true;   // skip pages whose check record is still valid
   bool allLinks = false;  // keep every link of a page for TFinishedRow::links
+  // Keep the lines messages start on for TReportedMessage::startLine.
+  bool startLines = false;
 };
 
 class TCheckJob {

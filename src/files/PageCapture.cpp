@@ -64,12 +64,12 @@ std::string_view TTextPool::Text(Id id) const {
   return texts_[id];
 }
 
-TPageCapture TPageCapture::Of(const THTMLFile& page, TTextPool& texts, bool withLinks) {
+TPageCapture TPageCapture::Of(const THTMLFile& page, TTextPool& texts, Extras extras) {
   TPageCapture capture;
   capture.analysed = true;
   capture.doctype = texts.Intern(page.Parser()->DocTypeLabel);
   capture.xhtml = page.Parser()->XhtmlMode();
-  if (withLinks) capture.otherLinks = TOtherLinks::Of(page.Links());
+  if (extras.otherLinks) capture.otherLinks = TOtherLinks::Of(page.Links());
   std::vector<int32_t> offsets;
   const THErrors& errors = *page.Errors();
   capture.messages.reserve(static_cast<size_t>(errors.Count()));
@@ -88,16 +88,18 @@ TPageCapture TPageCapture::Of(const THTMLFile& page, TTextPool& texts, bool with
   offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
   TLineCounter counter(*page.Page.Text);
   capture.places.reserve(offsets.size());
+  if (extras.lines) capture.placeLines.reserve(offsets.size());
   const char* lastLine = nullptr;  // places on one line share its text
   for (const int32_t offset : offsets) {
-    const TTextPlace at = counter.At(offset);
+    capture.places.push_back({offset, counter.At(offset)});
+    if (!extras.lines) continue;
     const std::string_view line = counter.Line();
     if (line.data() != lastLine) {
       lastLine = line.data();
       capture.lines += line;
     }
-    capture.places.push_back({offset, at, static_cast<uint32_t>(capture.lines.size() - line.size()),
-                              static_cast<uint32_t>(line.size())});
+    capture.placeLines.push_back({static_cast<uint32_t>(capture.lines.size() - line.size()),
+                                  static_cast<uint32_t>(line.size())});
   }
   capture.lines.shrink_to_fit();
   return capture;
@@ -113,7 +115,10 @@ TReportedMessage TPageCapture::Reported(const TMessageDef& def, std::string_view
   TReportedMessage message{&def, text, position, length, {}, {}, {}};
   if (const Place* start = PlaceOf(position)) {
     message.start = start->at;
-    message.startLine = std::string_view(lines).substr(start->lineStart, start->lineLength);
+    if (!placeLines.empty()) {
+      const Line& line = placeLines[static_cast<size_t>(start - places.data())];
+      message.startLine = std::string_view(lines).substr(line.start, line.length);
+    }
   }
   if (const Place* end = PlaceOf(position + length)) message.end = end->at;
   return message;

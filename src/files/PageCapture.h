@@ -65,7 +65,9 @@ struct TReportedMessage {
   int32_t length;
   TTextPlace start;
   TTextPlace end;
-  std::string_view startLine;  // the text of the start's line, without its break
+  // The text of the start's line, without its break, when the page was
+  // captured with its lines; empty otherwise.
+  std::string_view startLine;
 };
 
 struct TPageCapture {
@@ -80,15 +82,25 @@ struct TPageCapture {
   struct Place {
     int32_t offset;
     TTextPlace at;
-    uint32_t lineStart;  // the line's text in `lines`
-    uint32_t lineLength;
+  };
+  // Where the line of a place is written in `lines`.
+  struct Line {
+    uint32_t start;
+    uint32_t length;
+  };
+
+  // What to keep besides the messages and their places.
+  struct Extras {
+    bool otherLinks = false;  // the links that the page record does not keep
+    // The text of every line a message can start on. They cost about as
+    // much memory as the local links, so only a report that uses them asks.
+    bool lines = false;
   };
 
   // Captures the page right after its check, before its tree, messages and
   // text are freed: the messages and the place of every offset that a
-  // syntax or link message can start or end at; with `withLinks` also the
-  // links that the page record does not keep.
-  static TPageCapture Of(const THTMLFile& page, TTextPool& texts, bool withLinks);
+  // syntax or link message can start or end at, with the `extras` asked for.
+  static TPageCapture Of(const THTMLFile& page, TTextPool& texts, Extras extras);
 
   // The syntax messages captured and the link messages in `links` together,
   // in the order, and up to the number, that one message list would hold
@@ -102,8 +114,9 @@ struct TPageCapture {
   bool xhtml = false;
   TOtherLinks otherLinks;
   std::vector<Message> messages;
-  std::vector<Place> places;  // sorted by offset
-  std::string lines;          // the lines the places stand on, each once
+  std::vector<Place> places;      // sorted by offset
+  std::vector<Line> placeLines;   // with Extras::lines: the line of places[i]
+  std::string lines;              // the lines the places stand on, each once
 
  private:
   // Line 1, column 1 and no line for an offset not captured (the links of a

@@ -67,6 +67,7 @@ TEST(CheckJobTest, HandsEveryRowOverInListOrderWithItsMessagesMerged) {
   TDataNode definitions("");
   definitions.SetText(TextResourceCheckers());
   job.AddDefinitions(definitions);
+  job.Options.startLines = true;
   SilentProgress progress;
   RecordingSink sink;
   EXPECT_TRUE(job.Run(progress, sink, 3));
