@@ -39,9 +39,10 @@ std::string Page() {
 THErrors FullList() {
   THErrors errors;
   const auto tag = static_cast<int32_t>(kLine.find("<b>"));
-  static constexpr TMessageDef kLevels[] = {
-      {1, "bench-level-0", ""}, {1001, "bench-level-1", ""}, {2001, "bench-level-2", ""},
-      {3001, "bench-level-3", ""}};
+  static constexpr TMessageDef kLevels[] = {{1, "bench-level-0", ""},
+                                            {1001, "bench-level-1", ""},
+                                            {2001, "bench-level-2", ""},
+                                            {3001, "bench-level-3", ""}};
   for (int32_t i = 0; i < THErrors::kMaxCount; ++i) {
     const auto line = static_cast<int32_t>(i * (kLines / THErrors::kMaxCount));
     errors.Add(kLevels[i % 4], "要素 <b> はここでは使えません",

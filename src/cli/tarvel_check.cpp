@@ -403,8 +403,7 @@ int Run(int argc, char** argv) {
   TCheckRecords& records = job.Records();
   const bool recordsWritten =
       records.FileName().empty() || !check.chkRec || WriteRecords(records, list, check);
-  const int status =
-      readFailed || !recordsWritten || !reportWritten ? 2 : sink.ErrorsFound ? 1 : 0;
+  const int status = readFailed || !recordsWritten || !reportWritten ? 2 : sink.ErrorsFound ? 1 : 0;
   EndWithoutTeardown(status);
   return status;
 }

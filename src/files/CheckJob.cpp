@@ -14,6 +14,11 @@ std::string FailureText(const std::exception& failure) {
   return std::string(failure.what()) + " (" + open->Detail + ")";
 }
 
+// The level the row's icon shows: 0 to 3, or 9 for none.
+int32_t RowLevel(const TFileListRow& row) {
+  return row.Icon >= riLevel0 && row.Icon <= riLevel3 ? row.Icon - riLevel0 : 9;
+}
+
 }  // namespace
 
 TCheckJob::TCheckJob(std::unique_ptr<TDataNode> dataTree, const std::string& recordsFile)
@@ -24,16 +29,12 @@ void TCheckJob::AddDefinitions(TDataNode& definitions) {
   definitions.FindNode("Checker")->SetParent(dataTree_.get());
 }
 
-int32_t TCheckJob::RowLevel(const TFileListRow& row) {
-  return row.Icon >= riLevel0 && row.Icon <= riLevel3 ? row.Icon - riLevel0 : 9;
-}
-
 TFinishedRow TCheckJob::Finished(int32_t row, const TPageCapture& capture,
                                  const TTextPool& texts) const {
   const TFileListRow& item = list_.Rows(row);
   const THTMLFile* page = item.Html();
-  TFinishedRow finished{row,           item, capture.analysed, capture.error, {}, capture.xhtml,
-                        {},            {},   RowLevel(item)};
+  TFinishedRow finished{row, item, capture.analysed, capture.error, {}, capture.xhtml,
+                        {},  {},   RowLevel(item)};
   if (capture.analysed) {
     finished.doctype = texts.Text(capture.doctype);
     if (Options.allLinks && page) finished.links = capture.otherLinks.With(page->LocalLinks);
@@ -63,7 +64,8 @@ bool TCheckJob::Run(TProgress& progress, TCheckSink& sink, int32_t jobs) {
   // anyway.
   TRowsInOrder handOver(list_.Count(), [&](int32_t row) {
     sink.RowFinished(Finished(row, captures[row], texts));
-    if (THTMLFile* page = list_.Rows(row).Html()) page->FreeErrors();  // the link messages, handed over
+    if (THTMLFile* page = list_.Rows(row).Html())
+      page->FreeErrors();  // the link messages, handed over
   });
   // Link steps on several threads end out of order: a row is handed over
   // once it and every row before it are final.

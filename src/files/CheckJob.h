@@ -24,8 +24,8 @@ namespace tarvel {
 struct TFinishedRow {
   int32_t row;
   const TFileListRow& item;
-  bool analysed;           // its page was checked in this run
-  std::string_view error;  // why its check failed; empty when it did not
+  bool analysed;             // its page was checked in this run
+  std::string_view error;    // why its check failed; empty when it did not
   std::string_view doctype;  // of an analysed page: the document type it was checked as
   bool xhtml;
   // With TCheckJobOptions::allLinks, the links of an analysed page in page
@@ -44,8 +44,8 @@ class TCheckSink {
 };
 
 struct TCheckJobOptions {
-  bool chkLinks = true;  // run the link pass
-  bool chkSkip = true;   // skip pages whose check record is still valid
+  bool chkLinks = true;   // run the link pass
+  bool chkSkip = true;    // skip pages whose check record is still valid
   bool allLinks = false;  // keep every link of a page for TFinishedRow::links
   // Keep the lines messages start on for TReportedMessage::startLine.
   bool startLines = false;
@@ -67,9 +67,6 @@ class TCheckJob {
   // Checks the list on `jobs` threads and hands every row to `sink`, also
   // the rows a cancelled pass left. Returns whether the run went to the end.
   bool Run(TProgress& progress, TCheckSink& sink, int32_t jobs);
-
-  // The level a row's icon shows: 0 to 3, or 9 for none.
-  static int32_t RowLevel(const TFileListRow& row);
 
   TCheckJobOptions Options;
 

@@ -108,15 +108,15 @@ struct TPageCapture {
   // position or before it.
   std::vector<TReportedMessage> Merge(const THErrors* links, const TTextPool& texts) const;
 
-  bool analysed = false;  // checked in this run
-  std::string error;      // why the check failed
+  bool analysed = false;      // checked in this run
+  std::string error;          // why the check failed
   TTextPool::Id doctype = 0;  // set when analysed
   bool xhtml = false;
   TOtherLinks otherLinks;
   std::vector<Message> messages;
-  std::vector<Place> places;      // sorted by offset
-  std::vector<Line> placeLines;   // with Extras::lines: the line of places[i]
-  std::string lines;              // the lines the places stand on, each once
+  std::vector<Place> places;     // sorted by offset
+  std::vector<Line> placeLines;  // with Extras::lines: the line of places[i]
+  std::string lines;             // the lines the places stand on, each once
 
  private:
   // Line 1, column 1 and no line for an offset not captured (the links of a

@@ -10,7 +10,8 @@ namespace tarvel {
 size_t TLineCounter::FindBreak(size_t from, size_t to) const {
   if (from >= to) return to;
   const void* lf = std::memchr(text_.data() + from, '\n', to - from);
-  const size_t lineFeed = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text_.data()) : to;
+  const size_t lineFeed =
+      lf ? static_cast<size_t>(static_cast<const char*>(lf) - text_.data()) : to;
   const void* cr = std::memchr(text_.data() + from, '\r', lineFeed - from);
   return cr ? static_cast<size_t>(static_cast<const char*>(cr) - text_.data()) : lineFeed;
 }
@@ -36,8 +37,8 @@ TTextPlace TLineCounter::At(int32_t offset) {
     }
     // The target is never the LF of this break's CR LF, so the break ends
     // at the target or before it.
-    const bool crLf = text_[lineBreak] == '\r' && lineBreak + 1 < text_.size() &&
-                      text_[lineBreak + 1] == '\n';
+    const bool crLf =
+        text_[lineBreak] == '\r' && lineBreak + 1 < text_.size() && text_[lineBreak + 1] == '\n';
     at_ = lineStart_ = lineBreak + (crLf ? 2 : 1);
     lineEnd_ = std::string_view::npos;
     ++place_.Line;

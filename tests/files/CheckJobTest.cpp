@@ -57,7 +57,8 @@ TEST(CheckJobTest, HandsEveryRowOverInListOrderWithItsMessagesMerged) {
   std::vector<std::string> paths = {site.Path() + "/index.html", site.Path() + "/image.gif"};
   for (int i = 0; i < 6; ++i) {
     const std::string path = site.Path() + "/p" + std::to_string(i) + ".html";
-    WriteFileBytes(path, kStrictDocTypeLine + "<title>t</title>\n<p><a href=\"index.html\">x</a></p>");
+    WriteFileBytes(path,
+                   kStrictDocTypeLine + "<title>t</title>\n<p><a href=\"index.html\">x</a></p>");
     paths.push_back(path);
   }
   WriteFileBytes(site.Path() + "/image.gif", "GIF89a");
@@ -73,7 +74,8 @@ TEST(CheckJobTest, HandsEveryRowOverInListOrderWithItsMessagesMerged) {
   EXPECT_TRUE(job.Run(progress, sink, 3));
 
   ASSERT_EQ(sink.rows.size(), paths.size());
-  for (size_t i = 0; i < sink.rows.size(); ++i) EXPECT_EQ(sink.rows[i].row, static_cast<int32_t>(i));
+  for (size_t i = 0; i < sink.rows.size(); ++i)
+    EXPECT_EQ(sink.rows[i].row, static_cast<int32_t>(i));
   const auto index = std::find_if(sink.rows.begin(), sink.rows.end(), [](const auto& row) {
     return row.path.ends_with("/index.html");
   });

@@ -4,8 +4,8 @@
 
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -58,8 +58,7 @@ TEST(MessageCatalogueTest, DocumentedInDocsMessagesMd) {
   std::stringstream doc;
   doc << file.rdbuf();
   const std::string table = MessageTable();
-  EXPECT_NE(doc.str().find(table), std::string::npos) << "docs/messages.md should hold:\n"
-                                                      << table;
+  EXPECT_NE(doc.str().find(table), std::string::npos) << "docs/messages.md should hold:\n" << table;
 }
 
 }  // namespace
