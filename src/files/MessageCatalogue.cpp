@@ -27,6 +27,14 @@ std::span<const TMessageDef* const> MessageCatalogue() {
   return rows;
 }
 
+int32_t MessageIndex(const TMessageDef& def) {
+  const std::span<const TMessageDef* const> rows = MessageCatalogue();
+  for (auto row = std::ranges::lower_bound(rows, def.code, {}, &TMessageDef::code);
+       row != rows.end() && (*row)->code == def.code; ++row)
+    if (*row == &def) return static_cast<int32_t>(row - rows.begin());
+  return -1;
+}
+
 const TMessageDef* MessageByKey(std::string_view key) {
   for (const TMessageDef* def : MessageCatalogue())
     if (def->key == key) return def;

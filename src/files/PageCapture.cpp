@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/MessageCatalogue.h"
+
 namespace tarvel {
 namespace {
 
@@ -74,8 +76,9 @@ TPageCapture TPageCapture::Of(const THTMLFile& page, TTextPool& texts, Extras ex
   const THErrors& errors = *page.Errors();
   capture.messages.reserve(static_cast<size_t>(errors.Count()));
   for (int32_t i = 0; i < errors.Count(); ++i) {
-    capture.messages.push_back({&errors.Defs(i), errors.Positions(i), errors.Lengths(i),
-                                texts.Intern(errors.Messages(i))});
+    capture.messages.push_back({errors.Positions(i), errors.Lengths(i),
+                                texts.Intern(errors.Messages(i)),
+                                static_cast<uint16_t>(MessageIndex(errors.Defs(i)))});
     offsets.push_back(errors.Positions(i));
     offsets.push_back(errors.Positions(i) + errors.Lengths(i));
   }
@@ -88,20 +91,24 @@ TPageCapture TPageCapture::Of(const THTMLFile& page, TTextPool& texts, Extras ex
   offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
   TLineCounter counter(*page.Page.Text);
   capture.places.reserve(offsets.size());
-  if (extras.lines) capture.placeLines.reserve(offsets.size());
+  if (extras.lines) {
+    capture.lines = std::make_unique<Lines>();
+    capture.lines->ofPlaces.reserve(offsets.size());
+  }
   const char* lastLine = nullptr;  // places on one line share its text
   for (const int32_t offset : offsets) {
     capture.places.push_back({offset, counter.At(offset)});
-    if (!extras.lines) continue;
+    if (!capture.lines) continue;
     const std::string_view line = counter.Line();
+    std::string& lineTexts = capture.lines->texts;
     if (line.data() != lastLine) {
       lastLine = line.data();
-      capture.lines += line;
+      lineTexts += line;
     }
-    capture.placeLines.push_back({static_cast<uint32_t>(capture.lines.size() - line.size()),
-                                  static_cast<uint32_t>(line.size())});
+    capture.lines->ofPlaces.push_back({static_cast<uint32_t>(lineTexts.size() - line.size()),
+                                       static_cast<uint32_t>(line.size())});
   }
-  capture.lines.shrink_to_fit();
+  if (capture.lines) capture.lines->texts.shrink_to_fit();
   return capture;
 }
 
@@ -115,9 +122,9 @@ TReportedMessage TPageCapture::Reported(const TMessageDef& def, std::string_view
   TReportedMessage message{&def, text, position, length, {}, {}, {}};
   if (const Place* start = PlaceOf(position)) {
     message.start = start->at;
-    if (!placeLines.empty()) {
-      const Line& line = placeLines[static_cast<size_t>(start - places.data())];
-      message.startLine = std::string_view(lines).substr(line.start, line.length);
+    if (lines) {
+      const Lines::Line& line = lines->ofPlaces[static_cast<size_t>(start - places.data())];
+      message.startLine = std::string_view(lines->texts).substr(line.start, line.length);
     }
   }
   if (const Place* end = PlaceOf(position + length)) message.end = end->at;
@@ -135,7 +142,8 @@ std::vector<TReportedMessage> TPageCapture::Merge(const THErrors* links,
   auto next = messages.begin();
   const auto takeSyntaxUpTo = [&](int32_t position) {
     for (; next != messages.end() && next->position <= position; ++next)
-      merged.push_back(Reported(*next->def, texts.Text(next->text), next->position, next->length));
+      merged.push_back(Reported(*MessageCatalogue()[next->row], texts.Text(next->text),
+                                next->position, next->length));
   };
   for (int32_t i = 0; i < linkCount; ++i) {
     takeSyntaxUpTo(links->Positions(i));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -74,19 +75,23 @@ struct TPageCapture {
   // A site's worth of captures waits in memory for the link pass: message
   // texts are pool entries, and every list is allocated once, at its size.
   struct Message {
-    const TMessageDef* def;
     int32_t position;
     int32_t length;
     TTextPool::Id text;
+    uint16_t row;  // in MessageCatalogue()
   };
   struct Place {
     int32_t offset;
     TTextPlace at;
   };
-  // Where the line of a place is written in `lines`.
-  struct Line {
-    uint32_t start;
-    uint32_t length;
+  struct Lines {
+    // Where the line of places[i] is written in `texts`.
+    struct Line {
+      uint32_t start;
+      uint32_t length;
+    };
+    std::vector<Line> ofPlaces;
+    std::string texts;  // the lines the places stand on, each once
   };
 
   // What to keep besides the messages and their places.
@@ -100,6 +105,7 @@ struct TPageCapture {
   // Captures the page right after its check, before its tree, messages and
   // text are freed: the messages and the place of every offset that a
   // syntax or link message can start or end at, with the `extras` asked for.
+  // The page's messages must be rows of MessageCatalogue().
   static TPageCapture Of(const THTMLFile& page, TTextPool& texts, Extras extras);
 
   // The syntax messages captured and the link messages in `links` together,
@@ -115,8 +121,7 @@ struct TPageCapture {
   TOtherLinks otherLinks;
   std::vector<Message> messages;
   std::vector<Place> places;     // sorted by offset
-  std::vector<Line> placeLines;  // with Extras::lines: the line of places[i]
-  std::string lines;             // the lines the places stand on, each once
+  std::unique_ptr<Lines> lines;  // with Extras::lines
 
  private:
   // Line 1, column 1 and no line for an offset not captured (the links of a

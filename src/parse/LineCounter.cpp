@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "parse/Utf8.h"
-
 namespace tarvel {
 
 size_t TLineCounter::FindBreak(size_t from, size_t to) const {
@@ -16,8 +14,18 @@ size_t TLineCounter::FindBreak(size_t from, size_t to) const {
   return cr ? static_cast<size_t>(static_cast<const char*>(cr) - text_.data()) : lineFeed;
 }
 
+void TLineCounter::TakeBreak(size_t at) {
+  const bool crLf = text_[at] == '\r' && at + 1 < text_.size() && text_[at + 1] == '\n';
+  at_ = lineStart_ = at + (crLf ? 2 : 1);
+  lineEnd_ = std::string_view::npos;
+  ++place_.Line;
+  place_.Column = 1;
+}
+
 TTextPlace TLineCounter::At(int32_t offset) {
   size_t target = std::min(static_cast<size_t>(std::max(offset, 0)), text_.size());
+  // The target is never the LF of a CR LF, so that a break taken before the
+  // target never ends past it.
   if (target > 0 && target < text_.size() && text_[target] == '\n' && text_[target - 1] == '\r')
     --target;
   if (target < at_) {
@@ -25,24 +33,20 @@ TTextPlace TLineCounter::At(int32_t offset) {
     lineEnd_ = std::string_view::npos;
     place_ = {};
   }
-  // Whole lines are skipped by a search for their ends; only the part of the
-  // last line before the target is read character by character. Neither CR
-  // nor LF stands inside a UTF-8 sequence, so both find the same lines.
-  while (at_ < target) {
+  // Far from the target whole lines are skipped by searches for their ends;
+  // near it, where the next offset mostly is, one pass reads breaks and
+  // characters together.
+  constexpr size_t kNear = 256;
+  while (target - at_ > kNear) {
     const size_t lineBreak = FindBreak(at_, target);
-    if (lineBreak == target) {
-      for (; at_ < target; ++place_.Column)
-        at_ += static_cast<unsigned char>(text_[at_]) < 0x80 ? 1 : Utf8SequenceLength(text_, at_);
-      break;
-    }
-    // The target is never the LF of this break's CR LF, so the break ends
-    // at the target or before it.
-    const bool crLf =
-        text_[lineBreak] == '\r' && lineBreak + 1 < text_.size() && text_[lineBreak + 1] == '\n';
-    at_ = lineStart_ = lineBreak + (crLf ? 2 : 1);
-    lineEnd_ = std::string_view::npos;
-    ++place_.Line;
-    place_.Column = 1;
+    if (lineBreak == target) break;
+    TakeBreak(lineBreak);
+  }
+  while (at_ < target) {
+    if (text_[at_] == '\r' || text_[at_] == '\n')
+      TakeBreak(at_);
+    else
+      place_.Column += !IsContinuation(text_[at_++]);
   }
   return place_;
 }

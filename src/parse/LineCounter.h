@@ -1,8 +1,8 @@
 // Where a byte offset into a text stands as line and column, for showing a
 // message's place. Line and column are 1-based and the column counts
-// characters (a UTF-8 sequence is one, a byte that is not UTF-8 one each),
-// while offsets are 0-based byte counts. CR LF, a lone CR and a lone LF each
-// end a line.
+// characters: every byte but a UTF-8 continuation byte starts one, so a
+// sequence, also one cut off, counts once. Offsets are 0-based byte counts.
+// CR LF, a lone CR and a lone LF each end a line.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +30,13 @@ class TLineCounter {
   std::string_view Line();
 
  private:
+  static bool IsContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+  }
   // The first CR or LF in [from, to); `to` when there is none.
   size_t FindBreak(size_t from, size_t to) const;
+  // Goes past the line break at `at`.
+  void TakeBreak(size_t at);
 
   std::string_view text_;
   size_t at_ = 0;  // counted up to here

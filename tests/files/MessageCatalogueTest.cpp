@@ -26,8 +26,11 @@ TEST(MessageCatalogueTest, EveryRowHasAUniqueWellFormedKey) {
     EXPECT_LE(previousCode, def->code);
     previousCode = def->code;
     EXPECT_EQ(MessageByKey(def->key), def);
+    EXPECT_EQ(MessageCatalogue()[MessageIndex(*def)], def);
   }
   EXPECT_EQ(MessageByKey("no-such-message"), nullptr);
+  constexpr TMessageDef kOther{1001, "not-listed", "x"};
+  EXPECT_EQ(MessageIndex(kOther), -1);
 }
 
 TEST(MessageCatalogueTest, VerdictsAndBrokenLinksAreFlaggedOnTheirRows) {

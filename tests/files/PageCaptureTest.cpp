@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CheckerTestSupport.h"
-#include "TestMessageRows.h"
+#include "files/MessageCatalogue.h"
 
 namespace tarvel {
 namespace {
@@ -75,40 +75,43 @@ TEST(OtherLinksTest, GiveBackEveryLinkInPageOrder) {
 // list takes.
 class PageCaptureMergeTest : public testing::Test {
  protected:
-  // The codes of the merged messages, given the messages as code and position.
-  std::vector<int32_t> MergedCodes(const std::vector<std::pair<int32_t, int32_t>>& syntax,
-                                   const std::vector<std::pair<int32_t, int32_t>>& links) {
+  // "s" or "l" and the position of each merged message, given the positions
+  // of the syntax messages and of the link messages.
+  std::vector<std::pair<std::string_view, int32_t>> Merged(const std::vector<int32_t>& syntax,
+                                                           const std::vector<int32_t>& links) {
     TPageCapture capture;
-    for (const auto& [code, position] : syntax)
-      capture.messages.push_back({&TestRow(code), position, 0, texts_.Intern("s")});
+    const auto row = static_cast<uint16_t>(MessageIndex(*MessageByKey("lt-in-text")));
+    for (const int32_t position : syntax)
+      capture.messages.push_back({position, 0, texts_.Intern("s"), row});
     THErrors linkMessages;
-    for (const auto& [code, position] : links)
-      linkMessages.Add(TestRow(code), "l", position, 0, nullptr);
-    std::vector<int32_t> codes;
+    for (const int32_t position : links)
+      linkMessages.Add(*MessageByKey("link-target-missing"), "l", position, 0, nullptr);
+    std::vector<std::pair<std::string_view, int32_t>> merged;
     for (const TReportedMessage& message : capture.Merge(&linkMessages, texts_)) {
-      EXPECT_EQ(message.text, message.def->code < 2700 ? "s" : "l");
-      codes.push_back(message.def->code);
+      EXPECT_EQ(message.def->key, message.text == "s" ? "lt-in-text" : "link-target-missing");
+      merged.emplace_back(message.text, message.position);
     }
-    return codes;
+    return merged;
   }
 
   TTextPool texts_;
 };
 
 TEST_F(PageCaptureMergeTest, MergesLinkMessagesAmongSyntaxMessagesByPosition) {
-  EXPECT_EQ(MergedCodes({{1001, 5}, {1002, 10}, {1003, 10}, {1004, 20}},
-                        {{2701, 0}, {2702, 10}, {2703, 30}}),
-            (std::vector<int32_t>{2701, 1001, 1002, 1003, 2702, 1004, 2703}));
+  EXPECT_EQ(Merged({5, 10, 10, 20}, {0, 10, 30}),
+            (std::vector<std::pair<std::string_view, int32_t>>{
+                {"l", 0}, {"s", 5}, {"s", 10}, {"s", 10}, {"l", 10}, {"s", 20}, {"l", 30}}));
 }
 
 TEST_F(PageCaptureMergeTest, DropsLinkMessagesPastTheRoomOfOneList) {
-  std::vector<std::pair<int32_t, int32_t>> syntax;
-  for (int32_t i = 0; i < THErrors::kMaxCount - 1; ++i) syntax.push_back({1001, i + 1});
-  const std::vector<int32_t> codes = MergedCodes(syntax, {{2701, 5}, {2702, 0}});
-  ASSERT_EQ(codes.size(), static_cast<size_t>(THErrors::kMaxCount));
+  std::vector<int32_t> syntax;
+  for (int32_t i = 0; i < THErrors::kMaxCount - 1; ++i) syntax.push_back(i + 1);
+  const auto merged = Merged(syntax, {5, 0});
+  ASSERT_EQ(merged.size(), static_cast<size_t>(THErrors::kMaxCount));
   // The list holds the link messages by position: the one at 0 is first.
-  EXPECT_EQ(codes.front(), 2702);
-  EXPECT_EQ(std::count(codes.begin(), codes.end(), 2701), 0);
+  EXPECT_EQ(merged.front(), (std::pair<std::string_view, int32_t>{"l", 0}));
+  EXPECT_EQ(std::count(merged.begin(), merged.end(), std::pair<std::string_view, int32_t>{"l", 5}),
+            0);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ struct PlaceCase {
   std::string text;
   int32_t offset;
   TTextPlace place;
-  std::string_view line;
+  std::string line;
 };
 
 // clang-format off
@@ -30,8 +30,12 @@ const PlaceCase kPlaceCases[] = {
     {"EmptyLineItself", "a\r\n\r\nb", 3, {2, 1}, ""},
     {"MultiByteCharactersCountOnce", "日本語x", 9, {1, 4}, "日本語x"},
     {"MultiByteAfterBreak", "ab\r\n日本x\r\nz", 10, {2, 3}, "日本x"},
-    {"BytesThatAreNotUtf8CountOneEach", "x\xE6\x97\ny\xFFz", 3, {1, 4}, "x\xE6\x97"},
-    {"AfterAnInvalidByte", "x\xE6\x97\ny\xFFz", 6, {2, 3}, "y\xFFz"},
+    {"ACutOffSequenceCountsOnce", "x\xE6\x97\ny\xFFz", 3, {1, 3}, "x\xE6\x97"},
+    {"AByteThatIsNoUtf8CountsOnce", "x\xE6\x97\ny\xFFz", 6, {2, 3}, "y\xFFz"},
+    {"OffsetInsideASequence", "日本", 4, {1, 3}, "日本"},
+    {"FarFromTheStart", std::string(300, 'a') + "\r\n" + std::string(300, 'b') + "\rc\nd", 607,
+     {4, 2}, "d"},
+    {"FarInOneLine", std::string(1000, 'a') + "日", 1003, {1, 1002}, std::string(1000, 'a') + "日"},
     {"OffsetAtTheEnd", "ab\r\ncd", 6, {2, 3}, "cd"},
     {"OffsetPastTheEnd", "ab\r\ncd", 99, {2, 3}, "cd"},
     {"EndAfterAFinalBreak", "ab\r\n", 4, {2, 1}, ""},
@@ -60,8 +64,8 @@ TEST(LineCounterSequenceTest, OneCounterAnswersOffsetsInAnyOrder) {
     TTextPlace place;
     std::string_view line;
   } asked[] = {
-      {0, {1, 1}, "ab"}, {2, {1, 3}, "ab"}, {4, {2, 1}, "日本語x"}, {7, {2, 2}, "日本語x"},
-      {13, {2, 4}, "日本語x"}, {16, {3, 1}, ""}, {18, {4, 1}, "z"}, {19, {4, 2}, "z"},
+      {0, {1, 1}, "ab"},       {2, {1, 3}, "ab"}, {4, {2, 1}, "日本語x"}, {7, {2, 2}, "日本語x"},
+      {13, {2, 4}, "日本語x"}, {16, {3, 1}, ""},  {18, {4, 1}, "z"},      {19, {4, 2}, "z"},
       {3, {1, 3}, "ab"},  // smaller than the one before
       {99, {4, 2}, "z"},
   };
