@@ -113,7 +113,7 @@ class TJsonReport : public TReportWriter {
   void Begin(std::ostream& out) override { out << "{\"files\":["; }
   void Row(std::ostream& out, const TFinishedRow& row) override;
   void End(std::ostream& out) override { out << "]}\n"; }
-  bool NeedsAllLinks() const override { return true; }
+  TPageCapture::Extras Needs() const override { return {.otherLinks = true}; }
 
  private:
   const TFileList& list_;

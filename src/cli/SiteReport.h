@@ -50,8 +50,8 @@ class TReportWriter {
   virtual void Begin(std::ostream&) {}
   virtual void Row(std::ostream& out, const TFinishedRow& row) = 0;
   virtual void End(std::ostream&) {}
-  // Whether rows must carry every link of a page (TCheckJobOptions::allLinks).
-  virtual bool NeedsAllLinks() const { return false; }
+  // What the rows must carry besides their messages and where they start.
+  virtual TPageCapture::Extras Needs() const { return {}; }
 };
 
 // An output format of --format: its name and how its writer is made. The

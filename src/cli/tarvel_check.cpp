@@ -389,7 +389,7 @@ int Run(int argc, char** argv) {
   const std::unique_ptr<TReportWriter> writer = options.format->make(list, names);
   job.Options.chkLinks = check.chkLinks && options.links;
   job.Options.chkSkip = check.chkSkip;
-  job.Options.allLinks = writer->NeedsAllLinks();
+  job.Options.extras = writer->Needs();
   TerminalProgress progress(::isatty(STDERR_FILENO) == 1);
   TReportSink sink(*writer, list, names);
   writer->Begin(std::cout);

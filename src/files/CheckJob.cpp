@@ -37,7 +37,8 @@ TFinishedRow TCheckJob::Finished(int32_t row, const TPageCapture& capture,
                         {},  {},   RowLevel(item)};
   if (capture.analysed) {
     finished.doctype = texts.Text(capture.doctype);
-    if (Options.allLinks && page) finished.links = capture.otherLinks.With(page->LocalLinks);
+    if (Options.extras.otherLinks && page)
+      finished.links = capture.otherLinks.With(page->LocalLinks);
   }
   if (page) finished.messages = capture.Merge(page->Errors(), texts);
   return finished;
@@ -51,7 +52,7 @@ bool TCheckJob::Run(TProgress& progress, TCheckSink& sink, int32_t jobs) {
   std::vector<TPageCapture> captures(static_cast<size_t>(list_.Count()));
   TTextPool texts;
   run.OnPageChecked = [&captures, &texts, this](int32_t row, THTMLFile& page) {
-    captures[row] = TPageCapture::Of(page, texts, {Options.allLinks, Options.startLines});
+    captures[row] = TPageCapture::Of(page, texts, Options.extras);
   };
   run.OnPageFailed = [&captures](int32_t row, THTMLFile&, const std::exception& failure) {
     captures[row].error = FailureText(failure);

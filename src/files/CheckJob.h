@@ -28,7 +28,7 @@ struct TFinishedRow {
   std::string_view error;    // why its check failed; empty when it did not
   std::string_view doctype;  // of an analysed page: the document type it was checked as
   bool xhtml;
-  // With TCheckJobOptions::allLinks, the links of an analysed page in page
+  // With TCheckJobOptions::extras.otherLinks, the links of an analysed page in page
   // order, local or not; empty otherwise.
   std::vector<std::string_view> links;
   std::vector<TReportedMessage> messages;
@@ -44,11 +44,12 @@ class TCheckSink {
 };
 
 struct TCheckJobOptions {
-  bool chkLinks = true;   // run the link pass
-  bool chkSkip = true;    // skip pages whose check record is still valid
-  bool allLinks = false;  // keep every link of a page for TFinishedRow::links
-  // Keep the lines messages start on for TReportedMessage::startLine.
-  bool startLines = false;
+  bool chkLinks = true;  // run the link pass
+  bool chkSkip = true;   // skip pages whose check record is still valid
+  // What the report uses besides the messages and their starts: every link
+  // of a page (TFinishedRow::links), the ends of spans, the lines messages
+  // start on (TReportedMessage::end and startLine).
+  TPageCapture::Extras extras;
 };
 
 class TCheckJob {

@@ -80,12 +80,12 @@ TPageCapture TPageCapture::Of(const THTMLFile& page, TTextPool& texts, Extras ex
                                 texts.Intern(errors.Messages(i)),
                                 static_cast<uint16_t>(MessageIndex(errors.Defs(i)))});
     offsets.push_back(errors.Positions(i));
-    offsets.push_back(errors.Positions(i) + errors.Lengths(i));
+    if (extras.spanEnds) offsets.push_back(errors.Positions(i) + errors.Lengths(i));
   }
   for (const THLocalLink link : page.LocalLinks) {
     if (!link.HasPosition) continue;
     offsets.push_back(link.ValuePos);
-    offsets.push_back(link.ValuePos + link.ValueLen);
+    if (extras.spanEnds) offsets.push_back(link.ValuePos + link.ValueLen);
   }
   std::sort(offsets.begin(), offsets.end());
   offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());

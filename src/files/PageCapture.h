@@ -65,7 +65,7 @@ struct TReportedMessage {
   int32_t position;
   int32_t length;
   TTextPlace start;
-  TTextPlace end;
+  TTextPlace end;  // with Extras::spanEnds; line 1, column 1 otherwise
   // The text of the start's line, without its break, when the page was
   // captured with its lines; empty otherwise.
   std::string_view startLine;
@@ -95,16 +95,17 @@ struct TPageCapture {
   };
 
   // What to keep besides the messages and their places.
+  // Each costs time or memory on every page, so only a report that uses
+  // one asks for it.
   struct Extras {
     bool otherLinks = false;  // the links that the page record does not keep
-    // The text of every line a message can start on. They cost about as
-    // much memory as the local links, so only a report that uses them asks.
-    bool lines = false;
+    bool spanEnds = false;    // the place where each span ends
+    bool lines = false;       // the text of every line a message can start on
   };
 
   // Captures the page right after its check, before its tree, messages and
   // text are freed: the messages and the place of every offset that a
-  // syntax or link message can start or end at, with the `extras` asked for.
+  // syntax or link message can start at, with the `extras` asked for.
   // The page's messages must be rows of MessageCatalogue().
   static TPageCapture Of(const THTMLFile& page, TTextPool& texts, Extras extras);
 

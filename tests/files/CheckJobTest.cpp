@@ -68,7 +68,7 @@ TEST(CheckJobTest, HandsEveryRowOverInListOrderWithItsMessagesMerged) {
   TDataNode definitions("");
   definitions.SetText(TextResourceCheckers());
   job.AddDefinitions(definitions);
-  job.Options.startLines = true;
+  job.Options.extras = {.spanEnds = true, .lines = true};
   SilentProgress progress;
   RecordingSink sink;
   EXPECT_TRUE(job.Run(progress, sink, 3));
