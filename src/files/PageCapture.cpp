@@ -69,6 +69,7 @@ std::string_view TTextPool::Text(Id id) const {
 TPageCapture TPageCapture::Of(const THTMLFile& page, TTextPool& texts, Extras extras) {
   TPageCapture capture;
   capture.analysed = true;
+  capture.spanEnds = extras.spanEnds;
   capture.doctype = texts.Intern(page.Parser()->DocTypeLabel);
   capture.xhtml = page.Parser()->XhtmlMode();
   if (extras.otherLinks) capture.otherLinks = TOtherLinks::Of(page.Links());
@@ -127,7 +128,9 @@ TReportedMessage TPageCapture::Reported(const TMessageDef& def, std::string_view
       message.startLine = std::string_view(lines->texts).substr(line.start, line.length);
     }
   }
-  if (const Place* end = PlaceOf(position + length)) message.end = end->at;
+  if (spanEnds) {
+    if (const Place* end = PlaceOf(position + length)) message.end = end->at;
+  }
   return message;
 }
 

@@ -116,6 +116,7 @@ struct TPageCapture {
   std::vector<TReportedMessage> Merge(const THErrors* links, const TTextPool& texts) const;
 
   bool analysed = false;      // checked in this run
+  bool spanEnds = false;      // places hold the ends of spans too
   std::string error;          // why the check failed
   TTextPool::Id doctype = 0;  // set when analysed
   bool xhtml = false;
