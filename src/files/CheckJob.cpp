@@ -49,22 +49,22 @@ bool TCheckJob::Run(TProgress& progress, TCheckSink& sink, int32_t jobs) {
   run.ChkLinks = Options.chkLinks;
   run.ChkSkip = Options.chkSkip;
   run.LinkPositions = true;
-  std::vector<TPageCapture> captures(static_cast<size_t>(list_.Count()));
-  TTextPool texts;
-  run.OnPageChecked = [&captures, &texts, this](int32_t row, THTMLFile& page) {
-    captures[row] = TPageCapture::Of(page, texts, Options.extras);
+  captures_.clear();
+  captures_.resize(static_cast<size_t>(list_.Count()));
+  texts_ = std::make_unique<TTextPool>();
+  run.OnPageChecked = [this](int32_t row, THTMLFile& page) {
+    captures_[row] = TPageCapture::Of(page, *texts_, Options.extras);
   };
-  run.OnPageFailed = [&captures](int32_t row, THTMLFile&, const std::exception& failure) {
-    captures[row].error = FailureText(failure);
+  run.OnPageFailed = [this](int32_t row, THTMLFile&, const std::exception& failure) {
+    captures_[row].error = FailureText(failure);
   };
   // Rows go to the sink as soon as their results are final, in list order.
-  // Their captures stay until the end: the syntax pass's workers allocated
-  // them, and freeing them here, on whichever thread hands rows over, would
-  // make both threads of the link pass queue for those workers' heaps. The
-  // captures of the whole site were all held at the end of the syntax pass
-  // anyway.
+  // Their captures stay: freeing them here, on whichever thread hands rows
+  // over, would make both threads of the link pass queue for the heaps of
+  // the workers that allocated them. The captures of the whole site were all
+  // held at the end of the syntax pass anyway.
   TRowsInOrder handOver(list_.Count(), [&](int32_t row) {
-    sink.RowFinished(Finished(row, captures[row], texts));
+    sink.RowFinished(Finished(row, captures_[row], *texts_));
     if (THTMLFile* page = list_.Rows(row).Html())
       page->FreeErrors();  // the link messages, handed over
   });

@@ -77,6 +77,12 @@ class TCheckJob {
   std::unique_ptr<TDataNode> dataTree_;
   TCheckRecords records_;
   TFileList list_;
+  // What the last run captured of its pages. It goes with the next run or
+  // with the job, not at the end of the run: a one-off check ends the
+  // process without freeing a site's worth of captures one by one, and the
+  // workers of the syntax pass allocated them.
+  std::vector<TPageCapture> captures_;
+  std::unique_ptr<TTextPool> texts_;
 };
 
 }  // namespace tarvel
