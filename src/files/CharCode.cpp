@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "parse/HErrors.h"
+#include "parse/LineCounter.h"
 #include "parse/TextUtils.h"
 #include "parse/Utf8.h"
 
@@ -177,14 +178,9 @@ const char* CodeName(TCharCode code) {
   }
 }
 
-// The 1-based line of the byte at `at`; CR LF, CR and LF each end a line.
+// The 1-based line of the byte at `at`.
 int32_t LineOf(std::string_view text, size_t at) {
-  int32_t line = 1;
-  for (size_t i = 0; i < at; ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
-      ++line;
-  }
-  return line;
+  return TLineCounter(text).At(static_cast<int32_t>(std::min<size_t>(at, INT32_MAX))).Line;
 }
 
 std::string Hex(unsigned value, int digits) {
