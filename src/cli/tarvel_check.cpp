@@ -370,6 +370,7 @@ int Run(int argc, char** argv) {
   // Without a record file nothing is read or written: the store has no file.
   const std::string recordsFile = RecordsFile(options.records, readFailed);
   TCheckJob job(std::move(settings), recordsFile);
+  TCheckRecords& records = job.Records();
   TFileList& list = job.List();
   TDisplayNames names;
   {  // the paths are no longer needed once listed
@@ -400,7 +401,6 @@ int Run(int argc, char** argv) {
   const bool reportWritten = ReportWritten(sink.OutputError);
   readFailed = readFailed || sink.Failed;
 
-  TCheckRecords& records = job.Records();
   const bool recordsWritten =
       records.FileName().empty() || !check.chkRec || WriteRecords(records, list, check);
   const int status = readFailed || !recordsWritten || !reportWritten ? 2 : sink.ErrorsFound ? 1 : 0;
