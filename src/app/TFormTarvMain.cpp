@@ -34,6 +34,7 @@
 #include "app/SourceEditor.h"
 #include "defs/ProgramSettings.h"
 #include "defs/TextResources.h"
+#include "TarvelVersion.h"
 
 namespace tarvel {
 
@@ -191,7 +192,9 @@ void TFormTarvMain::ShowAboutBox() {
   box.setWindowTitle(QStringLiteral("バージョン情報"));
   auto* icon = new QLabel(&box);
   icon->setPixmap(ProgramIcon().pixmap(48, 48));
-  auto* text = new QLabel(QStringLiteral("<b>Tarvel</b><br>ver 0.13"), &box);
+  // The program's own version line, then this build's, as --version prints it.
+  auto* text = new QLabel(
+      QStringLiteral("<b>Tarvel</b><br>ver 0.13<br>Linux 版 %1").arg(QtText(kTarvelVersion)), &box);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
   connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);

@@ -7,6 +7,7 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -22,6 +23,7 @@
 #include "app/TFormTarvMain.h"
 #include "defs/ProgramSettings.h"
 #include "parse/TemporaryFiles.h"
+#include "TarvelVersion.h"
 
 namespace {
 
@@ -66,12 +68,27 @@ int RunMainWindow(int argc, char** argv) {
   return QApplication::exec();
 }
 
+// --version anywhere among the arguments; a file of that name is still
+// reached as ./--version.
+bool VersionAsked(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--version") == 0) return true;
+  return false;
+}
+
 }  // namespace
 
+// --version answers before the lock and without a display, so that it works
+// while the program runs and on a machine without a desktop.
 // The lock is taken before anything of Qt starts, so that a second instance
 // ends at once, silently, without a window; it is held until the first one
 // has saved its settings and records.
 int main(int argc, char** argv) {
+  if (VersionAsked(argc, argv)) {
+    std::printf("tarvel %.*s\n", static_cast<int>(tarvel::kTarvelVersion.size()),
+                tarvel::kTarvelVersion.data());
+    return 0;
+  }
   std::optional<tarvel::TSingleInstance> instance;
   try {
     instance.emplace();

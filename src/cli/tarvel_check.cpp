@@ -41,6 +41,7 @@
 #include "files/ListFilesUp.h"
 #include "parse/BlockMemory.h"
 #include "parse/TextUtils.h"
+#include "TarvelVersion.h"
 
 namespace tarvel {
 namespace {
@@ -69,7 +70,7 @@ struct TEmptyPath : std::invalid_argument {
 };
 
 // Raises std::invalid_argument, saying why, when the arguments are wrong.
-void ParseArguments(int argc, char** argv, Options& options, bool& help) {
+void ParseArguments(int argc, char** argv, Options& options, bool& help, bool& version) {
   bool pathsOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -92,6 +93,8 @@ void ParseArguments(int argc, char** argv, Options& options, bool& help) {
       pathsOnly = true;
     } else if (arg == "--help" || arg == "-h") {
       help = true;
+    } else if (arg == "--version") {
+      version = true;
     } else if (arg == "--no-links") {
       options.links = false;
     } else if (value("--format", text)) {
@@ -108,7 +111,8 @@ void ParseArguments(int argc, char** argv, Options& options, bool& help) {
       throw std::invalid_argument(FormatMessage(CliText::UnknownOption, {arg}));
     }
   }
-  if (!help && options.paths.empty()) throw std::invalid_argument(std::string(CliText::NoPath));
+  if (!help && !version && options.paths.empty())
+    throw std::invalid_argument(std::string(CliText::NoPath));
 }
 
 // The switches of the check run and the record store.
@@ -344,8 +348,9 @@ void EndWithoutTeardown(int status) {
 int Run(int argc, char** argv) {
   Options options;
   bool help = false;
+  bool version = false;
   try {
-    ParseArguments(argc, argv, options, help);
+    ParseArguments(argc, argv, options, help, version);
   } catch (const TEmptyPath& wrong) {
     std::cerr << CliText::kPrefix << wrong.what() << "\n";
     return 2;
@@ -355,6 +360,10 @@ int Run(int argc, char** argv) {
   }
   if (help) {
     std::cout << CliText::Usage;
+    return 0;
+  }
+  if (version) {
+    std::cout << "tarvel-check " << kTarvelVersion << "\n";
     return 0;
   }
 

@@ -12,7 +12,9 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MainActions.h"
+#include "app/QtText.h"
 #include "files/FileList.h"
+#include "TarvelVersion.h"
 
 namespace tarvel {
 namespace {
@@ -78,9 +80,10 @@ TEST(IconsTest, ARowIconCarriesItsStateOnTheLeftAndItsKindOnTheRight) {
 
 class AboutBoxTest : public AppTest {};
 
-TEST_F(AboutBoxTest, ShowsTheProgramIcon) {
+TEST_F(AboutBoxTest, ShowsTheProgramIconAndBothVersions) {
   auto window = NewWindow();
   QImage shown;
+  QString texts;
   bool found = false;
   // The box is modal: look at it from inside its own event loop, then close it.
   QTimer::singleShot(0, [&] {
@@ -88,13 +91,18 @@ TEST_F(AboutBoxTest, ShowsTheProgramIcon) {
     if (box == nullptr) return;
     found = box->objectName() == QStringLiteral("AboutBox");
     for (QLabel* label : box->findChildren<QLabel*>())
-      if (!label->pixmap().isNull()) shown = label->pixmap().toImage();
+      if (!label->pixmap().isNull())
+        shown = label->pixmap().toImage();
+      else
+        texts += label->text();
     box->accept();
   });
   ASSERT_TRUE(window->RunAction(TActionId::Version));
   ASSERT_TRUE(found);
   ASSERT_FALSE(shown.isNull());
   EXPECT_EQ(shown, ProgramIcon().pixmap(shown.size()).toImage());
+  EXPECT_TRUE(texts.contains(QStringLiteral("ver 0.13"))) << texts.toStdString();
+  EXPECT_TRUE(texts.contains(QtText(kTarvelVersion))) << texts.toStdString();
 }
 
 }  // namespace

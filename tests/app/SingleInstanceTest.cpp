@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "TarvelVersion.h"
 #include "TestSupport.h"
 
 namespace tarvel {
@@ -21,13 +22,13 @@ class SingleInstanceTest : public ::testing::Test {
   std::string LockPath() const { return runtime_.Path() + "/Tarvel_version_0.10.lock"; }
 
   // The program, with its runtime folder and settings folder here.
-  void StartProgram(QProcess& program) const {
+  void StartProgram(QProcess& program, const QStringList& arguments = {}) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_.Path()));
     environment.insert("TARVEL_HOME", QString::fromStdString(home_.Path()));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(environment);
-    program.start(TARVEL_PROGRAM, {});
+    program.start(TARVEL_PROGRAM, arguments);
     ASSERT_TRUE(program.waitForStarted());
   }
 
@@ -91,6 +92,19 @@ TEST_F(SingleInstanceTest, SecondProgramEndsAtOnceAndSilently) {
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(second.readAllStandardError().toStdString(), "");
+  EXPECT_EQ(home_.Entries(), std::vector<std::string>{});
+}
+
+// It answers while another instance runs, and touches no settings.
+TEST_F(SingleInstanceTest, VersionIsPrintedEvenWhileAnotherInstanceRuns) {
+  const TSingleInstance running(LockPath());
+  ASSERT_TRUE(running.Held());
+  QProcess asked;
+  StartProgram(asked, {QStringLiteral("samples"), QStringLiteral("--version")});
+  ASSERT_TRUE(asked.waitForFinished(30000));
+  EXPECT_EQ(asked.exitCode(), 0);
+  EXPECT_EQ(asked.readAllStandardOutput().toStdString(),
+            "tarvel " + std::string(kTarvelVersion) + "\n");
   EXPECT_EQ(home_.Entries(), std::vector<std::string>{});
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CheckerTestSupport.h"
+#include "TarvelVersion.h"
 #include "TestSupport.h"
 #include "files/CharCode.h"
 
@@ -71,6 +72,7 @@ TEST_F(TarvelCheckTest, OptionsAndExitStatus) {
   // loaded.
   Write("bad/a.html", kStrictDocTypeLine + "<title>a</title><p>a</p>\n");
   Write("bad/b.html", std::string("bin\0ary", 7));
+  const std::string version = "tarvel-check " + std::string(kTarvelVersion) + "\n";
   const struct {
     const char* arguments;
     int status;
@@ -98,6 +100,9 @@ TEST_F(TarvelCheckTest, OptionsAndExitStatus) {
       {"--settings nowhere.ini site", 2, ""},
       {"bad", 2, ""},
       {"--jobs 1 bad", 2, ""},
+      // The version alone: the paths are not checked.
+      {"--version", 0, version.c_str()},
+      {"bad --version", 0, version.c_str()},
   };
   for (const auto& c : cases) {
     const Result result = RunChecker(temp_.Path(), c.arguments);
