@@ -1,0 +1,23 @@
+# Fails unless every option that `tarvel-check --help` lists has its entry,
+# "*--name*", in the manual page PAGE.
+#   cmake -DCHECKER=... -DPAGE=... -P ManPageOptions.cmake
+execute_process(COMMAND ${CHECKER} --help OUTPUT_VARIABLE usage RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${CHECKER} --help ended with ${status}")
+endif()
+string(REGEX MATCHALL "\n +--?[a-z][a-z-]*" options "${usage}")
+if(options STREQUAL "")
+  message(FATAL_ERROR "no options found in the usage:\n${usage}")
+endif()
+file(READ ${PAGE} page)
+set(missing)
+foreach(option IN LISTS options)
+  string(STRIP "${option}" option)
+  string(FIND "${page}" "*${option}*" at)
+  if(at EQUAL -1)
+    list(APPEND missing ${option})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "${PAGE} lacks an entry for: ${missing}")
+endif()
