@@ -20,6 +20,12 @@ TARVEL_PACKAGES=(
   libqscintilla2-qt6-dev # the source editor
   qt6-translations-l10n  # Qt's own Japanese texts for dialogs and buttons
   fonts-ipafont-gothic   # IPAGothic / IPAPGothic, the program's fonts
+  scdoc                  # turns the manual pages' sources into roff
+  man-db                 # formats them in the tests
+  desktop-file-utils     # validates the desktop entry (a test)
+  appstream              # validates the software centre's entry (a test)
+  dpkg-dev               # dpkg-shlibdeps: the package's dependencies (tools/package.sh)
+  lintian                # checks the package (tools/package.sh)
 )
 
 # Installs the packages named (by default those of the list) that are
