@@ -17,8 +17,11 @@ export SOURCE_DATE_EPOCH
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 export CXXFLAGS="$CPPFLAGS $CXXFLAGS"  # CMake reads no CPPFLAGS: _FORTIFY_SOURCE is there
 
+# Warnings stay warnings here: GCC 12 at -O3 gives false -Wrestrict ones
+# inside std::string's operator+, and the Debug build of ./test.sh already
+# fails on every warning of Tarvel's own code.
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DTARVEL_WERROR=ON -DTARVEL_BUILD_TESTS=OFF -DTARVEL_BUILD_BENCHMARKS=OFF
+  -DTARVEL_BUILD_TESTS=OFF -DTARVEL_BUILD_BENCHMARKS=OFF
 cmake --build "$out" ${JOBS:+-j "$JOBS"}
 (cd "$out" && cpack -G DEB >/dev/null)
 deb=$(ls "$out"/tarvel_*.deb)
