@@ -1,59 +1,11 @@
 #include "cli/SiteReport.h"
 
-#include <charconv>
-#include <cstdint>
+#include <algorithm>
 #include <unordered_map>
 
-#include "cli/CheckReport.h"
+#include "cli/report/ReportWriters.h"
 
 namespace tarvel {
-namespace {
-
-std::string_view CharsetName(TCharCode code) {
-  switch (code) {
-    case ccJIS:
-    case ccJISOld: return "ISO-2022-JP";
-    case ccEUC: return "EUC-JP";
-    case ccSJIS: return "Shift_JIS";
-    case ccUTF8: return "UTF-8";
-    case ccLatin1: return "ISO-8859-1";
-    default: return "ASCII";
-  }
-}
-
-std::string_view LineBreakName(TLineBreakKind kind) {
-  switch (kind) {
-    case lbCRLF: return "CRLF";
-    case lbCR: return "CR";
-    case lbLF: return "LF";
-    default: return "none";
-  }
-}
-
-const char* Bool(bool value) { return value ? "true" : "false"; }
-
-// A JSON array of the entries' texts.
-template <typename Entries, typename TextOf>
-std::string JsonArray(const Entries& entries, const TextOf& textOf) {
-  std::string array = "[";
-  for (const auto& entry : entries) {
-    if (array.size() > 1) array += ',';
-    array += JsonString(textOf(entry));
-  }
-  return array += ']';
-}
-
-constexpr auto kValueOf = [](const auto& entry) { return std::string_view(entry.Value); };
-constexpr auto kItself = [](std::string_view text) { return text; };
-
-// `number` in decimal digits.
-void AppendDecimal(std::string& out, int32_t number) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  out.append(digits, end);
-}
-
-}  // namespace
 
 uint32_t TDisplayNames::AddArgument(std::string shown, size_t replaced) {
   arguments_.push_back({std::move(shown), replaced});
@@ -81,89 +33,13 @@ std::string TDisplayNames::Name(const TFileList& list, int32_t row) const {
 
 namespace {
 
-// One line per message: PATH:LINE:COLUMN: CODE TEXT.
-class TTextReport : public TReportWriter {
- public:
-  TTextReport(const TFileList& list, const TDisplayNames& names) : list_(list), names_(names) {}
-
-  void Row(std::ostream& out, const TFinishedRow& row) override {
-    if (row.item.Html() == nullptr) return;
-    const std::string path = PrintableName(names_.Name(list_, row.row));
-    std::string lines;  // the row's lines, written at once
-    for (const TReportedMessage& message : row.messages) {
-      lines += path;
-      AppendDecimal(lines += ':', message.start.Line);
-      AppendDecimal(lines += ':', message.start.Column);
-      AppendDecimal(lines += ": ", message.def->code);
-      ((lines += ' ') += message.text) += '\n';
-    }
-    out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
-  }
-
- private:
-  const TFileList& list_;
-  const TDisplayNames& names_;
-};
-
-// {"files":[...]} with an object per row.
-class TJsonReport : public TReportWriter {
- public:
-  TJsonReport(const TFileList& list, const TDisplayNames& names) : list_(list), names_(names) {}
-
-  void Begin(std::ostream& out) override { out << "{\"files\":["; }
-  void Row(std::ostream& out, const TFinishedRow& row) override;
-  void End(std::ostream& out) override { out << "]}\n"; }
-  TPageCapture::Extras Needs() const override { return {.otherLinks = true}; }
-
- private:
-  const TFileList& list_;
-  const TDisplayNames& names_;
-};
-
-void TJsonReport::Row(std::ostream& out, const TFinishedRow& row) {
-  const TFileListRow& item = row.item;
-  const THTMLFile* page = item.Html();
-  if (row.row) out << ',';
-  out << "{\"path\":" << JsonString(names_.Name(list_, row.row))
-      << ",\"kind\":" << item.Record->Kind() << ",\"icon\":" << item.Icon
-      << ",\"state\":" << item.StateIcon << ",\"info\":" << JsonString(item.Info)
-      << ",\"restored\":" << Bool(item.StateIcon == siRestored && !row.analysed)
-      << ",\"checked\":" << Bool(page && page->Checked()) << ",\"localLinks\":";
-  if (page == nullptr) {
-    out << "[],\"syntaxLevel\":9}";
-    return;
-  }
-  out << JsonArray(page->LocalLinks, kValueOf) << ",\"syntaxLevel\":" << page->SyntaxLevel;
-  if (!row.error.empty()) out << ",\"error\":" << JsonString(row.error);
-  if (row.analysed) {
-    out << ",\"charset\":\"" << CharsetName(page->CharCode()) << "\",\"lineBreak\":\""
-        << LineBreakName(page->LineBreak()) << "\",\"roundTrip\":" << Bool(page->RoundTrip())
-        << ",\"doctype\":" << JsonString(row.doctype) << ",\"xhtml\":" << Bool(row.xhtml);
-  }
-  out << ",\"title\":" << JsonString(page->Title()) << ",\"level\":" << row.level
-      << ",\"anchors\":" << JsonArray(page->Anchors(), kValueOf);
-  if (row.analysed) out << ",\"links\":" << JsonArray(row.links, kItself);
-  out << ",\"messages\":[";
-  bool first = true;
-  for (const TReportedMessage& message : row.messages) {
-    out << (first ? "" : ",") << "{\"code\":" << message.def->code << ",\"key\":\""
-        << message.def->key << "\",\"level\":" << message.def->Level()
-        << ",\"offset\":" << message.position << ",\"length\":" << message.length
-        << ",\"line\":" << message.start.Line << ",\"column\":" << message.start.Column
-        << ",\"text\":" << JsonString(message.text) << '}';
-    first = false;
-  }
-  out << "]}";
-}
-
-template <typename Writer>
-std::unique_ptr<TReportWriter> Make(const TFileList& list, const TDisplayNames& names) {
-  return std::make_unique<Writer>(list, names);
-}
-
 constexpr TReportFormat kReportFormats[] = {
-    {"text", Make<TTextReport>},
-    {"json", Make<TJsonReport>},
+    {"text", MakeTextReport, "1メッセージ1行、ファイル:行:桁: コード メッセージ (既定)"},
+    {"gnu", MakeGnuReport, "1メッセージ1行、ファイル:行:桁: 重大度: メッセージ [キー]"},
+    {"json", MakeJsonReport, "リストの全ファイルとその結果"},
+    {"checkstyle", MakeCheckstyleReport, "Checkstyle 4.3 のXML"},
+    {"junit", MakeJunitReport, "JUnit のXML (1ページ1テストケース)"},
+    {"sarif", MakeSarifReport, "SARIF 2.1.0"},
 };
 
 }  // namespace
@@ -174,6 +50,17 @@ const TReportFormat* FindReportFormat(std::string_view name) {
   for (const TReportFormat& format : kReportFormats)
     if (format.name == name) return &format;
   return nullptr;
+}
+
+std::string ReportFormatsHelp() {
+  std::string help;
+  for (const TReportFormat& format : kReportFormats) {
+    help += "      ";
+    help += format.name;
+    help.append(std::max<size_t>(12 - format.name.size(), 1), ' ');
+    (help += format.summary) += '\n';
+  }
+  return help;
 }
 
 }  // namespace tarvel

@@ -54,16 +54,20 @@ class TReportWriter {
   virtual TPageCapture::Extras Needs() const { return {}; }
 };
 
-// An output format of --format: its name and how its writer is made. The
-// writer shows rows of `list` by their `names`, which outlive it.
+// An output format of --format: its name, how its writer is made and what
+// --help says it writes. The writer shows rows of `list` by their `names`,
+// which outlive it.
 struct TReportFormat {
   std::string_view name;
   std::unique_ptr<TReportWriter> (*make)(const TFileList& list, const TDisplayNames& names);
+  std::string_view summary;
 };
 
 // Every format, the default first.
 std::span<const TReportFormat> ReportFormats();
 // The format named `name`; null when there is none.
 const TReportFormat* FindReportFormat(std::string_view name);
+// --help's lines of the formats: each name with its summary.
+std::string ReportFormatsHelp();
 
 }  // namespace tarvel

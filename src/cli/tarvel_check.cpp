@@ -4,11 +4,12 @@
 //
 //   tarvel-check [OPTIONS] PATH...
 //
-// Exit status: 0 when every HTML file ends without a message of level 0, 1
-// or 2, 1 when one does, 2 for a usage error, a path, folder or file that
-// could not be read, a settings or record file that is no regular file (a
-// pipe is read as settings), or records or the report that could not be
-// written.
+// Exit status: 0 when no HTML file ends with a message at or above the fail
+// level (by default, of level 0, 1 or 2), 1 when one does or there are more
+// warnings than --max-warnings allows, 2 for a usage error, a path, folder or
+// file that could not be read, a settings or record file that is no regular
+// file (a pipe is read as settings), or records or the report that could not
+// be written.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@
 #include <future>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -28,6 +31,8 @@
 
 #include "cli/CheckReport.h"
 #include "cli/CliMessages.h"
+#include "cli/MessageList.h"
+#include "cli/RunSummary.h"
 #include "cli/SettingsInput.h"
 #include "cli/SiteReport.h"
 #include "defs/ProgramSettings.h"
@@ -48,6 +53,9 @@ namespace {
 
 struct Options {
   const TReportFormat* format = &ReportFormats().front();
+  std::string output;  // the report's file; empty for standard output
+  bool listMessages = false;
+  TFailPolicy fail;
   bool links = true;
   std::string records;
   bool reportOmittedSet = false;
@@ -57,10 +65,16 @@ struct Options {
   std::vector<std::string> paths;
 };
 
-bool ParseJobs(std::string_view text, int32_t& jobs) {
+// A whole decimal number of at least `least`.
+template <typename Number>
+bool ParseNumber(std::string_view text, Number least, Number& number) {
   const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, jobs);
-  return !text.empty() && error == std::errc() && stop == end && jobs >= 1;
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  return !text.empty() && error == std::errc() && stop == end && number >= least;
+}
+
+std::string UsageText() {
+  return std::string(CliText::UsageHead) + ReportFormatsHelp() + std::string(CliText::UsageTail);
 }
 
 // An empty path names nothing to check; unlike the other usage errors it
@@ -97,21 +111,31 @@ void ParseArguments(int argc, char** argv, Options& options, bool& help, bool& v
       version = true;
     } else if (arg == "--no-links") {
       options.links = false;
+    } else if (arg == "--list-messages") {
+      options.listMessages = true;
     } else if (value("--format", text)) {
       options.format = FindReportFormat(text);
       if (options.format == nullptr)
         throw std::invalid_argument(FormatMessage(CliText::UnknownFormat, {text}));
-    } else if (value("--records", options.records) || value("--settings", options.settings)) {
+    } else if (value("--fail-level", text)) {
+      const std::optional<TSeverity> level = FailLevelNamed(text);
+      if (!level) throw std::invalid_argument(FormatMessage(CliText::BadFailLevel, {text}));
+      options.fail.level = *level;
+    } else if (value("--max-warnings", text)) {
+      if (!ParseNumber<int64_t>(text, 0, options.fail.maxWarnings))
+        throw std::invalid_argument(std::string(CliText::BadMaxWarnings));
+    } else if (value("--records", options.records) || value("--settings", options.settings) ||
+               value("--output", options.output)) {
     } else if (value("--report-omitted", options.reportOmitted)) {
       options.reportOmittedSet = true;
     } else if (value("--jobs", text)) {
-      if (!ParseJobs(text, options.jobs))
+      if (!ParseNumber(text, 1, options.jobs))
         throw std::invalid_argument(std::string(CliText::BadJobs));
     } else {
       throw std::invalid_argument(FormatMessage(CliText::UnknownOption, {arg}));
     }
   }
-  if (!help && !version && options.paths.empty())
+  if (!help && !version && !options.listMessages && options.paths.empty())
     throw std::invalid_argument(std::string(CliText::NoPath));
 }
 
@@ -255,19 +279,46 @@ int32_t UsefulJobs(int32_t asked, const TFileList& list) {
   return std::clamp(asked, 1, std::max(1, std::min(pages, 4 * cores)));
 }
 
-// Keeps the errno of the first failed write of the report in `error`;
-// called on the thread of the write, right after it: errno is the thread's.
-void NoteOutputFailure(int& error) {
-  if (!std::cout && error == 0) error = errno != 0 ? errno : EIO;
+// Keeps the errno of the first failed write of the report to `out` in
+// `error`; called on the thread of the write, right after it: errno is the
+// thread's.
+void NoteOutputFailure(const std::ostream& out, int& error) {
+  if (!out && error == 0) error = errno != 0 ? errno : EIO;
 }
 
-// False, saying why, when standard output has failed (a full disk, or
-// /dev/full); `error` is the errno that NoteOutputFailure kept.
-bool ReportWritten(int error) {
-  if (std::cout) return true;
-  std::cerr << CliText::kPrefix << FormatMessage(CliText::ReportNotWritten, {SystemReason(error)})
-            << "\n";
-  return false;
+// Where the report goes: standard output, or a text in memory that becomes
+// the --output file in one step once it is whole, so that a failed run never
+// leaves half a report in place of the last one.
+class TReportOutput {
+ public:
+  explicit TReportOutput(std::string fileName) : fileName_(std::move(fileName)) {}
+  std::ostream& Stream() { return fileName_.empty() ? std::cout : buffer_; }
+  // False, saying why, when the report could not be written: standard
+  // output failed (a full disk, or /dev/full; `error` is the errno that
+  // NoteOutputFailure kept), or the file could not be saved.
+  bool Finish(int error);
+
+ private:
+  const std::string fileName_;
+  std::ostringstream buffer_;
+};
+
+bool TReportOutput::Finish(int error) {
+  if (fileName_.empty()) {
+    std::cout.flush();
+    NoteOutputFailure(std::cout, error);
+    if (std::cout) return true;
+    std::cerr << CliText::kPrefix
+              << FormatMessage(CliText::ReportNotWritten, {SystemReason(error)}) << "\n";
+    return false;
+  }
+  try {
+    SaveFileText(fileName_, buffer_.view());
+    return true;
+  } catch (const EInOutError& failure) {
+    Complain(fileName_, FormatMessage(CliText::OutputNotWritten, {failure.Reason}));
+    return false;
+  }
 }
 
 // A progress line on standard error, redrawn at most ten times a second.
@@ -309,32 +360,44 @@ bool WriteRecords(TCheckRecords& records, const TFileList& list, const CheckOpti
   }
 }
 
-// Writes each finished row to standard output, tells on standard error why
-// a row failed, and notes what the exit status depends on.
+// Writes each finished row to the report, tells on standard error why a
+// row failed, and counts what the summary and the exit status depend on.
 class TReportSink : public TCheckSink {
  public:
-  TReportSink(TReportWriter& writer, const TFileList& list, const TDisplayNames& names)
-      : writer_(writer), list_(list), names_(names) {}
+  TReportSink(TReportWriter& writer, std::ostream& out, const TFailPolicy& fail,
+              const TFileList& list, const TDisplayNames& names)
+      : writer_(writer), out_(out), fail_(fail), list_(list), names_(names) {}
 
   void RowFinished(const TFinishedRow& row) override {
-    if (std::cout) writer_.Row(std::cout, row);  // nothing more once the output failed
+    if (out_) writer_.Row(out_, row);  // nothing more once the output failed
     if (!row.error.empty()) {
       Complain(names_.Name(list_, row.row), row.error);  // flushes the report first
       Failed = true;
     }
-    NoteOutputFailure(OutputError);
-    ErrorsFound = ErrorsFound || (row.item.Html() && row.level <= 2);
+    NoteOutputFailure(out_, OutputError);
+    Summary.Add(row);
+    FindingsFail = FindingsFail || fail_.RowFails(row);
   }
 
-  bool ErrorsFound = false;
-  bool Failed = false;  // a page could not be checked
-  int OutputError = 0;  // the errno of the first failed write of the report
+  TRunSummary Summary;
+  bool FindingsFail = false;  // a page has a message at or above the fail level
+  bool Failed = false;        // a page could not be checked
+  int OutputError = 0;        // the errno of the first failed write of the report
 
  private:
   TReportWriter& writer_;
+  std::ostream& out_;
+  const TFailPolicy& fail_;
   const TFileList& list_;
   const TDisplayNames& names_;
 };
+
+// --list-messages: the catalogue in JSON or as text.
+int ListMessages(const Options& options) {
+  TReportOutput output(options.output);
+  output.Stream() << (options.format->name == "json" ? MessageListJson() : MessageListText());
+  return output.Finish(0) ? 0 : 2;
+}
 
 // Ends the process once the output is out, without freeing what the run
 // built: the system takes a site's records back at once, where freeing them
@@ -355,17 +418,19 @@ int Run(int argc, char** argv) {
     std::cerr << CliText::kPrefix << wrong.what() << "\n";
     return 2;
   } catch (const std::invalid_argument& wrong) {
-    std::cerr << CliText::kPrefix << wrong.what() << "\n" << CliText::Usage;
+    std::cerr << CliText::kPrefix << wrong.what() << "\n" << UsageText();
     return 2;
   }
   if (help) {
-    std::cout << CliText::Usage;
+    std::cout << UsageText();
     return 0;
   }
   if (version) {
     std::cout << "tarvel-check " << kTarvelVersion << "\n";
     return 0;
   }
+  if (options.listMessages) return ListMessages(options);
+  const auto started = std::chrono::steady_clock::now();
 
   std::future<std::unique_ptr<TDataNode>> checkers = ReadCheckersAside();
   std::unique_ptr<TDataNode> settings = InitSettingsTree();
@@ -401,18 +466,23 @@ int Run(int argc, char** argv) {
   job.Options.chkSkip = check.chkSkip;
   job.Options.extras = writer->Needs();
   TerminalProgress progress(::isatty(STDERR_FILENO) == 1);
-  TReportSink sink(*writer, list, names);
-  writer->Begin(std::cout);
+  TReportOutput output(options.output);
+  std::ostream& out = output.Stream();
+  TReportSink sink(*writer, out, options.fail, list, names);
+  writer->Begin(out);
   job.Run(progress, sink, UsefulJobs(options.jobs, list));
-  writer->End(std::cout);
-  std::cout.flush();
-  NoteOutputFailure(sink.OutputError);
-  const bool reportWritten = ReportWritten(sink.OutputError);
+  writer->End(out);
+  NoteOutputFailure(out, sink.OutputError);
+  const bool reportWritten = output.Finish(sink.OutputError);
   readFailed = readFailed || sink.Failed;
 
   const bool recordsWritten =
       records.FileName().empty() || !check.chkRec || WriteRecords(records, list, check);
-  const int status = readFailed || !recordsWritten || !reportWritten ? 2 : sink.ErrorsFound ? 1 : 0;
+  sink.Summary.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::cerr << CliText::kPrefix << SummaryLine(sink.Summary) << "\n";
+  const bool findings = sink.FindingsFail || options.fail.TooManyWarnings(sink.Summary);
+  const int status = readFailed || !recordsWritten || !reportWritten ? 2 : findings ? 1 : 0;
   EndWithoutTeardown(status);
   return status;
 }

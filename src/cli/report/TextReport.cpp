@@ -1,0 +1,33 @@
+// The default format: one line per message, PATH:LINE:COLUMN: CODE TEXT.
+#include "cli/CheckReport.h"
+#include "cli/report/ReportWriters.h"
+
+namespace tarvel {
+namespace {
+
+class TTextReport : public TListReport {
+ public:
+  using TListReport::TListReport;
+
+  void Row(std::ostream& out, const TFinishedRow& row) override {
+    if (row.item.Html() == nullptr) return;
+    const std::string path = PrintableName(ShownName(row));
+    std::string lines;  // the row's lines, written at once
+    for (const TReportedMessage& message : row.messages) {
+      lines += path;
+      AppendDecimal(lines += ':', message.start.Line);
+      AppendDecimal(lines += ':', message.start.Column);
+      AppendDecimal(lines += ": ", message.def->code);
+      ((lines += ' ') += message.text) += '\n';
+    }
+    out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TReportWriter> MakeTextReport(const TFileList& list, const TDisplayNames& names) {
+  return std::make_unique<TTextReport>(list, names);
+}
+
+}  // namespace tarvel
