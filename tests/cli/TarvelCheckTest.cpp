@@ -51,6 +51,12 @@ Result RunChecker(const std::string& folder, const std::string& arguments,
   return result;
 }
 
+// Standard error without the summary line that ends every run.
+std::string WithoutSummary(const std::string& err) {
+  const size_t summary = err.rfind("tarvel-check: ページ: ");
+  return summary == std::string::npos ? err : err.substr(0, summary);
+}
+
 class TarvelCheckTest : public ::testing::Test {
  protected:
   void Write(const std::string& name, const std::string& bytes) {
@@ -289,7 +295,7 @@ TEST_F(TarvelCheckTest, RecordFileThatCannotBeWrittenIsKeptAndFailsTheRun) {
     const Result result = RunChecker(temp_.Path(), "--records " + file + " site");
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, plain.out);
-    EXPECT_EQ(result.err, "tarvel-check: " + file + ": チェック記録を書き込めません (アクセスが拒否されました)\n");
+    EXPECT_EQ(WithoutSummary(result.err), "tarvel-check: " + file + ": チェック記録を書き込めません (アクセスが拒否されました)\n");
     EXPECT_EQ(ReadFileBytes(temp_.Path() + "/" + file), "earlier");
   }
 }
@@ -305,7 +311,7 @@ TEST_F(TarvelCheckTest, RecordFileThatCannotBeReadIsToldAndKept) {
   const Result result = RunChecker(temp_.Path(), "--records records.lst site");
   ASSERT_EQ(::chmod((temp_.Path() + "/records.lst").c_str(), 0644), 0);
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err, "tarvel-check: records.lst: チェック記録を読めません (アクセスが拒否されました)\n");
+  EXPECT_EQ(WithoutSummary(result.err), "tarvel-check: records.lst: チェック記録を読めません (アクセスが拒否されました)\n");
   EXPECT_EQ(ReadFileBytes(temp_.Path() + "/records.lst"), "earlier");
 }
 
@@ -458,11 +464,11 @@ TEST_F(TarvelCheckTest, FoldersThatCannotBeReadAreToldAndFailTheRun) {
   const std::string denied = std::string(" (アクセスが拒否されました)\n");
   const Result below = RunChecker(temp_.Path(), "site", "", runAs);
   EXPECT_EQ(below.status, 2);
-  EXPECT_EQ(below.err, "tarvel-check: site/secret/: 読めません" + denied);
+  EXPECT_EQ(WithoutSummary(below.err), "tarvel-check: site/secret/: 読めません" + denied);
   EXPECT_TRUE(below.out.starts_with("site/index.html:2:")) << below.out;
   const Result argument = RunChecker(temp_.Path(), "site/secret", "", runAs);
   EXPECT_EQ(argument.status, 2);
-  EXPECT_EQ(argument.err, "tarvel-check: site/secret/: 読めません" + denied);
+  EXPECT_EQ(WithoutSummary(argument.err), "tarvel-check: site/secret/: 読めません" + denied);
 }
 
 // A name is shown on its one line in text, and with every byte in JSON.
@@ -475,6 +481,93 @@ TEST_F(TarvelCheckTest, NamesWithControlOrForeignBytesStayReadable) {
   EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 1) << text.out;
   const Result json = RunChecker(temp_.Path(), "--format=json site/?.html");
   EXPECT_NE(json.out.find(R"({"path":"site/\\xFF.html")"), std::string::npos) << json.out;
+}
+
+}  // namespace
+}  // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+// The exit status by the fail level and the warnings allowed: a page with
+// an error, one with two warnings, one with only notices (the verdicts of a
+// page without DOCTYPE) and a clean one.
+TEST_F(TarvelCheckTest, ExitStatusFollowsTheFailLevelAndTheWarningsAllowed) {
+  Write("error.html", kStrictDocTypeLine + "<title>e</title><p><font>e</font></p>\n");
+  Write("warning.html",
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>w</title></head>"
+        "<body><p>a<br/>b<br/>c</p></body></html>\n");
+  Write("notice.html", "<title>n</title><p>n</p>\n");
+  Write("clean.html", kStrictDocTypeLine + "<title>c</title><p>c</p>\n");
+  const struct {
+    const char* arguments;
+    int status;
+  } cases[] = {
+      {"clean.html", 0},
+      {"error.html", 1},
+      {"warning.html notice.html", 0},
+      {"--fail-level=error error.html", 1},
+      {"--fail-level=warning clean.html", 0},
+      {"--fail-level=warning warning.html", 1},
+      {"--fail-level=warning notice.html", 0},
+      {"--fail-level notice notice.html", 1},
+      {"--fail-level=notice clean.html", 0},
+      {"--max-warnings 2 warning.html", 0},
+      {"--max-warnings=1 warning.html", 1},
+      {"--max-warnings 0 notice.html", 0},  // notices are no warnings
+      {"--max-warnings 5 error.html", 1},
+      // Usage errors.
+      {"--fail-level=info clean.html", 2},
+      {"--fail-level clean.html", 2},
+      {"--max-warnings -1 clean.html", 2},
+      {"--max-warnings x clean.html", 2},
+      {"--format=gnu --fail-level=warning missing.html clean.html", 2},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunChecker(temp_.Path(), c.arguments);
+    EXPECT_EQ(result.status, c.status) << c.arguments << "\n" << result.err;
+  }
+}
+
+// Every run ends with its summary on standard error, however it ended;
+// standard error is no terminal here, so no progress line comes before it.
+TEST_F(TarvelCheckTest, SummaryCountsPagesMessagesAndBrokenLinks) {
+  Write("a.html", kStrictDocTypeLine + "<title>a</title><p><a href=\"gone.html\">x</a><font>y</font></p>\n");
+  Write("notice.html", "<title>n</title><p>n</p>\n");
+  Write("style.css", "p {}\n");
+  const Result result = RunChecker(temp_.Path(), ". --output report.txt");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with(
+      "tarvel-check: ページ: 2、メッセージ: 4 (レベル0: 0、レベル1: 0、レベル2: 2、レベル3: 2)、"
+      "リンク切れ: 1、抑制: 0、時間: "))
+      << result.err;
+  EXPECT_EQ(result.err.find('\r'), std::string::npos);
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+}
+
+// --output replaces the file only with a whole report; one that cannot be
+// written fails the run and leaves the old file as it was.
+TEST_F(TarvelCheckTest, OutputFileHoldsTheReportOrStaysAsItWas) {
+  Write("a.html", kStrictDocTypeLine + "<title>a</title><p><font>y</font></p>\n");
+  const Result toStdout = RunChecker(temp_.Path(), "--format=gnu a.html");
+  const Result toFile = RunChecker(temp_.Path(), "--format=gnu --output out/report.txt a.html",
+                                   "mkdir out && echo old > out/report.txt &&");
+  EXPECT_EQ(toFile.status, 1);
+  EXPECT_EQ(toFile.out, "");
+  EXPECT_EQ(ReadFileBytes(temp_.Path() + "/out/report.txt"), toStdout.out);
+
+  const Result intoFolder = RunChecker(temp_.Path(), "--output out a.html");
+  EXPECT_EQ(intoFolder.status, 2);
+  EXPECT_NE(intoFolder.err.find("tarvel-check: out: 結果を書き込めません"), std::string::npos)
+      << intoFolder.err;
+  EXPECT_EQ(ReadFileBytes(temp_.Path() + "/out/report.txt"), toStdout.out);
+
+  const Result list = RunChecker(temp_.Path(), "--list-messages --format=json --output m.json");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_TRUE(ReadFileBytes(temp_.Path() + "/m.json").starts_with("{\"messages\":[{\"code\":911,"));
 }
 
 }  // namespace
