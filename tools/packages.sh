@@ -10,6 +10,7 @@ TARVEL_PACKAGES=(
   libbenchmark-dev
   libpcre2-dev
   python3             # runs the generator of the checker definitions
+  python3-jsonschema  # checks the SARIF report against the SARIF 2.1.0 schema (tests)
   w3c-sgml-lib        # the HTML 4.01 DTDs the definitions are generated from
   clang               # builds the fuzz targets (fuzz/run.sh)
   libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes for clang
