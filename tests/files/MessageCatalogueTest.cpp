@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,14 +11,37 @@
 namespace tarvel {
 namespace {
 
+// Lower-case letters and digits in runs joined by single hyphens. Written out
+// rather than with std::regex, which the sanitizer build's -O1 warns about.
+bool IsKebabCase(std::string_view key) {
+  bool afterHyphen = true;
+  for (const char c : key) {
+    if (c == '-') {
+      if (afterHyphen) return false;
+      afterHyphen = true;
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      afterHyphen = false;
+    } else {
+      return false;
+    }
+  }
+  return !afterHyphen;
+}
+
+TEST(MessageCatalogueTest, KebabCaseCheckItself) {
+  for (const std::string_view good : {"a", "lt-in-text", "x1-2b"})
+    EXPECT_TRUE(IsKebabCase(good)) << good;
+  for (const std::string_view bad : {"", "-a", "a-", "a--b", "A", "a_b", "a b"})
+    EXPECT_FALSE(IsKebabCase(bad)) << bad;
+}
+
 TEST(MessageCatalogueTest, EveryRowHasAUniqueWellFormedKey) {
-  const std::regex kebab("^[a-z0-9]+(-[a-z0-9]+)*$");
   std::set<std::string_view> keys;
   std::set<std::pair<int32_t, std::string_view>> codeKeys;
   int32_t previousCode = 0;
   for (const TMessageDef* def : MessageCatalogue()) {
     SCOPED_TRACE(def->code);
-    EXPECT_TRUE(std::regex_match(std::string(def->key), kebab)) << def->key;
+    EXPECT_TRUE(IsKebabCase(def->key)) << def->key;
     EXPECT_TRUE(keys.insert(def->key).second) << def->key;
     EXPECT_TRUE(codeKeys.insert({def->code, def->key}).second) << def->key;
     EXPECT_FALSE(def->text.empty());
