@@ -77,8 +77,8 @@ class PageCaptureMergeTest : public testing::Test {
  protected:
   // "s" or "l" and the position of each merged message, given the positions
   // of the syntax messages and of the link messages.
-  std::vector<std::pair<std::string_view, int32_t>> Merged(const std::vector<int32_t>& syntax,
-                                                           const std::vector<int32_t>& links) {
+  std::vector<std::pair<std::string, int32_t>> Merged(const std::vector<int32_t>& syntax,
+                                                      const std::vector<int32_t>& links) {
     TPageCapture capture;
     const auto row = static_cast<uint16_t>(MessageIndex(*MessageByKey("lt-in-text")));
     for (const int32_t position : syntax)
@@ -86,10 +86,11 @@ class PageCaptureMergeTest : public testing::Test {
     THErrors linkMessages;
     for (const int32_t position : links)
       linkMessages.Add(*MessageByKey("link-target-missing"), "l", position, 0, nullptr);
-    std::vector<std::pair<std::string_view, int32_t>> merged;
+    std::vector<std::pair<std::string, int32_t>> merged;
     for (const TReportedMessage& message : capture.Merge(&linkMessages, texts_)) {
       EXPECT_EQ(message.def->key, message.text == "s" ? "lt-in-text" : "link-target-missing");
-      merged.emplace_back(message.text, message.position);
+      // Copied: the link texts live in `linkMessages`, gone on return.
+      merged.emplace_back(std::string(message.text), message.position);
     }
     return merged;
   }
@@ -99,7 +100,7 @@ class PageCaptureMergeTest : public testing::Test {
 
 TEST_F(PageCaptureMergeTest, MergesLinkMessagesAmongSyntaxMessagesByPosition) {
   EXPECT_EQ(Merged({5, 10, 10, 20}, {0, 10, 30}),
-            (std::vector<std::pair<std::string_view, int32_t>>{
+            (std::vector<std::pair<std::string, int32_t>>{
                 {"l", 0}, {"s", 5}, {"s", 10}, {"s", 10}, {"l", 10}, {"s", 20}, {"l", 30}}));
 }
 
@@ -109,9 +110,8 @@ TEST_F(PageCaptureMergeTest, DropsLinkMessagesPastTheRoomOfOneList) {
   const auto merged = Merged(syntax, {5, 0});
   ASSERT_EQ(merged.size(), static_cast<size_t>(THErrors::kMaxCount));
   // The list holds the link messages by position: the one at 0 is first.
-  EXPECT_EQ(merged.front(), (std::pair<std::string_view, int32_t>{"l", 0}));
-  EXPECT_EQ(std::count(merged.begin(), merged.end(), std::pair<std::string_view, int32_t>{"l", 5}),
-            0);
+  EXPECT_EQ(merged.front(), (std::pair<std::string, int32_t>{"l", 0}));
+  EXPECT_EQ(std::count(merged.begin(), merged.end(), std::pair<std::string, int32_t>{"l", 5}), 0);
 }
 
 }  // namespace
