@@ -151,6 +151,20 @@ const TIniFile::TSection* TIniFile::FindSection(std::string_view name) const {
   return entry == sections_.end() ? nullptr : &entry->second;
 }
 
+std::vector<std::string> TIniFile::Idents(std::string_view section) const {
+  std::vector<std::string> idents;
+  const TSection* found = FindSection(NameOf(section));
+  if (found == nullptr) return idents;
+  for (auto line = std::next(found->Headers.front()); line != lines_.end() && !line->Header;
+       ++line) {
+    std::string_view name;
+    if (!IdentName(line->Body, name)) continue;
+    const auto lines = found->Idents.find(FoldCase(name));
+    if (lines != found->Idents.end() && lines->second.front() == line) idents.emplace_back(name);
+  }
+  return idents;
+}
+
 std::string TIniFile::ReadString(std::string_view section, std::string_view ident,
                                  std::string_view defaultValue) const {
   const std::string_view sectionName = NameOf(section), identName = NameOf(ident);

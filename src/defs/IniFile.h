@@ -64,6 +64,10 @@ class TIniFile {
   // default is given back as it is.
   std::string ReadString(std::string_view section, std::string_view ident,
                          std::string_view defaultValue) const;
+  // The idents of the section that are read, in the order of their lines,
+  // as the file spells them: the first line of each name, in the first
+  // section of the name.
+  std::vector<std::string> Idents(std::string_view section) const;
   // Replaces the value of the ident's line, keeping the line's spelling of
   // the ident; a new ident goes after the last non-blank line of its section,
   // a new section at the end of the text after an empty line.

@@ -34,13 +34,16 @@ TFinishedRow TCheckJob::Finished(int32_t row, const TPageCapture& capture,
   const TFileListRow& item = list_.Rows(row);
   const THTMLFile* page = item.Html();
   TFinishedRow finished{row, item, capture.analysed, capture.error, {}, capture.xhtml,
-                        {},  {},   RowLevel(item)};
+                        {},  {},   RowLevel(item), 0};
   if (capture.analysed) {
     finished.doctype = texts.Text(capture.doctype);
     if (Options.extras.otherLinks && page)
       finished.links = capture.otherLinks.With(page->LocalLinks);
   }
-  if (page) finished.messages = capture.Merge(page->Errors(), texts);
+  if (page) {
+    finished.messages = capture.Merge(page->Errors(), texts);
+    finished.suppressed = page->SuppressedLinks + (capture.analysed ? page->SuppressedSyntax : 0);
+  }
   return finished;
 }
 

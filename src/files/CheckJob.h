@@ -33,6 +33,9 @@ struct TFinishedRow {
   std::vector<std::string_view> links;
   std::vector<TReportedMessage> messages;
   int32_t level;  // the one the row's icon shows: 0 to 3, or 9 for none
+  // The messages of the page's checks in this run that suppression took
+  // out: they are neither in `messages` nor in `level`.
+  int32_t suppressed;
 };
 
 class TCheckSink {

@@ -203,7 +203,10 @@ bool TFileList::AddOneFile(const std::string& path) {
   std::unique_ptr<THFile> record = NewRecord(path, Exts, DataTree);
   if (!record) return false;
   TFileListRow& row = Rows(AddRow(std::move(record)));
-  if (THTMLFile* page = row.Html()) Records.Restore(*page, row);
+  if (THTMLFile* page = row.Html()) {
+    page->Suppression = &Suppression;
+    Records.Restore(*page, row);
+  }
   return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include "defs/DataNode.h"
 #include "files/HFile.h"
+#include "files/Suppression.h"
 
 namespace tarvel {
 
@@ -138,6 +139,8 @@ class TFileList {
   // Letter case counts.
   std::unordered_set<std::string> ListedPaths;
   bool ListWasEmpty = true;
+  // What the checks of the list's pages leave unreported.
+  TSuppression Suppression;
 
   TStatusHandler OnStatus;
   std::function<void(int32_t row)> OnRowChanged;

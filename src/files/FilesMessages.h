@@ -63,6 +63,10 @@ inline constexpr std::string_view WritingRecords =
     "終了処理中 - 今回チェックしたHTML文書のリンク情報を記録しています";
 // The record file is named before it; the slot is the reason.
 inline constexpr std::string_view RecordsNotWritten = "チェック記録を書き込めません (%s)";
+// A project file or an option names what is no message; the slot is the name.
+inline constexpr std::string_view UnknownMessageName = "メッセージのキーでもコードでもありません: %s";
+// Why a baseline file gives no baseline; the slot is the line number.
+inline constexpr std::string_view BaselineDamaged = "ベースラインの形式ではありません (%s行目)";
 // Why a record file that was read gives no records.
 inline constexpr std::string_view NoRecordForm = "チェック記録の形式ではありません";
 inline constexpr std::string_view StartingChecker = "構文チェッカ起動中";

@@ -135,6 +135,9 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   }
   IndexAnchors();
   CollectLocalLinks();
+  inline_ = Page.Root ? TInlineSuppression::Of(*Page.Root) : nullptr;
+  SuppressedSyntax = Suppress();
+  SuppressedLinks = 0;
   SyntaxLevel = Page.Errors->LowestLevel();
   Level = std::min(Level, SyntaxLevel);
   // A page that is no HTML document leaves the results as they were, but
@@ -169,7 +172,25 @@ bool TFolderMemo::Exists(const std::string& folder) {
   return exists;
 }
 
+int32_t THTMLFile::Suppress() {
+  return Suppression ? Suppression->Apply(*Page.Errors, FileName, inline_.get()) : 0;
+}
+
 bool THTMLFile::CheckLinks(const TFileList& list, bool withPositions, TFolderMemo* folders) {
+  // The link messages are counted apart, so they go from the list alone.
+  const int32_t syntaxCount = Page.Errors->Count();
+  bool result = ReportLinks(list, withPositions, folders);
+  SuppressedLinks = 0;
+  if (Page.Errors->Count() == syntaxCount) return result;
+  SuppressedLinks = Suppress();
+  if (SuppressedLinks == 0 || result) return result;
+  // A broken link whose message was suppressed does not mark the row.
+  for (int32_t i = 0; i < Page.Errors->Count(); ++i)
+    if (Page.Errors->Defs(i).brokenLink) return false;
+  return true;
+}
+
+bool THTMLFile::ReportLinks(const TFileList& list, bool withPositions, TFolderMemo* folders) {
   bool result = true;
   Level = SyntaxLevel;
   THErrors& errors = *Page.Errors;

@@ -15,6 +15,7 @@
 #include "defs/DataNode.h"
 #include "files/HFile.h"
 #include "files/PageCheck.h"
+#include "files/Suppression.h"
 
 namespace tarvel {
 
@@ -190,6 +191,9 @@ class THTMLFile : public THTextFile {
   THParser* Parser() const { return Page.Parser.get(); }
 
   const TDataNode& Definitions;
+  // What the page's checks leave unreported; null for none. Shared, not
+  // owned.
+  TSuppression* Suppression = nullptr;
   // The tree, tree builder, messages and validation results of the last
   // check. The tree builder refers to the tree and the messages, so it is
   // freed with either.
@@ -197,14 +201,25 @@ class THTMLFile : public THTextFile {
   THLocalLinks LocalLinks;
   int32_t Level = 9;        // of the syntax check and the link check together
   int32_t SyntaxLevel = 9;  // of the syntax check alone
+  // The messages that suppression took out of the last check: of its
+  // syntax step, and of its link step. Levels count only those left.
+  int32_t SuppressedSyntax = 0;
+  int32_t SuppressedLinks = 0;
   TFileStamp CheckedAge;    // LoadedAge of the text analysed
 
  private:
+  // Drops what Suppression leaves unreported from the messages; returns how
+  // many it dropped.
+  int32_t Suppress();
+  bool ReportLinks(const TFileList& list, bool withPositions, TFolderMemo* folders);
   // The anchors' indexes in the order of their values, rebuilt whenever the
   // anchors change: a few bytes an anchor, where a hash set costs a node
   // each, for every page of a site until the link pass ends.
   void IndexAnchors();
   std::vector<uint32_t> anchorOrder_;
+  // The page's suppression comments, kept for the messages of its link
+  // check, which comes after the tree is gone.
+  std::unique_ptr<TInlineSuppression> inline_;
 };
 
 }  // namespace tarvel

@@ -5,6 +5,7 @@
 // consumer that shows one derives it from the offset.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -36,6 +37,17 @@ class THErrors {
   // false. `element` is not owned.
   void Add(const TMessageDef& def, std::string_view message, int32_t position, int32_t length,
            const THElement* element);
+
+  // Removes every message for which `drop(def, position)` holds, keeping
+  // the order of the rest; returns how many went.
+  template <typename Drop>
+  int32_t DropIf(const Drop& drop) {
+    const auto gone = std::ranges::remove_if(
+        entries_, [&drop](const Entry& e) { return drop(*e.def, e.position); });
+    const auto count = static_cast<int32_t>(gone.size());
+    entries_.erase(gone.begin(), gone.end());
+    return count;
+  }
 
   int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
   // The lowest level among the messages; 9 when there is none.

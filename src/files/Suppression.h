@@ -1,0 +1,76 @@
+// What a check leaves unreported: messages named on the command line, by
+// the project file of a page's folder, or by comments in the page. A
+// suppressed message leaves the page's message list right after the check
+// that found it, so every view of the list, the page's level and the row's
+// icon agree on what is left; it is only counted.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/ProjectFile.h"
+#include "parse/HErrors.h"
+#include "parse/MessageDef.h"
+
+namespace tarvel {
+
+class THElement;
+
+// A set of catalogue rows. A key names its row, a code every row of it.
+class TMessageSet {
+ public:
+  // False for a name that is no key or code.
+  bool Add(std::string_view name);
+  void AddAll(const TMessageSet& other);
+  bool Has(const TMessageDef& def) const;
+  bool Empty() const { return empty_; }
+
+ private:
+  std::vector<bool> rows_;  // by MessageIndex; sized at the first addition
+  bool empty_ = true;
+};
+
+// The parts of a page that its comments exempt:
+//   <!-- tarvel-disable KEY,... -->  from here on (no names: every message)
+//   <!-- tarvel-enable KEY,... -->   from here on no more (no names: none)
+//   <!-- tarvel-disable-next-line KEY,... -->  the line after the comment's
+// Names that are no key or code are passed over.
+class TInlineSuppression {
+ public:
+  // Null when no comment of the tree below `root` is one of these.
+  static std::unique_ptr<TInlineSuppression> Of(const THElement& root);
+  bool Covers(const TMessageDef& def, int32_t position) const;
+
+ private:
+  // What holds from `offset` on, up to the next span's offset.
+  struct Span {
+    int32_t offset;
+    bool all;
+    TMessageSet set;
+  };
+  static const Span* SpanAt(const std::vector<Span>& spans, int32_t position);
+
+  std::vector<Span> ranges_;     // from the disable and enable comments
+  std::vector<Span> nextLines_;  // a line each, then an empty span after it
+};
+
+class TSuppression {
+ public:
+  // A key or code given on the command line; false when it is neither.
+  bool Ignore(std::string_view name) { return ignored_.Add(name); }
+
+  // Drops the messages of `errors` that hold for a page at `fileName` (a
+  // full path), with `inline` the page's comments (or null); returns how
+  // many it dropped.
+  int32_t Apply(THErrors& errors, std::string_view fileName, const TInlineSuppression* inline_);
+
+  TProjectFiles Projects;
+
+ private:
+  TMessageSet ignored_;
+};
+
+}  // namespace tarvel
