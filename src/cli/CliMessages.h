@@ -31,6 +31,9 @@ inline constexpr std::string_view UsageTail =
     "  --report-omitted=NAMES  これらの要素 (p,li,...) の省略された終了タグを報告する\n"
     "  --settings FILE         拡張子リストとチェックオプションをこのINIファイル\n"
     "                          (パイプも可) から読む\n"
+    "  --ignore KEY|CODE       このキーまたはコードのメッセージを報告しない (複数可)\n"
+    "  --baseline FILE         ベースライン FILE にない指摘だけを報告する\n"
+    "  --write-baseline FILE   今回の指摘すべてをベースライン FILE に書く\n"
     "  --jobs N                N個のスレッドでチェックする (既定: コア数; ページ数と\n"
     "                          コア数の4倍を上限とする)\n"
     "  --version               バージョンを表示して終了する\n"
@@ -60,6 +63,8 @@ inline constexpr std::string_view SettingsNotRead = "設定ファイルを読め
 inline constexpr std::string_view RecordsRefused = "チェック記録として使えません (%s)";
 // A record file that cannot be read is not written either.
 inline constexpr std::string_view RecordsNotRead = "チェック記録を読めません (%s)";
+inline constexpr std::string_view BaselineNotRead = "ベースラインを読めません (%s)";
+inline constexpr std::string_view BaselineNotWritten = "ベースラインを書き込めません (%s)";
 inline constexpr std::string_view PathNotRead = "読めません (%s)";
 // The slot is the number of seconds waited.
 inline constexpr std::string_view PipeSilent = "パイプから%s秒間何も届きません";

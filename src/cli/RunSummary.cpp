@@ -12,6 +12,7 @@ namespace tarvel {
 void TRunSummary::Add(const TFinishedRow& row) {
   if (row.item.Html() == nullptr) return;
   ++pages;
+  suppressed += row.suppressed;
   for (const TReportedMessage& message : row.messages) {
     ++messagesByLevel[static_cast<size_t>(std::clamp(message.def->Level(), 0, 3))];
     warnings += SeverityOf(*message.def) == TSeverity::Warning;

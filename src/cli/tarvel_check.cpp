@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/BaselineSink.h"
 #include "cli/CheckReport.h"
 #include "cli/CliMessages.h"
 #include "cli/MessageList.h"
@@ -37,6 +38,7 @@
 #include "cli/SiteReport.h"
 #include "defs/ProgramSettings.h"
 #include "defs/TextResources.h"
+#include "files/Baseline.h"
 #include "files/CheckJob.h"
 #include "files/CheckRecords.h"
 #include "files/CheckRun.h"
@@ -63,6 +65,9 @@ struct Options {
   std::string settings;
   int32_t jobs = std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
   std::vector<std::string> paths;
+  std::vector<std::string> ignored;  // message keys or codes
+  std::string baseline;
+  std::string writeBaseline;
 };
 
 // A whole decimal number of at least `least`.
@@ -126,6 +131,12 @@ void ParseArguments(int argc, char** argv, Options& options, bool& help, bool& v
         throw std::invalid_argument(std::string(CliText::BadMaxWarnings));
     } else if (value("--records", options.records) || value("--settings", options.settings) ||
                value("--output", options.output)) {
+    } else if (value("--ignore", text)) {
+      if (!TMessageSet().Add(text))
+        throw std::invalid_argument(FormatMessage(FilesText::UnknownMessageName, {text}));
+      options.ignored.push_back(text);
+    } else if (value("--baseline", options.baseline) ||
+               value("--write-baseline", options.writeBaseline)) {
     } else if (value("--report-omitted", options.reportOmitted)) {
       options.reportOmittedSet = true;
     } else if (value("--jobs", text)) {
@@ -360,6 +371,17 @@ bool WriteRecords(TCheckRecords& records, const TFileList& list, const CheckOpti
   }
 }
 
+// False, saying why on standard error, when the baseline cannot be written.
+bool WriteBaseline(const TBaseline& baseline, const std::string& fileName) {
+  try {
+    baseline.Write();
+    return true;
+  } catch (const EInOutError& failure) {
+    Complain(fileName, FormatMessage(CliText::BaselineNotWritten, {failure.Reason}));
+    return false;
+  }
+}
+
 // Writes each finished row to the report, tells on standard error why a
 // row failed, and counts what the summary and the exit status depend on.
 class TReportSink : public TCheckSink {
@@ -446,6 +468,14 @@ int Run(int argc, char** argv) {
   TCheckJob job(std::move(settings), recordsFile);
   TCheckRecords& records = job.Records();
   TFileList& list = job.List();
+  for (const std::string& name : options.ignored) list.Suppression.Ignore(name);
+  TBaseline known(options.baseline), taken(options.writeBaseline);
+  if (!options.baseline.empty()) {
+    if (std::string reason; !known.Read(reason)) {
+      Complain(options.baseline, FormatMessage(CliText::BaselineNotRead, {reason}));
+      return 2;
+    }
+  }
   TDisplayNames names;
   {  // the paths are no longer needed once listed
     std::vector<std::string> paths;
@@ -465,16 +495,31 @@ int Run(int argc, char** argv) {
   job.Options.chkLinks = check.chkLinks && options.links;
   job.Options.chkSkip = check.chkSkip;
   job.Options.extras = writer->Needs();
+  const bool baselines = !options.baseline.empty() || !options.writeBaseline.empty();
+  if (baselines) {
+    // A page restored from its record brings no messages to compare.
+    job.Options.chkSkip = false;
+    job.Options.extras.lines = true;
+  }
   TerminalProgress progress(::isatty(STDERR_FILENO) == 1);
   TReportOutput output(options.output);
   std::ostream& out = output.Stream();
   TReportSink sink(*writer, out, options.fail, list, names);
+  TBaselineSink baselineSink(sink, options.baseline.empty() ? nullptr : &known,
+                             options.writeBaseline.empty() ? nullptr : &taken);
   writer->Begin(out);
-  job.Run(progress, sink, UsefulJobs(options.jobs, list));
+  job.Run(progress, baselines ? static_cast<TCheckSink&>(baselineSink) : sink,
+          UsefulJobs(options.jobs, list));
   writer->End(out);
   NoteOutputFailure(out, sink.OutputError);
   const bool reportWritten = output.Finish(sink.OutputError);
   readFailed = readFailed || sink.Failed;
+  for (const std::string& problem : list.Suppression.Projects.Problems()) {
+    std::cerr << CliText::kPrefix << problem << "\n";
+    readFailed = true;
+  }
+  if (!options.writeBaseline.empty())
+    readFailed = !WriteBaseline(taken, options.writeBaseline) || readFailed;
 
   const bool recordsWritten =
       records.FileName().empty() || !check.chkRec || WriteRecords(records, list, check);

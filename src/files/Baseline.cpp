@@ -49,8 +49,10 @@ bool ParseEntry(std::string_view line, std::string_view& entry, int32_t& count) 
 }  // namespace
 
 TBaseline::TBaseline(const std::string& baselineFile)
-    : fileName_(baselineFile),
-      folder_(std::filesystem::absolute(baselineFile).lexically_normal().parent_path().string()) {}
+    : fileName_(baselineFile) {
+  if (!baselineFile.empty())
+    folder_ = std::filesystem::absolute(baselineFile).lexically_normal().parent_path().string();
+}
 
 std::string TBaseline::Hash(std::string_view text, std::string_view line) {
   const size_t first = line.find_first_not_of(kBlanks);

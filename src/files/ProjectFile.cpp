@@ -102,7 +102,8 @@ bool TProjectFile::Read(const std::string& fileName, TProjectFile& project, std:
   const TIniFile ini(fileName, text);
   for (const std::string& pattern : ini.Idents("ignore")) {
     Rule rule{pattern, {}};
-    for (const std::string_view name : SplitNames(ini.ReadString("ignore", pattern, ""))) {
+    const std::string list = ini.ReadString("ignore", pattern, "");
+    for (const std::string_view name : SplitNames(list)) {
       if (!TMessageSet().Add(name)) {
         reason = FormatMessage(FilesText::UnknownMessageName, {name});
         return false;
