@@ -19,6 +19,7 @@
 #include "TarvelVersion.h"
 #include "TestSupport.h"
 #include "files/CharCode.h"
+#include "parse/TextUtils.h"
 
 namespace tarvel {
 namespace {
@@ -115,6 +116,92 @@ TEST_F(TarvelCheckTest, OptionsAndExitStatus) {
     EXPECT_EQ(result.status, c.status) << c.arguments;
     EXPECT_TRUE(result.out.starts_with(c.output)) << c.arguments << "\n" << result.out;
   }
+}
+
+// A page with a syntax error and a broken link, and a notice-only page.
+TEST_F(TarvelCheckTest, SuppressionDecidesWhatIsReportedAndTheExitStatus) {
+  const std::string faulty =
+      kStrictDocTypeLine + "<title>a</title>\n<p>1 < 2</p>\n<p><a href=\"gone.html\">x</a></p>\n";
+  const std::string notice = "<title>b</title><p>b</p>\n";
+  for (const char* folder : {"site", "own", "parent/sub", "damaged", "inline"}) {
+    Write(std::string(folder) + "/a.html", faulty);
+    Write(std::string(folder) + "/b.html", notice);
+  }
+  Write("own/.tarvel.ini", "[ignore]\na.html=1001,link-target-missing\n");
+  Write("parent/.tarvel.ini", "[ignore]\nsub/?.html=lt-in-text\n**/a.html=2701\n");
+  Write("damaged/.tarvel.ini", "[ignore]\n*.html=lt-in-text,not-a-key\n");
+  Write("inline/a.html", "<!-- tarvel-disable link-target-missing -->\n" + faulty +
+                             "<!-- tarvel-disable-next-line -->\n<p>3 < 4</p>\n");
+  const struct {
+    const char* arguments;
+    int status;
+    std::vector<const char*> reported;  // codes, in order
+  } cases[] = {
+      {"site", 1, {"1001", "2701", "3129", "3152"}},
+      {"--ignore 1001 --ignore=link-target-missing site", 0, {"3129", "3152"}},
+      {"--ignore lt-in-text site", 1, {"2701", "3129", "3152"}},
+      {"--ignore 3129 --ignore checked-as site/b.html", 0, {}},
+      {"--ignore no-such-key site", 2, {}},
+      {"own", 0, {"3129", "3152"}},
+      {"parent/sub", 0, {"3129", "3152"}},
+      {"damaged", 2, {"1001", "2701", "3129", "3152"}},
+      {"inline/a.html", 1, {"1001"}},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunChecker(temp_.Path(), c.arguments);
+    EXPECT_EQ(result.status, c.status) << c.arguments << "\n" << result.err;
+    std::vector<std::string> codes;
+    for (const std::string& line : TextLines(result.out)) {
+      const size_t code = line.find(": ", line.rfind(".html:")) + 2;
+      codes.push_back(line.substr(code, 4));
+    }
+    EXPECT_EQ(codes, std::vector<std::string>(c.reported.begin(), c.reported.end()))
+        << c.arguments;
+  }
+  const Result damaged = RunChecker(temp_.Path(), "damaged");
+  EXPECT_NE(damaged.err.find("damaged/.tarvel.ini: "), std::string::npos) << damaged.err;
+}
+
+TEST_F(TarvelCheckTest, ABaselineKeepsOldFindingsOutOfTheReportAndTheExitStatus) {
+  const std::string head = kStrictDocTypeLine + "<title>a</title>\n";
+  const std::string twice = "<p>1 < 2</p>\n<p>1 < 2</p>\n";
+  Write("site/a.html", head + twice + "<p><font>x</font></p>\n");
+  Write("site/b.html", head + "<p>b</p>\n");
+  const Result taken = RunChecker(temp_.Path(), "--write-baseline ci/base.txt site", "mkdir ci &&");
+  EXPECT_EQ(taken.status, 1) << taken.err;
+  EXPECT_EQ(TextLines(taken.out).size(), 3u) << taken.out;
+  EXPECT_TRUE(ReadFileBytes(temp_.Path() + "/ci/base.txt").starts_with("tarvel-baseline 1\n"));
+
+  const struct {
+    const char* name;
+    std::string page;
+    int status;
+    std::vector<const char*> reported;  // line:column: code
+  } cases[] = {
+      {"unchanged", head + twice + "<p><font>x</font></p>\n", 0, {}},
+      {"a line inserted above", head + "<p>new</p>\n" + twice + "<p><font>x</font></p>\n", 0, {}},
+      {"the finding's line changed", head + twice + "<p><font>y</font></p>\n", 1, {"5:5: 2601"}},
+      {"one more of a pair", head + twice + "<p>1 < 2</p>\n<p><font>x</font></p>\n", 1,
+       {"5:6: 1001"}},
+  };
+  for (const auto& c : cases) {
+    Write("site/a.html", c.page);
+    const Result result = RunChecker(temp_.Path(), "--records r.lst --baseline ci/base.txt site");
+    EXPECT_EQ(result.status, c.status) << c.name << "\n" << result.err;
+    std::vector<std::string> reported;
+    for (const std::string& line : TextLines(result.out))
+      reported.push_back(line.substr(std::string("site/a.html:").size(), 9));
+    EXPECT_EQ(reported, std::vector<std::string>(c.reported.begin(), c.reported.end())) << c.name;
+  }
+
+  for (const char* text : {"", "tarvel-baseline 1\n1 lt-in-text zz a.html\n"}) {
+    Write("ci/base.txt", text);
+    const Result damaged = RunChecker(temp_.Path(), "--baseline ci/base.txt site");
+    EXPECT_EQ(damaged.status, 2);
+    EXPECT_EQ(damaged.out, "");
+    EXPECT_EQ(TextLines(damaged.err).size(), 1u) << damaged.err;
+  }
+  EXPECT_EQ(RunChecker(temp_.Path(), "--baseline ci/none.txt site").status, 2);
 }
 
 // The report's links of a page are its local links, which the record keeps
