@@ -49,6 +49,8 @@ inline constexpr std::string_view RestoreQuestion =
     "（いいえ: 残っている内容を破棄します）";
 // Where a message stands: line, then column.
 inline constexpr std::string_view MessagePlace = "%s 行 %s 桁";
+// A message in the list under the editor: its text, then its key.
+inline constexpr std::string_view MessageWithKey = "%s [%s]";
 
 // The settings file and the record file. The slots: what the system said
 // (the file and why), then the items that were not stored.

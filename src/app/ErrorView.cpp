@@ -51,7 +51,9 @@ void TErrorView::Fill(const THErrors* errors, std::string_view text) {
   for (int32_t i = 0; i < count; ++i) {
     auto* row = new QTreeWidgetItem;
     row->setIcon(colMessage, LevelIcon(errors->Codes(i)));
-    row->setText(colMessage, QString::fromStdString(errors->Messages(i)));
+    const std::string shown =
+        FormatMessage(AppText::MessageWithKey, {errors->Messages(i), errors->Defs(i).key});
+    row->setText(colMessage, QString::fromStdString(shown));
     row->setText(colPlace, PlaceText(lines.At(errors->Positions(i))));
     rows.append(row);
   }

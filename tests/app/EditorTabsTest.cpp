@@ -99,6 +99,37 @@ TEST_F(EditorTabsTest, AFileThatCannotBeOpenedIsNamedAndTheNextOpens) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// One page of the site has its messages suppressed by the project file,
+// another by its own comments: the list run and the check of the open page
+// give each the same verdict, and the message list shows the keys.
+TEST_F(EditorTabsTest, SuppressedMessagesLeaveTheVerdictAndTheListAlike) {
+  WriteFileBytes(site_.Path() + "/.tarvel.ini", "[ignore]\nquiet.html=undefined-element\n");
+  const std::string shown = Add("shown.html", PageWithFault(5, 8));
+  const std::string quiet = Add("quiet.html", PageWithFault(5, 8));
+  const std::string silent = Add("silent.html", "<!-- tarvel-disable -->\n" + PageWithFault(5, 8));
+  window_->PageControlMain->setCurrentIndex(0);
+  ASSERT_TRUE(window_->RunAction(TActionId::CheckExecute));
+  const int32_t listIcons[] = {Row(shown).Icon, Row(quiet).Icon, Row(silent).Icon};
+  EXPECT_EQ(listIcons[0], riLevel1);
+  EXPECT_EQ(listIcons[1], riLevel1);  // start-tag-missing is left
+  EXPECT_EQ(listIcons[2], riNoMessage);
+
+  Open({shown});
+  TErrorView* view = Page()->ErrorView();
+  ASSERT_EQ(view->topLevelItemCount(), 2);
+  EXPECT_TRUE(view->topLevelItem(0)->text(0).endsWith(" [undefined-element]"))
+      << view->topLevelItem(0)->text(0).toStdString();
+  EXPECT_TRUE(view->topLevelItem(1)->text(0).endsWith(" [start-tag-missing]"));
+  Open({quiet});
+  ASSERT_EQ(Page()->ErrorView()->topLevelItemCount(), 1);
+  EXPECT_TRUE(Page()->ErrorView()->topLevelItem(0)->text(0).endsWith(" [start-tag-missing]"));
+  Open({silent});
+  EXPECT_EQ(Page()->ErrorView()->topLevelItemCount(), 0);
+  EXPECT_EQ(Row(shown).Icon, listIcons[0]);
+  EXPECT_EQ(Row(quiet).Icon, listIcons[1]);
+  EXPECT_EQ(Row(silent).Icon, listIcons[2]);
+}
+
 TEST_F(EditorTabsTest, ChoosingAMessageSelectsItsSpanWithTheCaretRowCentred) {
   const std::string page = Add("index.html", PageWithFault(150, 300));
   window_->show();

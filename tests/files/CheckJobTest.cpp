@@ -33,10 +33,14 @@ class RecordingSink : public TCheckSink {
     int32_t row;
     std::string path;
     std::vector<Message> messages;
+    int32_t level;
+    int32_t suppressed;
+    std::string info;
   };
 
   void RowFinished(const TFinishedRow& row) override {
-    Row& copy = rows.emplace_back(Row{row.row, row.item.Record->FileName, {}});
+    Row& copy = rows.emplace_back(
+        Row{row.row, row.item.Record->FileName, {}, row.level, row.suppressed, row.item.Info});
     for (const TReportedMessage& m : row.messages)
       copy.messages.push_back({std::string(m.def->key), m.start, m.end, std::string(m.startLine)});
   }
@@ -87,6 +91,36 @@ TEST(CheckJobTest, HandsEveryRowOverInListOrderWithItsMessagesMerged) {
   for (const RecordingSink::Row& row : sink.rows) {
     if (&row == &*index) continue;
     EXPECT_TRUE(row.messages.empty()) << row.path;
+  }
+}
+
+// Suppressed link messages are counted with the syntax ones, and a broken
+// link whose message was suppressed does not mark the row.
+TEST(CheckJobTest, SuppressedMessagesAreCountedAndLeaveTheLevelAndTheInformation) {
+  TestFolder site;
+  const std::string path = site.Path() + "/index.html";
+  WriteFileBytes(path, kStrictDocTypeLine +
+                           "<title>t</title>\n<p>1 < 2</p>\n"
+                           "<!-- tarvel-disable-next-line link-target-missing -->\n"
+                           "<p><a href=\"missing.html\">x</a><a href=\"gone.html\">y</a></p>\n");
+  for (const bool suppressing : {false, true}) {
+    TCheckJob job(InitSettingsTree(), "");
+    if (suppressing) {
+      EXPECT_TRUE(job.List().Suppression.Ignore("lt-in-text"));
+    }
+    job.List().AddFileList({path});
+    TDataNode definitions("");
+    definitions.SetText(TextResourceCheckers());
+    job.AddDefinitions(definitions);
+    SilentProgress progress;
+    RecordingSink sink;
+    EXPECT_TRUE(job.Run(progress, sink, 1));
+    ASSERT_EQ(sink.rows.size(), 1u);
+    const RecordingSink::Row& row = sink.rows[0];
+    EXPECT_EQ(row.suppressed, suppressing ? 3 : 2);
+    EXPECT_EQ(row.messages.size(), suppressing ? 0u : 1u);
+    EXPECT_EQ(row.level, suppressing ? 9 : 1);
+    EXPECT_EQ(row.info, "");
   }
 }
 
