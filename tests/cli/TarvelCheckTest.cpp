@@ -160,6 +160,9 @@ TEST_F(TarvelCheckTest, SuppressionDecidesWhatIsReportedAndTheExitStatus) {
   }
   const Result damaged = RunChecker(temp_.Path(), "damaged");
   EXPECT_NE(damaged.err.find("damaged/.tarvel.ini: "), std::string::npos) << damaged.err;
+  // The summary counts what was suppressed.
+  const Result ignored = RunChecker(temp_.Path(), "--ignore 1001 --ignore 2701 site");
+  EXPECT_NE(ignored.err.find("抑制: 2、"), std::string::npos) << ignored.err;
 }
 
 TEST_F(TarvelCheckTest, ABaselineKeepsOldFindingsOutOfTheReportAndTheExitStatus) {
@@ -171,6 +174,9 @@ TEST_F(TarvelCheckTest, ABaselineKeepsOldFindingsOutOfTheReportAndTheExitStatus)
   EXPECT_EQ(taken.status, 1) << taken.err;
   EXPECT_EQ(TextLines(taken.out).size(), 3u) << taken.out;
   EXPECT_TRUE(ReadFileBytes(temp_.Path() + "/ci/base.txt").starts_with("tarvel-baseline 1\n"));
+  // What the baseline absorbs is counted as suppressed.
+  const Result absorbed = RunChecker(temp_.Path(), "--baseline ci/base.txt site");
+  EXPECT_NE(absorbed.err.find("抑制: 3、"), std::string::npos) << absorbed.err;
 
   const struct {
     const char* name;
