@@ -135,7 +135,8 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   }
   IndexAnchors();
   CollectLocalLinks();
-  inline_ = Page.Root ? TInlineSuppression::Of(*Page.Root) : nullptr;
+  inline_ = Page.Parser && Page.Text ? TInlineSuppression::Of(Page.Parser->Comments(), *Page.Text)
+                                      : nullptr;
   SuppressedSyntax = Suppress();
   SuppressedLinks = 0;
   SyntaxLevel = Page.Errors->LowestLevel();

@@ -9,7 +9,6 @@ namespace tarvel {
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r\n";
-constexpr std::string_view kMarker = "tarvel-";
 
 struct Directive {
   enum Kind { None, Disable, Enable, DisableNextLine } kind = None;
@@ -43,23 +42,6 @@ std::pair<int32_t, int32_t> NextLine(std::string_view text, size_t from) {
   return {static_cast<int32_t>(start), static_cast<int32_t>(breakAt(start))};
 }
 
-// The comments of the tree in document order, without recursion: a page
-// may nest deeper than the stack would allow.
-template <typename Visit>
-void ForEachComment(const THElement& root, const Visit& visit) {
-  std::vector<std::pair<const THElement*, int32_t>> path{{&root, 0}};
-  while (!path.empty()) {
-    auto& [node, next] = path.back();
-    if (next == node->ChildCount()) {
-      path.pop_back();
-      continue;
-    }
-    const THElement* child = node->Child(next++);
-    if (child->Kind == nkComment) visit(*child);
-    if (child->ChildCount() > 0) path.emplace_back(child, 0);
-  }
-}
-
 }  // namespace
 
 bool TMessageSet::Add(std::string_view name) {
@@ -89,17 +71,19 @@ bool TMessageSet::Has(const TMessageDef& def) const {
   return index >= 0 && rows_[static_cast<size_t>(index)];
 }
 
-std::unique_ptr<TInlineSuppression> TInlineSuppression::Of(const THElement& root) {
-  if (root.Text().find(kMarker) == std::string::npos) return nullptr;  // the common page
-  auto found = std::make_unique<TInlineSuppression>();
+std::unique_ptr<TInlineSuppression> TInlineSuppression::Of(
+    const std::vector<const THElement*>& comments, std::string_view text) {
+  std::unique_ptr<TInlineSuppression> found;
   Span current{0, false, {}};
-  ForEachComment(root, [&](const THElement& comment) {
+  for (const THElement* node : comments) {
+    const THElement& comment = *node;
     const Directive directive = DirectiveOf(comment.NodeText());
-    if (directive.kind == Directive::None) return;
+    if (directive.kind == Directive::None) continue;
+    if (!found) found = std::make_unique<TInlineSuppression>();
     const std::vector<std::string_view> names = SplitNames(directive.names);
     const int32_t end = comment.TextPos + comment.TextLen;
     if (directive.kind == Directive::DisableNextLine) {
-      const auto [start, stop] = NextLine(root.Text(), static_cast<size_t>(end));
+      const auto [start, stop] = NextLine(text, static_cast<size_t>(end));
       Span line{start, names.empty(), {}};
       for (const std::string_view name : names) line.set.Add(name);
       std::vector<Span>& lines = found->nextLines_;
@@ -107,11 +91,11 @@ std::unique_ptr<TInlineSuppression> TInlineSuppression::Of(const THElement& root
         Span& same = lines[lines.size() - 2];
         same.all = same.all || line.all;
         same.set.AddAll(line.set);
-        return;
+        continue;
       }
       lines.push_back(std::move(line));
       lines.push_back({stop, false, {}});
-      return;
+      continue;
     }
     // Enabling by names cannot take them out of "every message": the
     // catalogue minus those is what stays disabled then.
@@ -133,8 +117,7 @@ std::unique_ptr<TInlineSuppression> TInlineSuppression::Of(const THElement& root
     }
     current = next;
     found->ranges_.push_back(std::move(next));
-  });
-  if (found->ranges_.empty() && found->nextLines_.empty()) return nullptr;
+  }
   return found;
 }
 

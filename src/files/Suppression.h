@@ -40,8 +40,10 @@ class TMessageSet {
 // Names that are no key or code are passed over.
 class TInlineSuppression {
  public:
-  // Null when no comment of the tree below `root` is one of these.
-  static std::unique_ptr<TInlineSuppression> Of(const THElement& root);
+  // From the comment nodes of a page (in document order) over its `text`;
+  // null when none is one of these.
+  static std::unique_ptr<TInlineSuppression> Of(const std::vector<const THElement*>& comments,
+                                                std::string_view text);
   bool Covers(const TMessageDef& def, int32_t position) const;
 
  private:

@@ -374,6 +374,7 @@ void THParser::OnComment() {
   else if (prologState_ == psDocType)
     prologState_ = psContent;
   AppendLeaf(nkComment);
+  comments_.push_back(current_);
 }
 
 void THParser::OnRawText() {

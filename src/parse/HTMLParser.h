@@ -108,6 +108,8 @@ class THParser {
   THPrologState PrologState() const { return prologState_; }
   // Whether XHTML rules were in force at the end.
   bool XhtmlMode() const { return options_.XhtmlMode; }
+  // The comment nodes of the tree, in document order.
+  const std::vector<const THElement*>& Comments() const { return comments_; }
 
   // The V of the recognised document type ("HTML 4.01 Strict", "Unknown
   // HTML", ...), "Nothing" without DOCTYPE, "?" when the DOCTYPE could not be
@@ -195,6 +197,7 @@ class THParser {
   TNodeOrder nodes_;
 
   THTokenKind kind_ = mtEnd;
+  std::vector<const THElement*> comments_;
   int32_t tokenPos_ = 0;
   int32_t tokenLen_ = 0;
   std::string_view tokenText_;
