@@ -1,6 +1,7 @@
 #include "files/Suppression.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "files/MessageCatalogue.h"
 #include "parse/HElement.h"
@@ -44,79 +45,92 @@ std::pair<int32_t, int32_t> NextLine(std::string_view text, size_t from) {
 
 }  // namespace
 
-bool TMessageSet::Add(std::string_view name) {
-  const auto catalogue = MessageCatalogue();
-  if (rows_.empty()) rows_.assign(catalogue.size(), false);
-  bool known = false;
-  for (size_t i = 0; i < catalogue.size(); ++i) {
-    const TMessageDef& def = *catalogue[i];
-    if (def.key != name && std::to_string(def.code) != name) continue;
-    rows_[i] = true;
-    known = true;
+// The catalogue indexes of the rows `name` names: one for a key, every row
+// of a code; none for anything else.
+std::pair<size_t, size_t> TMessageSet::RowsNamed(std::string_view name) {
+  const auto rows = MessageCatalogue();
+  int32_t code = 0;
+  const auto [stop, error] = std::from_chars(name.data(), name.data() + name.size(), code);
+  if (!name.empty() && error == std::errc() && stop == name.data() + name.size()) {
+    const auto [first, last] = std::ranges::equal_range(rows, code, {}, &TMessageDef::code);
+    return {static_cast<size_t>(first - rows.begin()), static_cast<size_t>(last - rows.begin())};
   }
-  empty_ = empty_ && !known;
-  return known;
+  const TMessageDef* def = MessageByKey(name);
+  if (def == nullptr) return {0, 0};
+  const auto index = static_cast<size_t>(MessageIndex(*def));
+  return {index, index + 1};
+}
+
+TMessageSet TMessageSet::All() {
+  TMessageSet all;
+  all.rows_.assign(MessageCatalogue().size(), true);
+  all.count_ = all.rows_.size();
+  return all;
+}
+
+bool TMessageSet::Set(std::string_view name, bool member) {
+  const auto [first, last] = RowsNamed(name);
+  if (rows_.empty() && first < last) rows_.assign(MessageCatalogue().size(), false);
+  for (size_t i = first; i < last; ++i) {
+    if (rows_[i] == member) continue;
+    rows_[i] = member;
+    count_ = member ? count_ + 1 : count_ - 1;
+  }
+  return first < last;
 }
 
 void TMessageSet::AddAll(const TMessageSet& other) {
-  if (other.empty_) return;
+  if (other.count_ == 0) return;
   if (rows_.empty()) rows_.assign(other.rows_.size(), false);
-  for (size_t i = 0; i < rows_.size(); ++i) rows_[i] = rows_[i] || other.rows_[i];
-  empty_ = false;
+  count_ = 0;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    rows_[i] = rows_[i] || other.rows_[i];
+    count_ += rows_[i];
+  }
 }
 
 bool TMessageSet::Has(const TMessageDef& def) const {
-  if (empty_) return false;
+  if (count_ == 0) return false;
   const int32_t index = MessageIndex(def);
   return index >= 0 && rows_[static_cast<size_t>(index)];
 }
 
+namespace {
+
+// The set that holds after `names` of a disable (or enable) comment, from
+// `set`; no names stand for every message.
+TMessageSet After(TMessageSet set, const std::vector<std::string_view>& names, bool disable) {
+  if (names.empty()) return disable ? TMessageSet::All() : TMessageSet();
+  for (const std::string_view name : names) disable ? set.Add(name) : set.Remove(name);
+  return set;
+}
+
+}  // namespace
+
 std::unique_ptr<TInlineSuppression> TInlineSuppression::Of(
     const std::vector<const THElement*>& comments, std::string_view text) {
   std::unique_ptr<TInlineSuppression> found;
-  Span current{0, false, {}};
-  for (const THElement* node : comments) {
-    const THElement& comment = *node;
-    const Directive directive = DirectiveOf(comment.NodeText());
+  TMessageSet current;
+  for (const THElement* comment : comments) {
+    const Directive directive = DirectiveOf(comment->NodeText());
     if (directive.kind == Directive::None) continue;
     if (!found) found = std::make_unique<TInlineSuppression>();
     const std::vector<std::string_view> names = SplitNames(directive.names);
-    const int32_t end = comment.TextPos + comment.TextLen;
+    const int32_t end = comment->TextPos + comment->TextLen;
     if (directive.kind == Directive::DisableNextLine) {
       const auto [start, stop] = NextLine(text, static_cast<size_t>(end));
-      Span line{start, names.empty(), {}};
-      for (const std::string_view name : names) line.set.Add(name);
       std::vector<Span>& lines = found->nextLines_;
       if (lines.size() >= 2 && lines[lines.size() - 2].offset == start) {  // the same line again
-        Span& same = lines[lines.size() - 2];
-        same.all = same.all || line.all;
-        same.set.AddAll(line.set);
+        TMessageSet& same = lines[lines.size() - 2].set;
+        same = After(std::move(same), names, true);
         continue;
       }
-      lines.push_back(std::move(line));
-      lines.push_back({stop, false, {}});
+      lines.push_back({start, After({}, names, true)});
+      lines.push_back({stop, {}});
       continue;
     }
-    // Enabling by names cannot take them out of "every message": the
-    // catalogue minus those is what stays disabled then.
-    Span next{end, current.all, current.set};
-    if (directive.kind == Directive::Disable) {
-      next.all = next.all || names.empty();
-      for (const std::string_view name : names) next.set.Add(name);
-    } else if (names.empty()) {
-      next = {end, false, {}};
-    } else {
-      TMessageSet kept;
-      for (const TMessageDef* def : MessageCatalogue()) {
-        const bool named = std::ranges::any_of(names, [def](std::string_view name) {
-          return def->key == name || std::to_string(def->code) == name;
-        });
-        if (!named && (next.all || next.set.Has(*def))) kept.Add(def->key);
-      }
-      next = {end, false, std::move(kept)};
-    }
-    current = next;
-    found->ranges_.push_back(std::move(next));
+    current = After(std::move(current), names, directive.kind == Directive::Disable);
+    found->ranges_.push_back({end, current});
   }
   return found;
 }
@@ -130,7 +144,7 @@ const TInlineSuppression::Span* TInlineSuppression::SpanAt(const std::vector<Spa
 bool TInlineSuppression::Covers(const TMessageDef& def, int32_t position) const {
   for (const auto* spans : {&ranges_, &nextLines_}) {
     const Span* span = SpanAt(*spans, position);
-    if (span != nullptr && (span->all || span->set.Has(def))) return true;
+    if (span != nullptr && span->set.Has(def)) return true;
   }
   return false;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/ProjectFile.h"
@@ -22,15 +23,21 @@ class THElement;
 // A set of catalogue rows. A key names its row, a code every row of it.
 class TMessageSet {
  public:
+  // Every row of the catalogue.
+  static TMessageSet All();
   // False for a name that is no key or code.
-  bool Add(std::string_view name);
+  bool Add(std::string_view name) { return Set(name, true); }
+  bool Remove(std::string_view name) { return Set(name, false); }
   void AddAll(const TMessageSet& other);
   bool Has(const TMessageDef& def) const;
-  bool Empty() const { return empty_; }
+  bool Empty() const { return count_ == 0; }
 
  private:
-  std::vector<bool> rows_;  // by MessageIndex; sized at the first addition
-  bool empty_ = true;
+  static std::pair<size_t, size_t> RowsNamed(std::string_view name);
+  bool Set(std::string_view name, bool member);
+
+  std::vector<bool> rows_;  // by MessageIndex; sized at the first member
+  size_t count_ = 0;        // rows in the set
 };
 
 // The parts of a page that its comments exempt:
@@ -50,7 +57,6 @@ class TInlineSuppression {
   // What holds from `offset` on, up to the next span's offset.
   struct Span {
     int32_t offset;
-    bool all;
     TMessageSet set;
   };
   static const Span* SpanAt(const std::vector<Span>& spans, int32_t position);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,21 @@ TEST(SuppressionTest, IgnoredKeysAndCodesGoAndAreCounted) {
   EXPECT_EQ(KeysLeft(body, byKey, suppressed),
             (std::vector<std::string>{"lt-in-text", "lt-in-text"}));
   EXPECT_EQ(suppressed, 1);
+}
+
+// Thousands of comments and messages; the list's cap counts the
+// suppressed messages too, as they were found before they were dropped.
+TEST(SuppressionTest, ManyCommentsAndMessages) {
+  std::string body;
+  for (int i = 0; i < 3000; ++i)
+    body += "<!-- tarvel-disable --><!-- tarvel-enable lt-in-text --><!-- "
+            "tarvel-disable-next-line 1001 -->\n<p>1 < 2</p>\n<p>3 < 4</p>\n";
+  TSuppression suppression;
+  int32_t suppressed = 0;
+  const std::vector<std::string> left = KeysLeft(body, suppression, suppressed);
+  EXPECT_EQ(left.size() + static_cast<size_t>(suppressed), static_cast<size_t>(THErrors::kMaxCount));
+  EXPECT_EQ(suppressed, THErrors::kMaxCount / 2);
+  EXPECT_EQ(std::count(left.begin(), left.end(), "lt-in-text"), suppressed);
 }
 
 }  // namespace
