@@ -124,6 +124,8 @@ void THTMLFile::CloseEditor() {
 void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   FreeTree();
   FreeErrors();
+  inline_.reset();
+  SuppressedSyntax = SuppressedLinks = 0;
   Page.Results.Title.clear();
   SourceText text = SharedText();
   anchorOrder_.clear();  // the check refills the anchors it indexes
@@ -138,7 +140,6 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   inline_ = Page.Parser && Page.Text ? TInlineSuppression::Of(Page.Parser->Comments(), *Page.Text)
                                       : nullptr;
   SuppressedSyntax = Suppress();
-  SuppressedLinks = 0;
   SyntaxLevel = Page.Errors->LowestLevel();
   Level = std::min(Level, SyntaxLevel);
   // A page that is no HTML document leaves the results as they were, but
@@ -178,7 +179,8 @@ int32_t THTMLFile::Suppress() {
 }
 
 bool THTMLFile::CheckLinks(const TFileList& list, bool withPositions, TFolderMemo* folders) {
-  // The link messages are counted apart, so they go from the list alone.
+  // The syntax messages in the list passed the same rules already, so what
+  // goes now is link messages.
   const int32_t syntaxCount = Page.Errors->Count();
   bool result = ReportLinks(list, withPositions, folders);
   SuppressedLinks = 0;
