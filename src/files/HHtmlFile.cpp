@@ -139,12 +139,13 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   CollectLocalLinks();
   inline_ = Page.Parser && Page.Text ? TInlineSuppression::Of(Page.Parser->Comments(), *Page.Text)
                                       : nullptr;
+  // A page that is no HTML document leaves the results as they were, but
+  // its verdict is final all the same, also when it is not reported: it is
+  // recorded like any other page.
+  if (Page.Errors->LowestLevel() == 0) SetChecked(true);
   SuppressedSyntax = Suppress();
   SyntaxLevel = Page.Errors->LowestLevel();
   Level = std::min(Level, SyntaxLevel);
-  // A page that is no HTML document leaves the results as they were, but
-  // its verdict is final all the same: it is recorded like any other page.
-  if (SyntaxLevel == 0) SetChecked(true);
   // The stamp of the bytes checked: a file changed since it was read must
   // not have its new stamp recorded with the old text's results.
   if (Checked()) CheckedAge = LoadedAge();
