@@ -86,6 +86,24 @@ TEST(SuppressionTest, IgnoredKeysAndCodesGoAndAreCounted) {
   EXPECT_EQ(suppressed, 1);
 }
 
+// A page that is no HTML document keeps its verdict's effect on the
+// record when the verdict is not reported.
+TEST(SuppressionTest, ASuppressedNotHtmlVerdictStillEndsThePagesCheck) {
+  const TestFolder site;
+  const std::string path = site.Path() + "/plain.html";
+  WriteFileBytes(path, "plain text");
+  TSuppression suppression;
+  ASSERT_TRUE(suppression.Ignore("not-html"));
+  ASSERT_TRUE(suppression.Ignore("2509"));
+  THTMLFile page(path, CheckerDataTree());
+  page.Suppression = &suppression;
+  page.Check();
+  EXPECT_EQ(page.Errors()->Count(), 0);
+  EXPECT_EQ(page.SuppressedSyntax, 2);
+  EXPECT_EQ(page.SyntaxLevel, 9);
+  EXPECT_TRUE(page.Checked());
+}
+
 // Thousands of comments and messages; the list's cap counts the
 // suppressed messages too, as they were found before they were dropped.
 TEST(SuppressionTest, ManyCommentsAndMessages) {
