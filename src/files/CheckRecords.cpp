@@ -38,6 +38,18 @@ std::optional<TFileStamp> RecordedStamp(const TDataNode& record) {
   return TFileStamp{*time, *size};
 }
 
+// The level a record keeps is the one left after suppression, so it stands
+// only under the rules it was made with. Most pages have none, and their
+// records no field: records of before suppression still match.
+std::string SuppressionRules(THTMLFile& file) {
+  return file.Suppression == nullptr ? std::string() : file.Suppression->RulesFor(file.FileName);
+}
+
+std::string RecordedRules(const TDataNode& record) {
+  const TDataNode* rules = record.FindNode("Ignore");
+  return rules == nullptr ? std::string() : rules->Value;
+}
+
 }  // namespace
 
 TCheckRecords::TCheckRecords(std::string fileName)
@@ -76,6 +88,7 @@ bool TCheckRecords::Restore(THTMLFile& file, TFileListRow& row) {
     if (record == nullptr) return false;
     const std::optional<TFileStamp> stamp = RecordedStamp(*record);
     if (!stamp || *stamp != file.CurrentAge()) return false;
+    if (RecordedRules(*record) != SuppressionRules(file)) return false;
     const std::optional<int64_t> syntaxLevel = record->ReadInteger64("Err");
     const TDataNode* title = record->FindNode("Title");
     const TDataNode* anchors = record->FindNode("Anchors");
@@ -109,6 +122,8 @@ void TCheckRecords::Write(const TFileList& list, int32_t maxCount) {
     record->WriteValue("Links", LinesText(page->LocalLinks));
     record->WriteValue("Title", page->Title());
     record->WriteInteger("Err", page->SyntaxLevel);
+    if (const std::string rules = SuppressionRules(*page); !rules.empty())
+      record->WriteValue("Ignore", rules);
   }
   TDataNode* files = tree_->FindNode("Files");
   if (files == nullptr) return;

@@ -2,9 +2,10 @@
 // of the file as its text was read (Age, the last-write time in nanoseconds,
 // and Size), its anchors, local links, title and syntax level, so that a
 // later run restores unchanged pages instead of checking them. Kept in a
-// data tree ("Root" \ Files \ key \ Age, Size, Anchors, Links, Title, Err;
-// the key is the URL-escaped full path) and in a record file of its tagged
-// text between runs.
+// data tree ("Root" \ Files \ key \ Age, Size, Anchors, Links, Title, Err,
+// and Ignore, the suppression rules the level was found under, when there
+// were any; the key is the URL-escaped full path) and in a record file of
+// its tagged text between runs.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +46,7 @@ class TCheckRecords {
   bool Unreadable() const { return unreadable_; }
   // When the tree holds a record for `file`'s path whose Age and Size equal
   // the file's CurrentAge (an Age of 0 or -1 never matches: it is no real
-  // time), gives `file` the recorded anchors, local links (without
+  // time) and that was made under the page's suppression rules of now, gives `file` the recorded anchors, local links (without
   // positions), title and syntax level, makes it Checked and shows the level
   // icon, the title and the restored state icon on `row`. A record that
   // lacks a field or holds no number where one belongs is ignored and

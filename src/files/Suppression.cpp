@@ -95,6 +95,17 @@ bool TMessageSet::Has(const TMessageDef& def) const {
   return index >= 0 && rows_[static_cast<size_t>(index)];
 }
 
+std::string TMessageSet::Keys() const {
+  std::string keys;
+  const auto rows = MessageCatalogue();
+  for (size_t i = 0; i < rows_.size() && count_ > 0; ++i) {
+    if (!rows_[i]) continue;
+    if (!keys.empty()) keys += ',';
+    keys += rows[i]->key;
+  }
+  return keys;
+}
+
 namespace {
 
 // The set that holds after `names` of a disable (or enable) comment, from
@@ -149,13 +160,20 @@ bool TInlineSuppression::Covers(const TMessageDef& def, int32_t position) const 
   return false;
 }
 
-int32_t TSuppression::Apply(THErrors& errors, std::string_view fileName,
-                            const TInlineSuppression* inline_) {
+TMessageSet TSuppression::NamedFor(std::string_view fileName) {
   TMessageSet named = ignored_;
   const size_t slash = fileName.rfind('/');
   if (const TProjectFile* project = Projects.For(fileName.substr(0, slash + 1))) {
     for (const std::string_view name : project->IgnoredFor(fileName)) named.Add(name);
   }
+  return named;
+}
+
+std::string TSuppression::RulesFor(std::string_view fileName) { return NamedFor(fileName).Keys(); }
+
+int32_t TSuppression::Apply(THErrors& errors, std::string_view fileName,
+                            const TInlineSuppression* inline_) {
+  const TMessageSet named = NamedFor(fileName);
   if (named.Empty() && inline_ == nullptr) return 0;
   return errors.DropIf([&](const TMessageDef& def, int32_t position) {
     return named.Has(def) || (inline_ != nullptr && inline_->Covers(def, position));

@@ -31,6 +31,9 @@ class TMessageSet {
   void AddAll(const TMessageSet& other);
   bool Has(const TMessageDef& def) const;
   bool Empty() const { return count_ == 0; }
+  // The keys of the rows held, in catalogue order, joined by ","; empty for
+  // an empty set.
+  std::string Keys() const;
 
  private:
   static std::pair<size_t, size_t> RowsNamed(std::string_view name);
@@ -74,10 +77,19 @@ class TSuppression {
   // full path), with `inline` the page's comments (or null); returns how
   // many it dropped.
   int32_t Apply(THErrors& errors, std::string_view fileName, const TInlineSuppression* inline_);
+  // What the command line and the project files leave unreported for the
+  // page at `fileName`, as Keys() gives it: a check record made under other
+  // rules no longer stands for the page (its comments are in its text, so a
+  // change of those changes the page itself).
+  std::string RulesFor(std::string_view fileName);
 
   TProjectFiles Projects;
 
  private:
+  // The rows named for the page at `fileName` on the command line and in
+  // its project file.
+  TMessageSet NamedFor(std::string_view fileName);
+
   TMessageSet ignored_;
 };
 

@@ -165,6 +165,31 @@ TEST_F(TarvelCheckTest, SuppressionDecidesWhatIsReportedAndTheExitStatus) {
   EXPECT_NE(ignored.err.find("抑制: 2、"), std::string::npos) << ignored.err;
 }
 
+// A record keeps the level left after suppression: it stands for the page
+// only under the rules it was made with.
+TEST_F(TarvelCheckTest, ARecordMadeUnderOtherSuppressionIsNotRestored) {
+  Write("site/a.html", kStrictDocTypeLine + "<title>a</title>\n<p>1 < 2</p>\n");
+  const struct {
+    const char* arguments;
+    int status;
+    bool restored;
+  } runs[] = {
+      {"--records r.lst --ignore 1001 site", 0, false},
+      {"--records r.lst --ignore 1001 site", 0, true},
+      {"--records r.lst site", 1, false},
+      {"--records r.lst site", 1, true},
+      {"--records r.lst --ignore lt-in-text site", 0, false},
+  };
+  for (const auto& run : runs) {
+    const Result result = RunChecker(temp_.Path(), run.arguments);
+    EXPECT_EQ(result.status, run.status) << run.arguments << "\n" << result.err;
+    // A restored page shows no syntax message; a checked one shows its 1001.
+    EXPECT_EQ(result.out.find("1001") != std::string::npos, run.status == 1 && !run.restored)
+        << run.arguments << "\n"
+        << result.out;
+  }
+}
+
 TEST_F(TarvelCheckTest, ABaselineKeepsOldFindingsOutOfTheReportAndTheExitStatus) {
   const std::string head = kStrictDocTypeLine + "<title>a</title>\n";
   const std::string twice = "<p>1 < 2</p>\n<p>1 < 2</p>\n";
