@@ -158,17 +158,22 @@ TEST_F(CheckCommandsTest, EscWhileEveryPageIsInProgressSkipsTheLinkPass) {
   AddWritten();
   window_->Check().Jobs = 16;
   const qint64 checking = RowIcon(riChecking, siNone).cacheKey();
+  const qint64 waiting = RowIcon(riHTML, siNone).cacheKey();
   bool pressed = false;
   CheckWhile([&](TFormProgress* form) {
     if (form == nullptr || !form->CancelButton->isEnabled()) return;
-    int32_t finished = 0;
+    int32_t started = 0, finished = 0;
     for (int32_t row = 0; row < 10; ++row) {
       const QModelIndex index = window_->ListModel().index(row, TFileListModel::colName);
-      if (index.data(Qt::DecorationRole).value<QIcon>().cacheKey() != checking) ++finished;
+      const qint64 icon = index.data(Qt::DecorationRole).value<QIcon>().cacheKey();
+      started += icon != waiting;
+      finished += icon != waiting && icon != checking;
     }
     const int32_t counted = form->Label2->text().section('/', 0, 0).toInt();
     EXPECT_LE(counted, finished);
-    if (pressed || finished == 10) return;
+    // Esc once every page is under way, however slowly the threads took
+    // them up (a loaded machine may start the last ones late).
+    if (pressed || started < 10 || finished == 10) return;
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(form, &esc);
     pressed = true;
