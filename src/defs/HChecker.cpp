@@ -493,8 +493,10 @@ void CheckIdNames(const THParser& parse, THErrors& errors, const YieldHook& keep
     } else if (!id.empty()) {
       values.Add(id, *node, "id", true);
     } else if (!name.empty()) {
-      // XHTML links to a fragment by id only.
-      values.Add(name, *node, "name", node->Name == "a" && !parse.XhtmlMode());
+      // XHTML links to a fragment by id only; an image map is found by its
+      // name (usemap="#name") in both.
+      values.Add(name, *node, "name",
+                 (node->Name == "a" && !parse.XhtmlMode()) || node->Name == "map");
     }
   }
 }

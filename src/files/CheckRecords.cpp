@@ -98,6 +98,8 @@ bool TCheckRecords::Restore(THTMLFile& file, TFileListRow& row) {
       return false;
     file.RestoreResults(title->Value, TextLines(anchors->Value), TextLines(links->Value),
                         static_cast<int32_t>(*syntaxLevel), *stamp);
+    const TDataNode* base = record->FindNode("Base");
+    file.Base = base != nullptr ? base->Value : std::string();
     row.Title = file.Title();
     row.Icon = LevelIcon(file.SyntaxLevel);
     row.StateIcon = siRestored;
@@ -122,6 +124,7 @@ void TCheckRecords::Write(const TFileList& list, int32_t maxCount) {
     record->WriteValue("Links", LinesText(page->LocalLinks));
     record->WriteValue("Title", page->Title());
     record->WriteInteger("Err", page->SyntaxLevel);
+    if (!page->Base.empty()) record->WriteValue("Base", page->Base);
     if (const std::string rules = SuppressionRules(*page); !rules.empty())
       record->WriteValue("Ignore", rules);
   }

@@ -4,7 +4,7 @@
 // later run restores unchanged pages instead of checking them. Kept in a
 // data tree ("Root" \ Files \ key \ Age, Size, Anchors, Links, Title, Err,
 // and Ignore, the suppression rules the level was found under, when there
-// were any; the key is the URL-escaped full path) and in a record file of
+// were any, and Base, the page's base URL, when it has one; the key is the URL-escaped full path) and in a record file of
 // its tagged text between runs.
 #pragma once
 

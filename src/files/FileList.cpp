@@ -9,6 +9,7 @@
 #include "files/CheckRecords.h"
 #include "files/FilesMessages.h"
 #include "files/HHtmlFile.h"
+#include "parse/TextUtils.h"
 
 namespace tarvel {
 namespace {
@@ -140,15 +141,30 @@ THFile* TFileList::FindFile(std::string_view fileName) const {
   return found == index_.end() ? nullptr : found->second;
 }
 
+THFile* TFileList::FindFileFoldingCase(std::string_view fileName) const {
+  const std::lock_guard lock(foldedMutex_);
+  if (!foldedValid_) {
+    foldedIndex_.clear();
+    foldedIndex_.reserve(rows_.size());
+    for (const TFileListRow& row : rows_)
+      foldedIndex_.try_emplace(LowerAsciiText(row.Record->FileName), row.Record.get());
+    foldedValid_ = true;
+  }
+  const auto found = foldedIndex_.find(LowerAsciiText(fileName));
+  return found == foldedIndex_.end() ? nullptr : found->second;
+}
+
 int32_t TFileList::AddRow(std::unique_ptr<THFile> record) {
   TFileListRow& row = rows_.emplace_back();
   row.Icon = KindIcon(record->Kind());
   index_.emplace(record->FileName, record.get());  // keeps an earlier row's record
+  InvalidateFoldedIndex();
   row.Record = std::move(record);
   return Count() - 1;
 }
 
 void TFileList::Sort() {
+  InvalidateFoldedIndex();  // its first row of a name may change
   // Keys made once per row: a comparison then reads no record.
   struct Key {
     int32_t kind;
@@ -234,6 +250,12 @@ void TFileList::Unlist(const THFile& record) {
   ListedPaths.erase(record.FileName);
   const auto found = index_.find(record.FileName);
   if (found != index_.end() && found->second == &record) index_.erase(found);
+  InvalidateFoldedIndex();
+}
+
+void TFileList::InvalidateFoldedIndex() {
+  const std::lock_guard lock(foldedMutex_);
+  foldedValid_ = false;
 }
 
 void TFileList::DropRows(const std::vector<bool>& removed) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -101,6 +102,11 @@ class TFileList {
   // The record whose FileName equals `fileName` byte for byte; nullptr when
   // no row has it. A hash lookup: link checks ask once per link.
   THFile* FindFile(std::string_view fileName) const;
+  // The record of the first row whose FileName equals `fileName` when letter
+  // case (A to Z) is not counted; nullptr when none does. Asked only for a
+  // link found broken, so its index is built at the first question after
+  // the rows change, not with every row added. Threads may ask at once.
+  THFile* FindFileFoldingCase(std::string_view fileName) const;
 
   // Appends a row for `record` with the icon of its kind, empty title and
   // information and no state icon; returns its index. The list is sorted
@@ -150,6 +156,7 @@ class TFileList {
  private:
   // Takes `record`'s path out of ListedPaths and out of the index.
   void Unlist(const THFile& record);
+  void InvalidateFoldedIndex();
   // Drops the rows marked in `removed` (one flag per row), freeing their
   // records, in one pass.
   void DropRows(const std::vector<bool>& removed);
@@ -158,6 +165,11 @@ class TFileList {
   // FileName of every row's record -> the record; keys view the records'
   // own names, which never change.
   std::unordered_map<std::string_view, THFile*> index_;
+  // FileName with A to Z in lower case -> the record of the first row so
+  // named; valid while foldedValid_.
+  mutable std::mutex foldedMutex_;
+  mutable std::unordered_map<std::string, THFile*> foldedIndex_;
+  mutable bool foldedValid_ = false;
 };
 
 }  // namespace tarvel

@@ -21,6 +21,7 @@ enum class LinkMsg : int32_t {
   AnchorNotInTarget,
   TargetNotAnalysed,
   AnchorNotInPage,
+  CaseOnlyDiffers,  // follows a 2701: a listed file differs only in letter case
   Count
 };
 
@@ -33,6 +34,8 @@ inline constexpr TMessageDef kLinkMessages[] = {
      true},
     {3792, "target-not-analysed", "参照先ページが未解析のためアンカーチェックはスキップされました"},
     {2711, "anchor-missing-in-page", "ページ内にアンカーが見つかりません - \"%s\"", false, true},
+    {3702, "link-target-case-differs",
+     "大文字と小文字の違いだけのファイルがリストにあります - \"%s\""},
 };
 
 static_assert(std::size(kLinkMessages) == static_cast<size_t>(LinkMsg::Count),

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "files/CharCode.h"
 #include "files/FileList.h"
 #include "files/FilesMessages.h"
 #include "parse/HElement.h"
@@ -57,6 +58,72 @@ void AppendSegments(std::string_view text, std::string& path) {
     if (!path.empty() && path.back() != '/') path += '/';
     path += segment;
   }
+}
+
+// The codes a percent-decoded fragment is read in besides UTF-8: the
+// page's own, or, for a page whose code is not known (restored from its
+// record without being read), each Japanese one.
+std::vector<TCharCode> FragmentCodes(TCharCode pageCode) {
+  switch (pageCode) {
+    case ccUTF8:
+      return {};
+    case ccNone:
+    case ccAmbiguous:
+    case ccBinary:
+      return {ccSJIS, ccEUC, ccJIS};
+    default:
+      return {pageCode};
+  }
+}
+
+// Whether `page` has the anchor a fragment names. Browsers look a fragment
+// up as written and percent-decoded, as UTF-8 or in the page's code.
+bool FindsAnchor(const THTMLFile& page, std::string_view fragment, TCharCode linkingCode) {
+  if (page.HasAnchor(fragment)) return true;
+  if (fragment.find('%') == std::string_view::npos) return false;
+  std::string bytes;
+  try {
+    bytes = URLPathUnescape(fragment);
+  } catch (const EURLUnescapeError&) {
+    return false;
+  }
+  if (page.HasAnchor(bytes)) return true;
+  return std::ranges::any_of(FragmentCodes(linkingCode), [&](TCharCode code) {
+    return page.HasAnchor(DecodeText(std::string_view(bytes), code));
+  });
+}
+
+// What a base URL makes of the relative links of its page.
+struct BaseFolder {
+  bool external = false;  // another scheme: the links leave the local file set
+  std::string folder;     // where they resolve; empty for the page's folder
+};
+
+// A relative base names a place relative to the page's folder, a file: URL
+// a full path; either way its links resolve in its folder (the part up to
+// its last "/").
+BaseFolder FolderOfBase(std::string_view base, std::string_view pageFolder) {
+  base = base.substr(0, base.find_first_of("?#"));
+  if (base.empty()) return {};
+  std::string path;
+  if (StartsWithScheme(base)) {
+    if (!(base.size() >= 5 && LowerAsciiText(base.substr(0, 5)) == "file:")) return {true, {}};
+    base.remove_prefix(5);
+    if (base.starts_with("//")) {  // an authority: none or localhost
+      base.remove_prefix(2);
+      base.remove_prefix(std::min(base.find('/'), base.size()));
+    }
+    path = std::string(base);
+  } else {
+    path = FullLinkPath(pageFolder, base);
+  }
+  try {
+    path = URLPathUnescape(path);
+  } catch (const EURLUnescapeError&) {
+    // kept as written
+  }
+  path.resize(path.rfind('/') + 1);
+  return {false, path};
 }
 
 }  // namespace
@@ -136,6 +203,7 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
     throw;
   }
   IndexAnchors();
+  Base = BaseHref();
   CollectLocalLinks();
   inline_ = Page.Parser && Page.Text ? TInlineSuppression::Of(Page.Parser->Comments(), *Page.Text)
                                       : nullptr;
@@ -160,6 +228,15 @@ void THTMLFile::CollectLocalLinks() {
     else
       LocalLinks.Add({link.Value, true, link.Attribute->ValuePos, link.Attribute->ValueLen});
   }
+}
+
+std::string THTMLFile::BaseHref() const {
+  if (!Page.Parser) return {};
+  for (const THElement* node : Page.Parser->Nodes()) {
+    if (node->Kind != nkElement || node->Name != "base") continue;
+    if (const int32_t i = node->IndexOfAttribute("href"); i >= 0) return node->AttributeValue(i);
+  }
+  return {};
 }
 
 bool TFolderMemo::Exists(const std::string& folder) {
@@ -204,8 +281,15 @@ bool THTMLFile::ReportLinks(const TFileList& list, bool withPositions, TFolderMe
   }
   const std::string folder(Folder());
   bool folderChecked = false;
-  TLinkResolver resolver(folder);
+  const BaseFolder base = FolderOfBase(Base, folder);
+  TLinkResolver resolver(base.folder.empty() ? folder : base.folder);
+  // The base's own href is a link of the page, not one under the base.
+  bool baseSkipped = Base.empty();
   for (const THLocalLink link : LocalLinks) {
+    if (!baseSkipped && link.Value == Base) {
+      baseSkipped = true;
+      continue;
+    }
     const int32_t position = withPositions && link.HasPosition ? link.ValuePos : 0;
     const int32_t length = withPositions && link.HasPosition ? link.ValueLen : 0;
     if (!folderChecked) {
@@ -215,6 +299,7 @@ bool THTMLFile::ReportLinks(const TFileList& list, bool withPositions, TFolderMe
     }
     const SplitLink split = Split(link.Value);
     bool broken = false;
+    if (!split.file.empty() && base.external) continue;
     if (!split.file.empty()) {
       std::string_view path = split.file;
       std::string unescaped;
@@ -226,19 +311,22 @@ bool THTMLFile::ReportLinks(const TFileList& list, bool withPositions, TFolderMe
           // the link is looked up as written
         }
       }
-      const THFile* target = list.FindFile(resolver.Resolve(path));
+      const std::string_view full = resolver.Resolve(path);
+      const THFile* target = list.FindFile(full);
       if (target == nullptr) {
         broken = Report(errors, LinkMsg::FileNotListed, {split.file}, position, length);
+        if (const THFile* near = list.FindFileFoldingCase(full))
+          Report(errors, LinkMsg::CaseOnlyDiffers, {near->FileName}, position, length);
       } else if (!split.fragment.empty()) {
         const auto* page = dynamic_cast<const THTMLFile*>(target);
         if (page == nullptr)
           Report(errors, LinkMsg::AnchorOnNonHtml, {split.fragment}, 0, 0);
         else if (!page->Checked())
           Report(errors, LinkMsg::TargetNotAnalysed, {}, position, length);
-        else if (!page->HasAnchor(split.fragment))
+        else if (!FindsAnchor(*page, split.fragment, CharCode()))
           broken = Report(errors, LinkMsg::AnchorNotInTarget, {split.fragment}, position, length);
       }
-    } else if (!split.fragment.empty() && !HasAnchor(split.fragment)) {
+    } else if (!split.fragment.empty() && !FindsAnchor(*this, split.fragment, CharCode())) {
       broken = Report(errors, LinkMsg::AnchorNotInPage, {split.fragment}, position, length);
     }
     if (broken) result = false;
@@ -262,6 +350,7 @@ void THTMLFile::RestoreResults(std::string title, const std::vector<std::string>
 
 void THTMLFile::ForgetResults() {
   Page.Results.Anchors.clear();
+  Base.clear();
   IndexAnchors();
   LocalLinks.clear();
   ResetLevel();

@@ -206,11 +206,17 @@ class THTMLFile : public THTextFile {
   int32_t SuppressedSyntax = 0;
   int32_t SuppressedLinks = 0;
   TFileStamp CheckedAge;    // LoadedAge of the text analysed
+  // The href of the page's first base element with one, as written; empty
+  // without. Relative links resolve in its folder; under another scheme than
+  // file: they are not local. Its own href names a place, no link to check.
+  std::string Base;
 
  private:
   // Drops what Suppression leaves unreported from the messages; returns how
   // many it dropped.
   int32_t Suppress();
+  // The href of the tree's first base element with one; empty without.
+  std::string BaseHref() const;
   bool ReportLinks(const TFileList& list, bool withPositions, TFolderMemo* folders);
   // The anchors' indexes in the order of their values, rebuilt whenever the
   // anchors change: a few bytes an anchor, where a hash set costs a node

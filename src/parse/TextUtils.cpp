@@ -357,6 +357,12 @@ std::string URLUnescape(std::string_view text) { return PercentDecode(text, true
 
 std::string URLPathUnescape(std::string_view text) { return PercentDecode(text, false); }
 
+std::string LowerAsciiText(std::string_view text) {
+  std::string lower(text);
+  std::ranges::transform(lower, lower.begin(), LowerAscii);
+  return lower;
+}
+
 std::string NotRegularFileReason(mode_t mode) {
   const std::string_view kind = S_ISDIR(mode)    ? ParseText::KindFolder
                                 : S_ISFIFO(mode) ? ParseText::KindFifo

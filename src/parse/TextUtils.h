@@ -49,6 +49,9 @@ constexpr char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
 }
 
+// `text` with LowerAscii applied to every byte.
+std::string LowerAsciiText(std::string_view text);
+
 class EURLUnescapeError : public std::runtime_error {
  public:
   EURLUnescapeError() : std::runtime_error("URL unescape error") {}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -98,12 +99,19 @@ TEST_F(LinkCheckTest, ResolvesEachLinkAgainstTheListAndTheAnchors) {
     return Message{
         2716, "HTMLでないファイルに対してアンカーが指定されています - \"" + fragment + "\"", 0, 0};
   };
+  const auto caseDiffers = [this](const std::string& name) {
+    return Message{3702,
+                   "大文字と小文字の違いだけのファイルがリストにあります - \"" + PathOf(name) + "\"",
+                   0, 0};
+  };
   const Message notAnalysed{3792, "参照先ページが未解析のためアンカーチェックはスキップされました",
                             0, 0};
 
   const std::vector<LinkCase> cases = {
       {"sub/page.html", {}},
-      {"sub/Page.html", {notListed("sub/Page.html")}},
+      {"sub/Page.html", {notListed("sub/Page.html"), caseDiffers("sub/page.html")}},
+      {"SUB/PAGE.HTML", {notListed("SUB/PAGE.HTML"), caseDiffers("sub/page.html")}},
+      {"sub/Page.htm", {notListed("sub/Page.htm")}},
       {"sub/", {notListed("sub/")}},
       {"sub", {notListed("sub")}},
       {"sub\\page.html", {}},
@@ -128,7 +136,7 @@ TEST_F(LinkCheckTest, ResolvesEachLinkAgainstTheListAndTheAnchors) {
       {"sub/page.html#", {}},
       {"sub/page.html#Sec", {notInTarget("Sec")}},
       {"sub/page.html?q#no#pe", {notInTarget("no#pe")}},
-      {"sub/PAGE.html?q#sec", {notListed("sub/PAGE.html")}},
+      {"sub/PAGE.html?q#sec", {notListed("sub/PAGE.html"), caseDiffers("sub/page.html")}},
       {"missing.html#sec", {notListed("missing.html")}},
       {"other.html", {}},
       {"other.html#sec", {notAnalysed}},
@@ -150,11 +158,103 @@ TEST_F(LinkCheckTest, ResolvesEachLinkAgainstTheListAndTheAnchors) {
     index.LocalLinks.Add({c.link});
     index.NewErrors();
     index.Level = 0;  // the link check starts again from the syntax level
-    const bool broken =
-        !c.expected.empty() && (c.expected[0].code == 2701 || c.expected[0].code == 2711);
+    const bool broken = std::ranges::any_of(
+        c.expected, [](const Message& m) { return m.code == 2701 || m.code == 2711; });
     EXPECT_EQ(index.CheckLinks(list_, true), !broken);
     EXPECT_EQ(Messages(index), c.expected);
     EXPECT_EQ(index.Level, index.SyntaxLevel);
+  }
+}
+
+// Browsers percent-decode a fragment before they look for it, as UTF-8 and
+// (older ones) in the page's code; an image map is found by its name.
+TEST_F(LinkCheckTest, FragmentsAreFoundAsWrittenAndPercentDecoded) {
+  AddPage("utf8.html", "<p><a name=\"大物\">x</a> <a name=\"%41\">y</a></p>\n");
+  const std::string sjisBody = "<p><a name=\"\x91\xe5\x95\xa8\">x</a></p>\n"
+                               "<p><img src=\"m.gif\" alt=\"m\" usemap=\"#m1\"></p>\n"
+                               "<map name=\"m1\"><area href=\"#\" alt=\"a\"></map>\n";
+  const std::string sjisPath = PathOf("sjis.html");
+  WriteFileBytes(sjisPath, kStrictDocTypeLine +
+                               "<meta http-equiv=\"Content-Type\" "
+                               "content=\"text/html; charset=Shift_JIS\">\n<title>t</title>\n" +
+                               sjisBody);
+  THTMLFile& sjis =
+      *list_.Rows(list_.AddRow(std::make_unique<THTMLFile>(sjisPath, CheckerDataTree()))).Html();
+  sjis.Check();
+  ASSERT_EQ(sjis.CharCode(), ccSJIS);
+  const std::vector<int32_t> missing{2711};
+  const std::vector<std::pair<std::string, std::vector<int32_t>>> cases = {
+      {"utf8.html#大物", {}},
+      {"utf8.html#%E5%A4%A7%E7%89%A9", {}},
+      {"utf8.html#%e5%a4%a7%e7%89%a9", {}},
+      {"utf8.html#%E5%A4%A7", missing},
+      {"utf8.html#%41", {}},  // as written
+      {"utf8.html#A", missing},
+      {"utf8.html#%zz", missing},
+      {"#%91%E5%95%A8", {}},  // in the Shift_JIS page's own code
+      {"#%E5%A4%A7%E7%89%A9", {}},
+      {"#m1", {}},
+      {"#M1", missing},
+  };
+  for (const auto& [link, codes] : cases) {
+    SCOPED_TRACE("link \"" + link + "\"");
+    sjis.LocalLinks.clear();
+    sjis.LocalLinks.Add({link});
+    sjis.NewErrors();
+    EXPECT_EQ(sjis.CheckLinks(list_, false), codes.empty());
+    std::vector<int32_t> found;
+    for (const Message& m : Messages(sjis)) found.push_back(m.code);
+    EXPECT_EQ(found, codes);
+  }
+  // A page of unknown code, as a restored record leaves it, tries the
+  // Japanese codes.
+  THTMLFile& restored = AddPage("restored.html", "<p>x</p>\n", /*check=*/false);
+  restored.RestoreResults("t", {}, {"sjis.html#%91%E5%95%A8"}, 9, {});
+  restored.NewErrors();
+  EXPECT_TRUE(restored.CheckLinks(list_, false));
+}
+
+// Relative links under a relative or file: base resolve in the base's
+// folder; under a base of another scheme they are not local. The base's own
+// href is no link, and a bare fragment stays in the page.
+TEST_F(LinkCheckTest, RelativeLinksResolveUnderTheBase) {
+  AddPage("sub/a.html", "<p><a name=\"s\">x</a></p>\n");
+  AddPage("a.html", "<p>x</p>\n");
+  const std::string root = temp_.Path();
+  struct BaseCase {
+    std::string base;
+    std::string link;
+    std::vector<int32_t> codes;
+  };
+  const std::vector<BaseCase> cases = {
+      {"", "sub/a.html", {}},
+      {"sub/", "a.html#s", {}},
+      {"sub/", "../a.html", {}},
+      {"sub/index.html?q", "a.html", {}},
+      {"sub", "sub/a.html", {}},  // "sub" is a file name: the folder stays
+      {"sub/", "sub/a.html", {2701}},
+      {"file://" + root + "/sub/", "a.html", {}},
+      {"file://localhost" + root + "/sub/x.html", "a.html", {}},
+      {"FILE:" + root + "/", "sub/a.html", {}},
+      {"file://" + root + "/s%75b/", "a.html", {}},
+      {"http://example.com/", "missing.html", {}},
+      {"http://example.com/", "#gone", {2711}},
+      {"sub/", "#gone", {2711}},
+  };
+  for (const BaseCase& c : cases) {
+    SCOPED_TRACE("base \"" + c.base + "\", link \"" + c.link + "\"");
+    const std::string baseElement = c.base.empty() ? "" : "<base href=\"" + c.base + "\">\n";
+    const std::string path = PathOf("page.html");
+    WriteFileBytes(path, kStrictDocTypeLine + "<title>t</title>\n" + baseElement +
+                             "<p><a href=\"" + c.link + "\">x</a></p>\n");
+    THTMLFile page(path, CheckerDataTree());
+    page.Check();
+    EXPECT_EQ(page.Base, c.base);
+    page.NewErrors();
+    EXPECT_EQ(page.CheckLinks(list_, false), c.codes.empty());
+    std::vector<int32_t> found;
+    for (const Message& m : Messages(page)) found.push_back(m.code);
+    EXPECT_EQ(found, c.codes);
   }
 }
 
