@@ -515,8 +515,15 @@ TEST_F(CheckRecordsTest, RoundTripThroughTheRecordFile) {
   const std::string subBytes = kStrictDocTypeLine +
                                "<title>Sub</title>\n<p><a name=\"sec\" href=\"../index.html\">"
                                "back</a><font>old</font></p>\n";
+  // Its links resolve under its base, restored or checked.
+  const std::string basedBytes = kStrictDocTypeLine +
+                                 "<title>Based</title>\n<base href=\"../sub/\">\n"
+                                 "<p><a href=\"page.html#sec\">1</a> <a href=\"gone.html\">2</a>"
+                                 "</p>\n";
   const std::vector<std::pair<std::string, std::string>> site = {
-      {PathOf("index.html"), indexBytes}, {PathOf("sub/page.html"), subBytes}};
+      {PathOf("index.html"), indexBytes},
+      {PathOf("sub/page.html"), subBytes},
+      {PathOf("based/page.html"), basedBytes}};
   for (const auto& [path, bytes] : site) AddPage(list_, path, bytes);
   for (int32_t i = 0; i < list_.Count(); ++i) list_.Rows(i).Html()->Check();
   records_.Load();
@@ -538,6 +545,7 @@ TEST_F(CheckRecordsTest, RoundTripThroughTheRecordFile) {
     EXPECT_EQ(Values(restored.Anchors()), Values(checked.Anchors()));
     EXPECT_EQ(Values(restored.LocalLinks), Values(checked.LocalLinks));
     EXPECT_EQ(restored.Title(), checked.Title());
+    EXPECT_EQ(restored.Base, checked.Base);
     EXPECT_EQ(restored.SyntaxLevel, checked.SyntaxLevel);
     EXPECT_EQ(restored.CheckedAge, checked.CheckedAge);
 
@@ -557,6 +565,7 @@ TEST_F(CheckRecordsTest, RoundTripThroughTheRecordFile) {
   }
   EXPECT_EQ(list_.Rows(0).Html()->Errors()->Count(), 2);  // #gone and missing.html
   EXPECT_EQ(list_.Rows(1).Html()->SyntaxLevel, 2);
+  EXPECT_EQ(list_.Rows(2).Html()->Errors()->Count(), 1);  // gone.html
 }
 
 }  // namespace
