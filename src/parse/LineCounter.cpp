@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace tarvel {
 
@@ -54,6 +56,57 @@ TTextPlace TLineCounter::At(int32_t offset) {
 std::string_view TLineCounter::Line() {
   if (lineEnd_ == std::string_view::npos) lineEnd_ = FindBreak(at_, text_.size());
   return text_.substr(lineStart_, lineEnd_ - lineStart_);
+}
+
+}  // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+// The value of the digit at `at` (ASCII or full-width "０" to "９", whose
+// UTF-8 form is EF BC 90 to EF BC 99) and its length in bytes; 0 bytes when
+// no digit stands there.
+std::pair<int, size_t> DigitAt(std::string_view text, size_t at) {
+  if (text[at] >= '0' && text[at] <= '9') return {text[at] - '0', 1};
+  if (text.substr(at, 2) == "\xEF\xBC" && at + 2 < text.size()) {
+    const auto last = static_cast<unsigned char>(text[at + 2]);
+    if (last >= 0x90 && last <= 0x99) return {last - 0x90, 3};
+  }
+  return {0, 0};
+}
+
+// The numbers of `typed`, at most `most` of them; a number too large for a
+// line stays at the largest one.
+std::vector<int32_t> NumbersOf(std::string_view typed, size_t most) {
+  constexpr int32_t kLargest = 1'000'000'000;
+  std::vector<int32_t> numbers;
+  bool inNumber = false;
+  for (size_t at = 0; at < typed.size() && numbers.size() <= most;) {
+    const auto [digit, length] = DigitAt(typed, at);
+    if (length == 0) {
+      inNumber = false;
+      ++at;
+      continue;
+    }
+    if (!inNumber) numbers.push_back(0);
+    inNumber = true;
+    numbers.back() = std::min(kLargest, numbers.back() * 10 + digit);
+    at += length;
+  }
+  if (numbers.size() > most) numbers.resize(most);
+  return numbers;
+}
+
+}  // namespace
+
+std::optional<TTextPlace> ParseTextPlace(std::string_view typed) {
+  const std::vector<int32_t> numbers = NumbersOf(typed, 2);
+  if (numbers.empty() || numbers[0] < 1) return std::nullopt;
+  return TTextPlace{numbers[0], numbers.size() > 1 ? std::max(1, numbers[1]) : 1};
+}
+
+std::string FormatTextPlace(TTextPlace place) {
+  return std::to_string(place.Line) + " 行 " + std::to_string(place.Column) + " 桁";
 }
 
 }  // namespace tarvel

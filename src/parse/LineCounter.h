@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tarvel {
@@ -44,5 +46,16 @@ class TLineCounter {
   size_t lineEnd_ = std::string_view::npos;  // found by Line; npos until then
   TTextPlace place_;
 };
+
+}  // namespace tarvel
+
+namespace tarvel {
+
+// A place as the user types it to go there: a line number, optionally
+// followed by a column, in any separation ("12", "12:5", "12 行 5 桁");
+// digits may be full-width. Nothing when no line number above 0 is given.
+std::optional<TTextPlace> ParseTextPlace(std::string_view typed);
+// "12 行 5 桁", as the status bar shows a place.
+std::string FormatTextPlace(TTextPlace place);
 
 }  // namespace tarvel

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace tarvel {
 namespace {
@@ -73,6 +75,28 @@ TEST(LineCounterSequenceTest, OneCounterAnswersOffsetsInAnyOrder) {
     EXPECT_EQ(lines.At(a.offset), a.place) << a.offset;
     EXPECT_EQ(lines.Line(), a.line) << a.offset;
   }
+}
+
+}  // namespace
+}  // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+TEST(TextPlaceTest, TypedPlaces) {
+  const std::pair<const char*, std::optional<TTextPlace>> cases[] = {
+      {"12", TTextPlace{12, 1}},
+      {" 12 行 5 桁", TTextPlace{12, 5}},
+      {"12:5", TTextPlace{12, 5}},
+      {"１２，３", TTextPlace{12, 3}},  // full-width digits, as an input method types them
+      {"3 0", TTextPlace{3, 1}},        // column 0 stands at the line's start
+      {"99999999999999", TTextPlace{1'000'000'000, 1}},
+      {"0", std::nullopt},
+      {"", std::nullopt},
+      {"行", std::nullopt},
+  };
+  for (const auto& [typed, place] : cases) EXPECT_EQ(ParseTextPlace(typed), place) << typed;
+  EXPECT_EQ(FormatTextPlace({13, 2}), "13 行 2 桁");
 }
 
 }  // namespace
