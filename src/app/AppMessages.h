@@ -47,7 +47,17 @@ inline constexpr std::string_view ReloadFailed = "ファイルを読み込み直
 inline constexpr std::string_view RestoreQuestion =
     "前回、保存されずに終了したファイルの内容が残っています。%s\r\n\r\n復元しますか？"
     "（いいえ: 残っている内容を破棄します）";
-// Where a message stands: line, then column.
+// The find bar and going to a line; "%s" is a number.
+inline constexpr std::string_view NotFound = "見つかりません";
+inline constexpr std::string_view WrappedToStart = "先頭から検索しました";
+inline constexpr std::string_view WrappedToEnd = "末尾から検索しました";
+inline constexpr std::string_view Replaced = "%s 箇所を置換しました";
+inline constexpr std::string_view GoToLineCaption = "指定行へ移動";
+inline constexpr std::string_view GoToLineLabel = "行と桁 (例: 12 行 5 桁):";
+inline constexpr std::string_view GoToLineButton = "%s 行目へ移動(&G)";
+inline constexpr std::string_view NoMoreMessages = "これ以上メッセージはありません";
+// Where a message stands: line, then column. The status bar shows the
+// caret's place so too.
 inline constexpr std::string_view MessagePlace = "%s 行 %s 桁";
 // A message in the list under the editor: its text, then its key.
 inline constexpr std::string_view MessageWithKey = "%s [%s]";

@@ -67,6 +67,18 @@ constexpr TActionEntry kEntries[] = {
      ""},
     {Prop, "ActionProp", "チェック", "ページの詳細情報を表示(&P)", "ページの詳細情報を表示",
      "Ctrl+P", false, R::SourceEditorHtml, ":/icons/properties.svg"},
+    {Find, "ActionFind", "検索", "検索(&F)", "検索", "Ctrl+F", false, R::SourceEditor, ""},
+    {FindNext, "ActionFindNext", "検索", "次を検索(&N)", "次を検索", "F3", false, R::SourceEditor,
+     ""},
+    {FindPrevious, "ActionFindPrevious", "検索", "前を検索(&P)", "前を検索", "Shift+F3", false,
+     R::SourceEditor, ""},
+    {Replace, "ActionReplace", "検索", "置換(&R)", "置換", "Ctrl+H", false, R::SourceEditor, ""},
+    {GoToLine, "ActionGoToLine", "検索", "指定行へ移動(&G)", "指定行へ移動", "Ctrl+G", false,
+     R::SourceEditor, ""},
+    {NextMessage, "ActionNextMessage", "検索", "次のメッセージ(&M)", "次のメッセージ", "F8", false,
+     R::SourceEditorHtml, ""},
+    {PreviousMessage, "ActionPreviousMessage", "検索", "前のメッセージ(&B)", "前のメッセージ",
+     "Shift+F8", false, R::SourceEditorHtml, ""},
 };
 static_assert(std::size(kEntries) == kActionCount);
 
@@ -149,6 +161,9 @@ void TMainActions::FillMainMenu(QWidget* window) const {
               kSeparator, Save, SaveAll, NotSave, kSeparator, Exit});
   AddEntries(bar->addMenu(QStringLiteral("編集(&E)")), *this,
              {EditUndo, EditRedo, kSeparator, EditCut, EditCopy, EditPaste, EditSelectAll});
+  AddEntries(bar->addMenu(QStringLiteral("検索(&S)")), *this,
+             {Find, FindNext, FindPrevious, Replace, kSeparator, GoToLine, kSeparator, NextMessage,
+              PreviousMessage});
   AddEntries(bar->addMenu(QStringLiteral("ツール(&T)")), *this,
              {CheckExecute, kSeparator, ChkLinks, ChkSkip, RecordChk, ClearRecData, kSeparator,
               ClearChk, kSeparator, Prop});

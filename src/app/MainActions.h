@@ -43,8 +43,15 @@ enum class TActionId : uint8_t {
   Exit,
   Version,
   Prop,
+  Find,
+  FindNext,
+  FindPrevious,
+  Replace,
+  GoToLine,
+  NextMessage,
+  PreviousMessage,
 };
-inline constexpr size_t kActionCount = static_cast<size_t>(TActionId::Prop) + 1;
+inline constexpr size_t kActionCount = static_cast<size_t>(TActionId::PreviousMessage) + 1;
 
 // What the enabled rules look at.
 struct TActionState {

@@ -42,6 +42,48 @@ void TSourceEditor::ClearChanges() {
   setModified(false);
 }
 
+std::string_view TSourceEditor::View() const {
+  const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+  return {text, static_cast<size_t>(SendScintilla(SCI_GETLENGTH))};
+}
+
+TTextRange TSourceEditor::Selection() const {
+  const auto start = static_cast<size_t>(SendScintilla(SCI_GETSELECTIONSTART));
+  return {start, static_cast<size_t>(SendScintilla(SCI_GETSELECTIONEND)) - start};
+}
+
+void TSourceEditor::SelectRange(TTextRange range) {
+  SendScintilla(SCI_SETSEL, static_cast<unsigned long>(range.Position),
+                static_cast<long>(range.End()));
+}
+
+void TSourceEditor::ReplaceRange(TTextRange range, std::string_view text) {
+  SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(range.Position),
+                static_cast<long>(range.End()));
+  SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.data());
+}
+
+TTextPlace TSourceEditor::CaretPlace() const {
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+  const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+  const long column =
+      SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(lineStart), caret);
+  return {static_cast<int32_t>(line + 1), static_cast<int32_t>(column + 1)};
+}
+
+void TSourceEditor::GoToPlace(TTextPlace place) {
+  const long lines = SendScintilla(SCI_GETLINECOUNT);
+  const auto line = static_cast<unsigned long>(std::min<long>(place.Line, lines) - 1);
+  const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+  const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
+  // Past the text's end the editor answers 0; past the line's end the
+  // caret stands there.
+  const long at = SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(start),
+                                static_cast<long>(place.Column - 1));
+  SelectSpan(static_cast<int>(place.Column > 1 && (at <= start || at > end) ? end : at), 0);
+}
+
 void TSourceEditor::SelectSpan(int position, int length) {
   SendScintilla(SCI_SETSEL, static_cast<unsigned long>(position + length), position);
   ScrollCaretRowTo(RowsShown() / 2);

@@ -13,6 +13,8 @@
 
 #include "defs/EditorProp.h"
 #include "files/TextEditor.h"
+#include "parse/LineCounter.h"
+#include "parse/TextSearch.h"
 
 class QMenu;
 
@@ -38,6 +40,19 @@ class TSourceEditor : public QsciScintilla {
   // The text as bytes, and replaced without an undo step.
   std::string Bytes() const;
   void SetBytes(std::string_view text);
+
+  // The text without a copy; valid until the next change.
+  std::string_view View() const;
+  // The selection, and selecting a range with the caret at its end,
+  // scrolled into view.
+  TTextRange Selection() const;
+  void SelectRange(TTextRange range);
+  // Replaces `range` by `text` as one undo step.
+  void ReplaceRange(TTextRange range, std::string_view text);
+  // Where the caret stands, and putting it at a place (a line or column
+  // beyond the text's stands at its end) with its row in the middle.
+  TTextPlace CaretPlace() const;
+  void GoToPlace(TTextPlace place);
 
   // Selects `length` bytes from `position` with the caret at the start, and
   // scrolls the caret row to the middle of the rows shown.

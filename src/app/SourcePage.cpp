@@ -91,6 +91,24 @@ void TSourcePage::EditorChange() {
   emit TextEdited();
 }
 
+bool TSourcePage::ChooseMessage(bool forward) {
+  if (errorView_ == nullptr || !errorView_->isEnabled()) return false;
+  QTreeWidgetItem* next = nullptr;
+  if (QTreeWidgetItem* current = errorView_->currentItem()) {
+    next = forward ? errorView_->itemBelow(current) : errorView_->itemAbove(current);
+  } else {
+    const int count = errorView_->topLevelItemCount();
+    for (int i = 0; i < count && next == nullptr; ++i) {
+      QTreeWidgetItem* item = errorView_->topLevelItem(forward ? i : count - 1 - i);
+      if (!item->isHidden()) next = item;
+    }
+  }
+  if (next == nullptr) return false;
+  errorView_->setCurrentItem(next);
+  errorView_->scrollToItem(next);
+  return true;
+}
+
 void TSourcePage::ErrorViewSelect() {
   const int chosen = errorView_->ChosenMessage();
   const THErrors* errors = Html()->Errors();

@@ -35,6 +35,11 @@ class TSourcePage : public QWidget {
   // in colour again.
   void ShowMessages();
 
+  // Chooses the next (or previous) message shown in the list after the one
+  // chosen, the first (or last) when none is; its text is selected. False
+  // when there is none, or the list waits for the next check.
+  bool ChooseMessage(bool forward);
+
   THTextFile& Record() const { return record_; }
   THTMLFile* Html() const;
   TSourceEditor* Editor() const { return editor_; }

@@ -31,6 +31,7 @@
 #include "app/Questions.h"
 #include "app/QtText.h"
 #include "app/RecoveryKeeper.h"
+#include "app/SearchCommands.h"
 #include "app/SourceEditor.h"
 #include "defs/ProgramSettings.h"
 #include "defs/TextResources.h"
@@ -58,6 +59,8 @@ TFormTarvMain::TFormTarvMain(QWidget* parent)
   config_ = std::make_unique<TConfigCommands>(*this);
   pageDetails_ = std::make_unique<TPageDetails>(*this);
   diskChanges_ = std::make_unique<TDiskChanges>(*editors_, *this);
+  search_ = new TSearchCommands(*actions_, *editors_, TabSheetMainEdit);
+  search_->ShowStatus = [this](const std::string& text) { ShowStatus(QtText(text)); };
   recovery_ = std::make_unique<TRecoveryKeeper>(fileList_, SettingsFolder());
   ConnectFrameActions();
   fileList_.OnStatus = [this](const std::string& text) {

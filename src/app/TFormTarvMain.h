@@ -32,6 +32,7 @@ class TFileListModel;
 class TListCommands;
 class TMainSettings;
 class TPageDetails;
+class TSearchCommands;
 
 class TFormTarvMain : public QMainWindow {
   Q_OBJECT
@@ -69,6 +70,7 @@ class TFormTarvMain : public QMainWindow {
   TPageDetails& PageDetails() { return *pageDetails_; }
   TDiskChanges& DiskChanges() { return *diskChanges_; }
   TRecoveryKeeper& Recovery() { return *recovery_; }
+  TSearchCommands& Search() { return *search_; }
 
   // After start: offers the texts an earlier run kept for recovery.
   void OfferRecovery();
@@ -123,6 +125,7 @@ class TFormTarvMain : public QMainWindow {
   std::unique_ptr<TPageDetails> pageDetails_;
   std::unique_ptr<TDiskChanges> diskChanges_;
   std::unique_ptr<TRecoveryKeeper> recovery_;
+  TSearchCommands* search_ = nullptr;  // owned by the source tab
   // Closing for a signal or the session's end with nobody to answer.
   bool endingUnattended_ = false;
   bool ending_ = false;

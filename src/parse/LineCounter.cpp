@@ -105,8 +105,4 @@ std::optional<TTextPlace> ParseTextPlace(std::string_view typed) {
   return TTextPlace{numbers[0], numbers.size() > 1 ? std::max(1, numbers[1]) : 1};
 }
 
-std::string FormatTextPlace(TTextPlace place) {
-  return std::to_string(place.Line) + " 行 " + std::to_string(place.Column) + " 桁";
-}
-
 }  // namespace tarvel

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace tarvel {
@@ -55,7 +54,5 @@ namespace tarvel {
 // followed by a column, in any separation ("12", "12:5", "12 行 5 桁");
 // digits may be full-width. Nothing when no line number above 0 is given.
 std::optional<TTextPlace> ParseTextPlace(std::string_view typed);
-// "12 行 5 桁", as the status bar shows a place.
-std::string FormatTextPlace(TTextPlace place);
 
 }  // namespace tarvel

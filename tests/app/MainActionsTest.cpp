@@ -49,6 +49,9 @@ TEST(MainActionsTable, EnabledRulesFollowTheWindowsState) {
       {TActionId::EditSelectAll, false, false, false, true, true},
       {TActionId::Prop, false, false, false, false, true},
       {TActionId::EditPaste, false, false, false, false, false},
+      {TActionId::Find, false, false, false, true, true},
+      {TActionId::GoToLine, false, false, false, true, true},
+      {TActionId::NextMessage, false, false, false, false, true},
   };
   for (const auto& c : cases) {
     const TEnableRule rule = EntryOf(c.id).rule;
@@ -95,6 +98,8 @@ TEST_F(MainWindowActionsTest, MenusHoldTheirActionsInOrder) {
                        "ActionNotSave - ActionExit",
                        "編集(&E): ActionEditUndo ActionEditRedo - ActionEditCut ActionEditCopy "
                        "ActionEditPaste ActionEditSelectAll",
+                       "検索(&S): ActionFind ActionFindNext ActionFindPrevious ActionReplace - "
+                       "ActionGoToLine - ActionNextMessage ActionPreviousMessage",
                        "ツール(&T): ActionCheckExecute - ActionChkLinks ActionChkSkip "
                        "ActionRecordChk ActionClearRecData - ActionClearChk - ActionProp",
                        "設定(&O): ActionConfig",

@@ -96,7 +96,6 @@ TEST(TextPlaceTest, TypedPlaces) {
       {"行", std::nullopt},
   };
   for (const auto& [typed, place] : cases) EXPECT_EQ(ParseTextPlace(typed), place) << typed;
-  EXPECT_EQ(FormatTextPlace({13, 2}), "13 行 2 桁");
 }
 
 }  // namespace

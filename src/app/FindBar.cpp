@@ -1,0 +1,218 @@
+#include "app/FindBar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <string>
+
+#include "app/AppMessages.h"
+#include "app/QtText.h"
+#include "app/SourceEditor.h"
+#include "parse/HErrors.h"
+
+namespace tarvel {
+namespace {
+
+QComboBox* NewHistoryBox(const QString& name, QWidget* parent) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(name);
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);  // the bar keeps its own order
+  box->setMaxCount(TFindBar::kHistoryLength);
+  box->setMinimumContentsLength(24);
+  box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  return box;
+}
+
+QHBoxLayout* NewRowLayout(QWidget* row) {
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(4, 2, 4, 2);
+  return layout;
+}
+
+}  // namespace
+
+TFindBar::TFindBar(std::function<TSourceEditor*()> shownEditor, QWidget* parent)
+    : QWidget(parent), shownEditor_(std::move(shownEditor)) {
+  setObjectName(QStringLiteral("FindBar"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(BuildFindRow());
+  layout->addWidget(replaceRow_ = BuildReplaceRow());
+  hide();
+}
+
+QWidget* TFindBar::BuildFindRow() {
+  auto* row = new QWidget(this);
+  QHBoxLayout* layout = NewRowLayout(row);
+  findBox_ = NewHistoryBox(QStringLiteral("FindText"), row);
+  auto* next = new QPushButton(QStringLiteral("次を検索"), row);
+  auto* previous = new QPushButton(QStringLiteral("前を検索"), row);
+  matchCase_ = new QCheckBox(QStringLiteral("大文字と小文字を区別(&C)"), row);
+  wholeWord_ = new QCheckBox(QStringLiteral("単語単位(&O)"), row);
+  result_ = new QLabel(row);
+  result_->setObjectName(QStringLiteral("FindResult"));
+  auto* close = new QToolButton(row);
+  close->setObjectName(QStringLiteral("FindClose"));
+  close->setText(QStringLiteral("×"));
+  close->setToolTip(QStringLiteral("閉じる (Esc)"));
+  close->setAutoRaise(true);
+  layout->addWidget(new QLabel(QStringLiteral("検索:"), row));
+  layout->addWidget(findBox_, 1);
+  for (QWidget* widget : std::initializer_list<QWidget*>{next, previous, matchCase_, wholeWord_})
+    layout->addWidget(widget);
+  layout->addWidget(result_, 1);
+  layout->addWidget(close);
+  connect(findBox_->lineEdit(), &QLineEdit::returnPressed, this, &TFindBar::FindNext);
+  connect(next, &QPushButton::clicked, this, &TFindBar::FindNext);
+  connect(previous, &QPushButton::clicked, this, &TFindBar::FindPrevious);
+  connect(close, &QToolButton::clicked, this, &TFindBar::Close);
+  return row;
+}
+
+QWidget* TFindBar::BuildReplaceRow() {
+  auto* row = new QWidget(this);
+  QHBoxLayout* layout = NewRowLayout(row);
+  replaceBox_ = NewHistoryBox(QStringLiteral("ReplaceText"), row);
+  auto* one = new QPushButton(QStringLiteral("置換"), row);
+  auto* all = new QPushButton(QStringLiteral("すべて置換"), row);
+  inSelection_ = new QCheckBox(QStringLiteral("選択範囲内(&I)"), row);
+  layout->addWidget(new QLabel(QStringLiteral("置換:"), row));
+  layout->addWidget(replaceBox_, 1);
+  layout->addWidget(one);
+  layout->addWidget(all);
+  layout->addWidget(inSelection_);
+  layout->addStretch(1);
+  connect(replaceBox_->lineEdit(), &QLineEdit::returnPressed, this, &TFindBar::ReplaceOne);
+  connect(one, &QPushButton::clicked, this, &TFindBar::ReplaceOne);
+  connect(all, &QPushButton::clicked, this, &TFindBar::ReplaceAll);
+  return row;
+}
+
+void TFindBar::ShowFind() { Open(false); }
+
+void TFindBar::ShowReplace() { Open(true); }
+
+void TFindBar::Open(bool withReplace) {
+  TSourceEditor* editor = shownEditor_();
+  if (editor == nullptr) return;
+  const TTextRange selection = editor->Selection();
+  const std::string_view selected = editor->View().substr(selection.Position, selection.Length);
+  // A selection of several lines is rather the range to replace in.
+  const bool oneLine = selected.find_first_of("\r\n") == std::string_view::npos;
+  if (!selected.empty() && oneLine)
+    findBox_->setEditText(QString::fromUtf8(selected.data(), static_cast<qsizetype>(selected.size())));
+  inSelection_->setChecked(withReplace && !selected.empty() && !oneLine);
+  replaceRow_->setVisible(withReplace);
+  Tell({});
+  show();
+  findBox_->setFocus(Qt::ShortcutFocusReason);
+  findBox_->lineEdit()->selectAll();
+}
+
+void TFindBar::Close() {
+  hide();
+  if (TSourceEditor* editor = shownEditor_()) editor->setFocus(Qt::OtherFocusReason);
+}
+
+void TFindBar::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    Close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+TTextSearch TFindBar::Search() const {
+  return TTextSearch(findBox_->currentText().toStdString(),
+                     {matchCase_->isChecked(), wholeWord_->isChecked()});
+}
+
+TSourceEditor* TFindBar::Target() {
+  TSourceEditor* editor = shownEditor_();
+  if (editor == nullptr) return nullptr;
+  if (findBox_->currentText().isEmpty()) {
+    ShowFind();  // F3 before anything was looked for asks what to look for
+    return nullptr;
+  }
+  Remember(findBox_);
+  return editor;
+}
+
+bool TFindBar::FindNext() { return Find(true); }
+
+bool TFindBar::FindPrevious() { return Find(false); }
+
+bool TFindBar::Find(bool forward) {
+  TSourceEditor* editor = Target();
+  if (editor == nullptr) return false;
+  const TTextSearch search = Search();
+  const std::string_view text = editor->View();
+  const TTextRange selection = editor->Selection();
+  auto found = forward ? search.Next(text, selection.End()) : search.Previous(text, selection.Position);
+  Tell({});
+  if (!found) {
+    found = forward ? search.Next(text, 0) : search.Previous(text, text.size());
+    if (found) Tell(forward ? QtText(AppText::WrappedToStart) : QtText(AppText::WrappedToEnd));
+  }
+  if (!found) {
+    Tell(QtText(AppText::NotFound));
+    return false;
+  }
+  editor->SelectRange(*found);
+  return true;
+}
+
+bool TFindBar::ReplaceOne() {
+  TSourceEditor* editor = Target();
+  if (editor == nullptr) return false;
+  Remember(replaceBox_);
+  const TTextRange selection = editor->Selection();
+  if (Search().Matches(editor->View(), selection)) {
+    const std::string replacement = replaceBox_->currentText().toStdString();
+    editor->ReplaceRange(selection, replacement);
+    editor->SelectRange({selection.Position + replacement.size(), 0});
+  }
+  return FindNext();
+}
+
+size_t TFindBar::ReplaceAll() {
+  TSourceEditor* editor = Target();
+  if (editor == nullptr) return 0;
+  Remember(replaceBox_);
+  const std::string_view text = editor->View();
+  const TTextRange selection = editor->Selection();
+  const bool inSelection = inSelection_->isChecked() && selection.Length > 0;
+  const TTextRange within = inSelection ? selection : TTextRange{0, text.size()};
+  size_t count = 0;
+  const std::string replaced =
+      Search().ReplaceAll(text, within, replaceBox_->currentText().toStdString(), count);
+  if (count > 0) {
+    editor->ReplaceRange(within, replaced);
+    if (inSelection) editor->SelectRange({within.Position, replaced.size()});
+  }
+  Tell(count > 0 ? QtText(FormatMessage(AppText::Replaced, {std::to_string(count)})) : QtText(AppText::NotFound));
+  return count;
+}
+
+void TFindBar::Remember(QComboBox* box) {
+  const QString text = box->currentText();
+  if (text.isEmpty()) return;
+  if (const int old = box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive); old >= 0)
+    box->removeItem(old);
+  box->insertItem(0, text);
+  box->setCurrentIndex(0);
+}
+
+void TFindBar::Tell(const QString& text) { result_->setText(text); }
+
+QString TFindBar::Result() const { return result_->text(); }
+
+}  // namespace tarvel
