@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <exception>
 
@@ -23,6 +24,7 @@
 #include "files/FilesMessages.h"
 #include "files/HHtmlFile.h"
 #include "files/RecoveryStore.h"
+#include "parse/HErrors.h"
 
 namespace tarvel {
 namespace {
@@ -55,6 +57,15 @@ std::string OpenFailure(const THTextFile& record, const std::exception& failure)
 TEditorTabs::TEditorTabs(TFormTarvMain& window) : window_(window) {
   ShowError = [&window](const std::string& message) {
     QMessageBox::critical(&window, QtText(AppText::ErrorCaption), QtText(message));
+  };
+  OfferLine = [&window](const std::string& message, int32_t line) {
+    QMessageBox box(QMessageBox::Critical, QtText(AppText::ErrorCaption), QtText(message),
+                    QMessageBox::Ok, &window);
+    QPushButton* go = box.addButton(
+        QtText(FormatMessage(AppText::GoToLineButton, {std::to_string(line)})),
+        QMessageBox::AcceptRole);
+    box.exec();
+    return box.clickedButton() == go;
   };
   const TMainActions& actions = window.Actions();
   const auto bind = [this, &actions](TActionId id, void (TEditorTabs::*command)()) {
@@ -205,11 +216,25 @@ void TEditorTabs::SaveSourceFile(THTextFile* record) {
     record->Save();
   } catch (const std::exception& failure) {
     SetIcon(row, riLevel0);
-    ShowError(SaveFailure(failure));
+    TellSaveFailure(*record, failure);
     return;
   }
   window_.Recovery().Forget(*record);
   if (row >= 0 && Row(row).StateIcon == siUnsaved) SetStateIcon(row, siNone);
+}
+
+void TEditorTabs::TellSaveFailure(THTextFile& record, const std::exception& failure) {
+  const auto* refused = dynamic_cast<const E_THFile_SaveFailed*>(&failure);
+  TSourcePage* page = PageOf(record);
+  if (refused == nullptr || refused->Line < 1 || page == nullptr) {
+    ShowError(SaveFailure(failure));
+    return;
+  }
+  if (!OfferLine(SaveFailure(failure), refused->Line)) return;
+  window_.PageControlEditor->setCurrentWidget(page);
+  window_.PageControlMain->setCurrentWidget(window_.TabSheetMainEdit);
+  page->Editor()->GoToPlace({refused->Line, 1});
+  page->Editor()->setFocus(Qt::OtherFocusReason);
 }
 
 void TEditorTabs::NotSave() {

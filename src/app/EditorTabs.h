@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,6 +72,9 @@ class TEditorTabs : public QObject {
 
   // The standard error box; tests put their own in.
   std::function<void(const std::string& message)> ShowError;
+  // The error box of a message that names a line of the page, with a
+  // button to go there: true when it was pressed.
+  std::function<bool(const std::string& message, int32_t line)> OfferLine;
 
  private:
   void ConnectEditActions();
@@ -81,6 +85,8 @@ class TEditorTabs : public QObject {
   // kind, no title, no information.
   void ResetRow(const TSourcePage& page);
   void SaveSourceFile(THTextFile* record);
+  // A failed save: its message, and the line it names shown on request.
+  void TellSaveFailure(THTextFile& record, const std::exception& failure);
   bool AutoCheckOpen();
   // The row of `record`, which every open source has; -1 without one.
   int32_t RowOf(const THTextFile& record) const;

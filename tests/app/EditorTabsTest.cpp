@@ -276,14 +276,21 @@ TEST_F(EditorTabsTest, AFailedSaveKeepsTheTextAndIsTriedAgain) {
   ASSERT_TRUE(window_->RunAction(TActionId::SaveAll));
   EXPECT_EQ(ReadFileBytes(path), "\x93\xFA\x96\x7B\n\x92\xC7\x89\xC1");
 
-  // A character Shift_JIS cannot hold is named with its line; nothing is
-  // written.
+  // A character Shift_JIS cannot hold is named with its line, which the
+  // message offers to go to; nothing is written.
   Editor()->append(QStringLiteral("\r\n😀"));
   ASSERT_TRUE(window_->RunAction(TActionId::Save));
   ASSERT_EQ(errors_.size(), 2u);
   EXPECT_NE(errors_[1].find("3 行目"), std::string::npos) << errors_[1];
   EXPECT_NE(errors_[1].find("😀"), std::string::npos) << errors_[1];
   EXPECT_EQ(ReadFileBytes(path), "\x93\xFA\x96\x7B\n\x92\xC7\x89\xC1");
+  EXPECT_EQ(offeredLines_, std::vector<int32_t>{3});
+  EXPECT_EQ(Editor()->CaretPlace().Line, 1);  // declined: the caret stays
+  goToOfferedLine_ = true;
+  window_->PageControlMain->setCurrentWidget(window_->TabSheetMainList);
+  ASSERT_TRUE(window_->RunAction(TActionId::SaveAll));
+  EXPECT_TRUE(SourceTabActive());
+  EXPECT_EQ(Editor()->CaretPlace(), (TTextPlace{3, 1}));
 }
 
 TEST_F(EditorTabsTest, ClosingKeepsChangesUntilDiscardedAndTheClosingQuestionSeesThem) {

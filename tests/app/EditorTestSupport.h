@@ -38,6 +38,11 @@ class EditorTest : public AppTest {
     window_->Editors().ShowError = [this](const std::string& message) {
       errors_.push_back(message);
     };
+    window_->Editors().OfferLine = [this](const std::string& message, int32_t line) {
+      errors_.push_back(message);
+      offeredLines_.push_back(line);
+      return goToOfferedLine_;
+    };
   }
 
   // Writes and lists a file; the list keeps HTML first, then by name.
@@ -82,6 +87,9 @@ class EditorTest : public AppTest {
   TestFolder site_;
   std::unique_ptr<TFormTarvMain> window_;
   std::vector<std::string> errors_;
+  // The lines that messages offered to go to, and the answer to the offer.
+  std::vector<int32_t> offeredLines_;
+  bool goToOfferedLine_ = false;
 };
 
 }  // namespace tarvel
