@@ -19,6 +19,7 @@
 #include "app/RecoveryKeeper.h"
 #include "app/SourceEditor.h"
 #include "app/SourcePage.h"
+#include "app/TabCaptions.h"
 #include "app/TFormTarvMain.h"
 #include "defs/RegMng.h"
 #include "files/FilesMessages.h"
@@ -80,6 +81,8 @@ TEditorTabs::TEditorTabs(TFormTarvMain& window) : window_(window) {
   ConnectEditActions();
   connect(window.PageControlEditor, &QTabWidget::currentChanged, &window,
           &TFormTarvMain::UpdateActions);
+  window.PageControlEditor->setTabsClosable(true);
+  connect(window.PageControlEditor, &QTabWidget::tabCloseRequested, this, &TEditorTabs::CloseTab);
   connect(window.PageControlEditor, &QTabWidget::currentChanged, this,
           [this] { window_.DiskChanges().CheckSoon(); });
   focusOutsideMenus_ = QApplication::focusWidget();
@@ -158,6 +161,28 @@ void TEditorTabs::ConnectPage(TSourcePage* page) {
     window_.UpdateActions();
   });
   connect(editor, &QsciScintilla::selectionChanged, &window_, &TFormTarvMain::UpdateActions);
+  connect(editor, &QsciScintilla::modificationChanged, this, &TEditorTabs::RefreshCaptions);
+  RefreshCaptions();
+}
+
+void TEditorTabs::RefreshCaptions() {
+  const std::vector<TSourcePage*> pages = Pages();
+  std::vector<std::string> paths;
+  for (const TSourcePage* page : pages) paths.push_back(page->Record().FileName);
+  const std::vector<std::string> captions = TabCaptions(paths);
+  QTabWidget* tabs = window_.PageControlEditor;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const int index = tabs->indexOf(pages[i]);
+    const bool modified = pages[i]->Record().IsModified();
+    tabs->setTabText(index, QtText(captions[i] + (modified ? "*" : "")));
+    tabs->setTabToolTip(index, QtText(pages[i]->Record().Folder()));
+  }
+}
+
+void TEditorTabs::CloseTab(int index) {
+  window_.PageControlMain->setCurrentWidget(window_.TabSheetMainEdit);
+  window_.PageControlEditor->setCurrentIndex(index);
+  window_.RunAction(TActionId::EndEdit);
 }
 
 void TEditorTabs::ResetRow(const TSourcePage& page) {
@@ -181,6 +206,7 @@ void TEditorTabs::EndEdit() {
   // The next page has taken the focus; without one the keys go to the list.
   if (window_.PageControlEditor->count() == 0)
     window_.PageControlMain->setCurrentWidget(window_.TabSheetMainList);
+  RefreshCaptions();
   window_.UpdateActions();
 }
 
@@ -221,6 +247,7 @@ void TEditorTabs::SaveSourceFile(THTextFile* record) {
   }
   window_.Recovery().Forget(*record);
   if (row >= 0 && Row(row).StateIcon == siUnsaved) SetStateIcon(row, siNone);
+  RefreshCaptions();
 }
 
 void TEditorTabs::TellSaveFailure(THTextFile& record, const std::exception& failure) {
@@ -293,6 +320,7 @@ bool TEditorTabs::RestoreText(const TRecoveredText& text) {
   auto* record = dynamic_cast<THTextFile*>(window_.FileList().FindFile(fileName));
   if (record == nullptr || OpenSource(RowOf(*record)) == nullptr) return false;
   record->RestoreText(text.Text, text.Base);
+  RefreshCaptions();
   return true;
 }
 

@@ -81,6 +81,11 @@ class TEditorTabs : public QObject {
   // False after telling the user why the source could not be opened.
   bool OpenPage(int32_t row, THTextFile& record);
   void ConnectPage(TSourcePage* page);
+  // Every tab's caption (the name, the folder where names are shared, "*"
+  // while modified) and its tooltip (the folder).
+  void RefreshCaptions();
+  // A tab's close button: closes that page as ソースを閉じる does.
+  void CloseTab(int index);
   // What an edit of an HTML page does to its row: back to the icon of its
   // kind, no title, no information.
   void ResetRow(const TSourcePage& page);

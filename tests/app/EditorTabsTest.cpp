@@ -59,6 +59,36 @@ TEST_F(EditorTabsTest, OpensFromTheListAndChecksAnHtmlSource) {
   EXPECT_TRUE(errors_.empty());
 }
 
+TEST_F(EditorTabsTest, TabsNameTheirFolderMarkChangesAndCloseByTheirButton) {
+  SetAutoCheck(false);
+  const std::string top = Add("index.html", "<p>top</p>\n");
+  const std::string sub = Add("sub/index.html", "<p>sub</p>\n");
+  const std::string notes = Add("notes.txt", "x\n");
+  Open({top, notes});
+  QTabWidget* tabs = window_->PageControlEditor;
+  EXPECT_EQ(tabs->tabText(0), "index.html");
+  EXPECT_EQ(tabs->tabToolTip(0).toStdString(), site_.Path() + "/");
+  Open({sub});
+  const std::string folder = std::filesystem::path(site_.Path()).filename().string();
+  EXPECT_EQ(tabs->tabText(0).toStdString(), folder + "/index.html");
+  EXPECT_EQ(tabs->tabText(2), "sub/index.html");
+  EXPECT_EQ(tabs->tabToolTip(2).toStdString(), site_.Path() + "/sub/");
+
+  Editor()->insert(QStringLiteral("a"));
+  EXPECT_EQ(tabs->tabText(2), "sub/index.html*");
+  ASSERT_TRUE(window_->RunAction(TActionId::Save));
+  EXPECT_EQ(tabs->tabText(2), "sub/index.html");
+
+  // The button of a tab behind the active one closes that tab's page.
+  ASSERT_TRUE(tabs->tabsClosable());
+  emit tabs->tabCloseRequested(0);
+  EXPECT_EQ(Pages(), 2);
+  EXPECT_EQ(Record(top).Editor(), nullptr);
+  EXPECT_EQ(Row(top).StateIcon, siNone);
+  EXPECT_EQ(tabs->tabText(1), "index.html");  // no longer shared
+  EXPECT_TRUE(errors_.empty());
+}
+
 TEST_F(EditorTabsTest, SixtyFourPagesAtMost) {
   std::vector<std::string> paths;
   for (int i = 0; i < 66; ++i) paths.push_back(Add("f" + std::to_string(100 + i) + ".txt", "x"));
