@@ -55,6 +55,8 @@ inline constexpr std::string_view Replaced = "%s 箇所を置換しました";
 inline constexpr std::string_view GoToLineCaption = "指定行へ移動";
 inline constexpr std::string_view GoToLineLabel = "行と桁 (例: 12 行 5 桁):";
 inline constexpr std::string_view GoToLineButton = "%s 行目へ移動(&G)";
+// The status bar beside the caret's place of a source with unsaved changes.
+inline constexpr std::string_view Modified = "変更あり";
 inline constexpr std::string_view NoMoreMessages = "これ以上メッセージはありません";
 // Where a message stands: line, then column. The status bar shows the
 // caret's place so too.

@@ -1,6 +1,8 @@
 #include "app/SourceEditor.h"
 
 #include <QMenu>
+#include <QPainter>
+#include <QPen>
 #include <QMetaObject>
 #include <QThread>
 #include <algorithm>
@@ -119,6 +121,77 @@ QRect TSourceEditor::CaretRowRect() const {
 void TSourceEditor::ScrollCaretRowTo(int rowOnScreen) {
   SendScintilla(SCI_SETFIRSTVISIBLELINE,
                 static_cast<unsigned long>(std::max(0, CaretRow() - rowOnScreen)));
+}
+
+void TSourceEditor::SetLineBreakKind(TLineBreakKind kind) {
+  lineBreakKind_ = kind;
+  viewport()->update();
+}
+
+std::vector<QPoint> TSourceEditor::LineBreakMarkPlaces() const {
+  std::vector<QPoint> places;
+  if (!prop_.RetMarkVisible) return places;
+  const long lines = SendScintilla(SCI_GETLINECOUNT);
+  const long firstRow = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+  const long lastRow = firstRow + SendScintilla(SCI_LINESONSCREEN) + 1;
+  long line = SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(firstRow));
+  const long lastLine = std::min(
+      lines - 1, SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(lastRow)));
+  // The last line has no line break of its own.
+  for (; line <= lastLine && line < lines - 1; ++line) {
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    places.emplace_back(
+        static_cast<int>(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, end)),
+        static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, end)));
+  }
+  return places;
+}
+
+// Thin strokes in a character cell: an arrow down for LF, left for CR,
+// down then left for CR LF.
+QPainterPath TSourceEditor::LineBreakMark(TLineBreakKind kind, const QRectF& room) {
+  const QRectF box = room.adjusted(room.width() * 0.2, room.height() * 0.3,
+                                   -room.width() * 0.2, -room.height() * 0.2);
+  const qreal head = std::max<qreal>(2, box.width() * 0.35);
+  QPainterPath path;
+  if (kind == lbLF) {
+    const QPointF tip(box.center().x(), box.bottom());
+    path.moveTo(box.center().x(), box.top());
+    path.lineTo(tip);
+    path.moveTo(tip.x() - head, tip.y() - head);
+    path.lineTo(tip);
+    path.lineTo(tip.x() + head, tip.y() - head);
+    return path;
+  }
+  const QPointF tip(box.left(), kind == lbCR ? box.center().y() : box.bottom());
+  if (kind != lbCR) {
+    path.moveTo(box.right(), box.top());
+    path.lineTo(box.right(), tip.y());
+  } else {
+    path.moveTo(box.right(), tip.y());
+  }
+  path.lineTo(tip);
+  path.moveTo(tip.x() + head, tip.y() - head);
+  path.lineTo(tip);
+  path.lineTo(tip.x() + head, tip.y() + head);
+  return path;
+}
+
+void TSourceEditor::paintEvent(QPaintEvent* event) {
+  QsciScintilla::paintEvent(event);
+  const std::vector<QPoint> places = LineBreakMarkPlaces();
+  if (places.empty()) return;
+  const auto height = static_cast<qreal>(SendScintilla(SCI_TEXTHEIGHT, 0UL));
+  const auto width = static_cast<qreal>(
+      SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(STYLE_DEFAULT), "n"));
+  QPainter painter(viewport());
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor::fromRgb(static_cast<QRgb>(prop_.MarkColor & 0xFFFFFF)), 1.0));
+  int marginsWidth = 0;
+  for (int margin = 0; margin < margins(); ++margin) marginsWidth += marginWidth(margin);
+  painter.setClipRect(viewport()->rect().adjusted(marginsWidth, 0, 0, 0));
+  for (const QPoint& at : places)
+    painter.drawPath(LineBreakMark(lineBreakKind_, QRectF(at.x() + 1, at.y(), width, height)));
 }
 
 void AttachLexer(QsciScintilla* editor) { editor->setLexer(new TFountainLexer(editor)); }

@@ -5,13 +5,17 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QPainterPath>
+#include <QPoint>
 #include <QPointer>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "defs/EditorProp.h"
+#include "files/CharCode.h"
 #include "files/TextEditor.h"
 #include "parse/LineCounter.h"
 #include "parse/TextSearch.h"
@@ -40,6 +44,17 @@ class TSourceEditor : public QsciScintilla {
   // The text as bytes, and replaced without an undo step.
   std::string Bytes() const;
   void SetBytes(std::string_view text);
+
+  // The line breaks the file had when read, which the marks at the line
+  // ends show; a file without any is saved with CR LF.
+  void SetLineBreakKind(TLineBreakKind kind);
+  TLineBreakKind LineBreakKind() const { return lineBreakKind_; }
+  // Where the marks of the lines shown stand: the end of each line with a
+  // line break, in the viewport's coordinates. None while the settings
+  // hide them.
+  std::vector<QPoint> LineBreakMarkPlaces() const;
+  // The mark of a kind, drawn into `room` (a character cell).
+  static QPainterPath LineBreakMark(TLineBreakKind kind, const QRectF& room);
 
   // The text without a copy; valid until the next change.
   std::string_view View() const;
@@ -75,6 +90,7 @@ class TSourceEditor : public QsciScintilla {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -128,6 +144,7 @@ class TSourceEditor : public QsciScintilla {
   TEditorProp prop_;
   bool changesBeyondUndo_ = false;
   int lineNumberDigits_ = -1;
+  TLineBreakKind lineBreakKind_ = lbCRLF;
 };
 
 // Colours an HTML source as it is typed.

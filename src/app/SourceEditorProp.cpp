@@ -49,7 +49,10 @@ void TSourceEditor::ApplyProp(const TEditorProp& prop) {
   ApplyFont();
   ApplyLeftbar();
   ApplyCaret();
-  setEolVisibility(prop_.RetMarkVisible);
+  // The editor's own "CR LF" boxes would shout, and say CR LF for every
+  // file: the marks are drawn over the text instead (paintEvent).
+  setEolVisibility(false);
+  viewport()->update();
   setSelectionForegroundColor(ToQColor(prop_.SelectedColor));
   setSelectionBackgroundColor(ToQColor(prop_.SelectedBkColor));
   SendScintilla(SCI_SETMARGINLEFT, 0, MarginLeft(prop_));

@@ -24,6 +24,7 @@ void TSourcePage::Open() {
   TTextEditor& text = record_.OpenEditor(
       [this] { return std::make_unique<TSourceEditorText>(new TSourceEditor(popup_, this)); });
   editor_ = static_cast<TSourceEditorText&>(text).Editor();
+  editor_->SetLineBreakKind(record_.LineBreak());
   if (Html() != nullptr) {
     AttachLexer(editor_);
     AddMessagePanel();

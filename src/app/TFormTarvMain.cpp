@@ -32,6 +32,7 @@
 #include "app/QtText.h"
 #include "app/RecoveryKeeper.h"
 #include "app/SearchCommands.h"
+#include "app/SourceStatus.h"
 #include "app/SourceEditor.h"
 #include "defs/ProgramSettings.h"
 #include "defs/TextResources.h"
@@ -61,6 +62,12 @@ TFormTarvMain::TFormTarvMain(QWidget* parent)
   diskChanges_ = std::make_unique<TDiskChanges>(*editors_, *this);
   search_ = new TSearchCommands(*actions_, *editors_, TabSheetMainEdit);
   search_->ShowStatus = [this](const std::string& text) { ShowStatus(QtText(text)); };
+  SourceStatus = new TSourceStatus(
+      [this] { return editors_->ShownEditor() != nullptr ? editors_->ActivePage() : nullptr; },
+      this);
+  statusBar()->addPermanentWidget(SourceStatus);
+  for (QTabWidget* tabs : {PageControlMain, PageControlEditor})
+    connect(tabs, &QTabWidget::currentChanged, SourceStatus, &TSourceStatus::Follow);
   recovery_ = std::make_unique<TRecoveryKeeper>(fileList_, SettingsFolder());
   ConnectFrameActions();
   fileList_.OnStatus = [this](const std::string& text) {

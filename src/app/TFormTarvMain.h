@@ -33,6 +33,7 @@ class TListCommands;
 class TMainSettings;
 class TPageDetails;
 class TSearchCommands;
+class TSourceStatus;
 
 class TFormTarvMain : public QMainWindow {
   Q_OBJECT
@@ -93,6 +94,8 @@ class TFormTarvMain : public QMainWindow {
   QTreeView* ListView1 = nullptr;
   QTabWidget* PageControlEditor = nullptr;
   QLabel* StatusBar1 = nullptr;
+  // The status bar's part for the source on screen.
+  TSourceStatus* SourceStatus = nullptr;
   QMenu* PopupMenuMainList = nullptr;
   QMenu* PopupMenuEditor = nullptr;
   QMenu* PopupMenuDirHist = nullptr;

@@ -1296,4 +1296,16 @@ std::string EncodeText(std::string_view text, TCharCode code, TJisReturn jisRetu
   }
 }
 
+std::string_view CharCodeName(TCharCode code) {
+  switch (code) {
+    case ccJIS:
+    case ccJISOld: return "ISO-2022-JP";
+    case ccEUC: return "EUC-JP";
+    case ccSJIS: return "Shift_JIS";
+    case ccUTF8: return "UTF-8";
+    case ccLatin1: return "ISO-8859-1";
+    default: return "ASCII";
+  }
+}
+
 }  // namespace tarvel

@@ -72,6 +72,9 @@ class ETextEncodeError : public std::runtime_error {
 // look (a declared code other than UTF-8, an ISO-2022-JP escape, a binary
 // start).
 TCharCode DetectCharCode(std::string_view bytes, bool* wellFormedUtf8 = nullptr);
+// The code's name as a page declares it ("Shift_JIS", "EUC-JP" ...); 7-bit
+// text is "ASCII".
+std::string_view CharCodeName(TCharCode code);
 
 // The code that the XML declaration's encoding or a meta element's charset
 // names (Shift_JIS, EUC-JP, ISO-2022-JP, UTF-8, or ISO-8859-1 for its

@@ -1,21 +1,10 @@
 // {"files":[...]}: every row of the list with its results.
 #include "cli/CheckReport.h"
 #include "cli/report/ReportWriters.h"
+#include "files/CharCode.h"
 
 namespace tarvel {
 namespace {
-
-std::string_view CharsetName(TCharCode code) {
-  switch (code) {
-    case ccJIS:
-    case ccJISOld: return "ISO-2022-JP";
-    case ccEUC: return "EUC-JP";
-    case ccSJIS: return "Shift_JIS";
-    case ccUTF8: return "UTF-8";
-    case ccLatin1: return "ISO-8859-1";
-    default: return "ASCII";
-  }
-}
 
 std::string_view LineBreakName(TLineBreakKind kind) {
   switch (kind) {
@@ -68,7 +57,7 @@ void TJsonReport::Row(std::ostream& out, const TFinishedRow& row) {
   out << JsonArray(page->LocalLinks, kValueOf) << ",\"syntaxLevel\":" << page->SyntaxLevel;
   if (!row.error.empty()) out << ",\"error\":" << JsonString(row.error);
   if (row.analysed) {
-    out << ",\"charset\":\"" << CharsetName(page->CharCode()) << "\",\"lineBreak\":\""
+    out << ",\"charset\":\"" << CharCodeName(page->CharCode()) << "\",\"lineBreak\":\""
         << LineBreakName(page->LineBreak()) << "\",\"roundTrip\":" << Bool(page->RoundTrip())
         << ",\"doctype\":" << JsonString(row.doctype) << ",\"xhtml\":" << Bool(row.xhtml);
   }
