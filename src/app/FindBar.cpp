@@ -27,6 +27,7 @@ QComboBox* NewHistoryBox(const QString& name, QWidget* parent) {
   box->setMaxCount(TFindBar::kHistoryLength);
   box->setMinimumContentsLength(24);
   box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  box->lineEdit()->setAcceptDrops(false);  // drops go to the editor only
   return box;
 }
 

@@ -12,6 +12,13 @@ namespace tarvel {
 // where that is unset or relative, "Tarvel_version_0.10-<uid>.lock" in the
 // system's temporary folder.
 std::string InstanceLockPath();
+// Where the running instance takes the files of a later start: a local
+// socket named "Tarvel_version_0.10.socket" in a folder only the user may
+// enter. That is $XDG_RUNTIME_DIR, or else "Tarvel_version_0.10-<uid>" in
+// the system's temporary folder, made with mode 0700 when missing. Raises
+// std::system_error when that folder cannot be made, or is not the user's
+// alone.
+std::string InstanceSocketPath();
 
 class TSingleInstance {
  public:

@@ -172,6 +172,13 @@ void TFormTarvMain::UpdateActions() { actions_->Update(ActionState()); }
 
 bool TFormTarvMain::RunAction(TActionId id) { return actions_->Run(id, ActionState()); }
 
+void TFormTarvMain::TakeHandOver(const std::vector<std::string>& paths) {
+  if (!paths.empty()) List().AddPaths(paths);
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}
+
 void TFormTarvMain::ShowStatus(const QString& text) {
   StatusBar1->setText(text);
   StatusBar1->repaint();

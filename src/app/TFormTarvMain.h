@@ -73,6 +73,10 @@ class TFormTarvMain : public QMainWindow {
   TRecoveryKeeper& Recovery() { return *recovery_; }
   TSearchCommands& Search() { return *search_; }
 
+  // What a later start of the program handed over: its files and folders
+  // added to the list as the command line's are, the window brought to the
+  // front.
+  void TakeHandOver(const std::vector<std::string>& paths);
   // After start: offers the texts an earlier run kept for recovery.
   void OfferRecovery();
   // A signal to end (SIGTERM, SIGHUP) or the session's end: every unsaved

@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "app/EditorTabs.h"
 #include "app/Fonts.h"
+#include "app/InstanceHandOver.h"
 #include "app/ListCommands.h"
 #include "app/SignalWatch.h"
 #include "app/SingleInstance.h"
@@ -45,6 +47,37 @@ void TypeForTests(tarvel::TFormTarvMain& window) {
     page->Editor()->insert(QString::fromUtf8(typed));
 }
 
+// The files and folders of the command line, as given.
+std::vector<std::string> CommandLinePaths(int argc, char** argv) {
+  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
+// A later start: what it was given goes to the running instance (which may
+// still be starting), and it ends without a window either way.
+int HandOverToRunningInstance(int argc, char** argv) {
+  const QCoreApplication app(argc, argv);
+  try {
+    tarvel::HandOver(tarvel::InstanceSocketPath(), CommandLinePaths(argc, argv), 5000);
+  } catch (const std::system_error&) {
+    // No private folder for the socket: the running instance has none either.
+  }
+  return 0;
+}
+
+// Later starts reach this instance through its socket.
+void ServeLaterStarts(tarvel::TFormTarvMain& window) {
+  auto* server = new tarvel::TInstanceServer(&window);
+  server->OnHandOver = [&window](const std::vector<std::string>& paths) {
+    window.TakeHandOver(paths);
+  };
+  try {
+    if (server->Listen(tarvel::InstanceSocketPath())) return;
+  } catch (const std::system_error& failure) {
+    std::fprintf(stderr, "tarvel: %s\n", failure.what());
+  }
+  std::fprintf(stderr, "tarvel: later starts cannot hand their files over\n");
+}
+
 int RunMainWindow(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tarvel"));
@@ -59,9 +92,8 @@ int RunMainWindow(int argc, char** argv) {
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                    &tarvel::TFormTarvMain::CommitSession);
   window.show();
-  std::vector<std::string> paths;
-  for (const QString& argument : QApplication::arguments().mid(1))
-    paths.push_back(argument.toStdString());
+  ServeLaterStarts(window);
+  const std::vector<std::string> paths = CommandLinePaths(argc, argv);
   if (!paths.empty()) window.List().AddPaths(paths);
   window.OfferRecovery();
   TypeForTests(window);
@@ -80,9 +112,9 @@ bool VersionAsked(int argc, char** argv) {
 
 // --version answers before the lock and without a display, so that it works
 // while the program runs and on a machine without a desktop.
-// The lock is taken before anything of Qt starts, so that a second instance
-// ends at once, silently, without a window; it is held until the first one
-// has saved its settings and records.
+// The lock is taken before anything of Qt's windows starts, so that a later
+// start hands its files over and ends without a window; it is held until
+// the first one has saved its settings and records.
 int main(int argc, char** argv) {
   if (VersionAsked(argc, argv)) {
     std::printf("tarvel %.*s\n", static_cast<int>(tarvel::kTarvelVersion.size()),
@@ -96,6 +128,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarvel: %s\n", failure.what());
     return 1;
   }
-  if (!instance->Held()) return 0;
+  if (!instance->Held()) return HandOverToRunningInstance(argc, argv);
   return RunMainWindow(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -10,9 +11,13 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "TarvelVersion.h"
 #include "TestSupport.h"
+#include "app/InstanceHandOver.h"
+#include "app/TFormTarvMain.h"
+#include "files/HFile.h"
 
 namespace tarvel {
 namespace {
@@ -106,6 +111,61 @@ TEST_F(SingleInstanceTest, VersionIsPrintedEvenWhileAnotherInstanceRuns) {
   EXPECT_EQ(asked.readAllStandardOutput().toStdString(),
             "tarvel " + std::string(kTarvelVersion) + "\n");
   EXPECT_EQ(home_.Entries(), std::vector<std::string>{});
+TEST_F(SingleInstanceTest, SocketLivesInAFolderOfTheUsersOwn) {
+  {
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", std::string("/run/user/1000"));
+    EXPECT_EQ(InstanceSocketPath(), "/run/user/1000/Tarvel_version_0.10.socket");
+  }
+  const ScopedEnvironment runtime("XDG_RUNTIME_DIR", std::nullopt);
+  const ScopedEnvironment temporary("TMPDIR", runtime_.Path());
+  const std::string folder = runtime_.Path() + "/Tarvel_version_0.10-" + std::to_string(::getuid());
+  EXPECT_EQ(InstanceSocketPath(), folder + "/Tarvel_version_0.10.socket");
+  EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+  // A folder others may enter is not taken.
+  std::filesystem::permissions(folder, std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec,
+                               std::filesystem::perm_options::add);
+  EXPECT_THROW(InstanceSocketPath(), std::system_error);
+}
+
+// A later start with a file (relative to its own folder) hands it to the
+// running window, which lists it; one without arguments only brings the
+// window forward. Both end by themselves.
+TEST_F(SingleInstanceTest, LaterStartHandsItsFilesToTheRunningInstance) {
+  const ScopedEnvironment settings("TARVEL_HOME", home_.Path());
+  const TSingleInstance running(LockPath());
+  ASSERT_TRUE(running.Held());
+  TFormTarvMain window;
+  TInstanceServer server;
+  std::vector<std::vector<std::string>> handed;
+  server.OnHandOver = [&](const std::vector<std::string>& paths) {
+    handed.push_back(paths);
+    window.TakeHandOver(paths);
+  };
+  const std::string socket = runtime_.Path() + "/Tarvel_version_0.10.socket";
+  WriteFileBytes(socket, "left by a crash");
+  ASSERT_TRUE(server.Listen(socket));
+  const TestFolder site;
+  WriteFileBytes(site.Path() + "/page.html", "<p>x</p>\n");
+
+  for (const QStringList& arguments : {QStringList{"page.html"}, QStringList{}}) {
+    QProcess later;
+    later.setWorkingDirectory(QString::fromStdString(site.Path()));
+    StartProgram(later, arguments);
+    QElapsedTimer waited;
+    waited.start();
+    while (later.state() != QProcess::NotRunning && waited.elapsed() < 30000) {
+      QApplication::processEvents();
+      later.waitForFinished(10);
+    }
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();
+    EXPECT_EQ(later.exitCode(), 0);
+  }
+  ASSERT_EQ(handed.size(), 2u);
+  EXPECT_EQ(handed[0], std::vector<std::string>{site.Path() + "/page.html"});
+  EXPECT_EQ(handed[1], std::vector<std::string>{});
+  ASSERT_EQ(window.FileList().Count(), 1);
+  EXPECT_EQ(window.FileList().Rows(0).Record->FileName, site.Path() + "/page.html");
 }
 
 TEST_F(SingleInstanceTest, LockOfAKilledInstanceBlocksNobody) {
