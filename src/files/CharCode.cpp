@@ -335,16 +335,26 @@ size_t FirstReadBackAsAscii(std::string_view text) {
   return first;
 }
 
-// UTF-8 to the iconv code `iconvName`; a save error names `code`. The text is
-// converted up to the first character that would come back as ASCII, so that
-// the error names whichever comes first.
-std::string EncodeWithIconv(std::string_view text, const char* iconvName, TCharCode code) {
+// Converts `text` to the iconv code `iconvName` into `out` up to the first
+// character it cannot hold, or that would come back as ASCII; gives that
+// character's place, npos when all of `text` went.
+size_t ConvertWithIconv(std::string_view text, const char* iconvName, std::string& out) {
   const size_t ascii = FirstReadBackAsAscii(text);
   Converter converter(iconvName, "UTF-8", text.size());
   size_t at = 0;
-  if (converter.Run(text.substr(0, ascii), at) != 0) ThrowUnholdable(text, at, code);
-  if (ascii != std::string_view::npos) ThrowUnholdable(text, ascii, code);
-  return converter.Take();
+  const bool stopped = converter.Run(text.substr(0, ascii), at) != 0;
+  out = converter.Take();
+  return stopped ? at : ascii;
+}
+
+// UTF-8 to the iconv code `iconvName`; a save error names `code`. The error
+// names whichever comes first: a character the code cannot hold, or one
+// that would come back as ASCII.
+std::string EncodeWithIconv(std::string_view text, const char* iconvName, TCharCode code) {
+  std::string out;
+  const size_t stop = ConvertWithIconv(text, iconvName, out);
+  if (stop != std::string_view::npos) ThrowUnholdable(text, stop, code);
+  return out;
 }
 
 // --- ISO-2022-JP -------------------------------------------------------------
@@ -590,14 +600,10 @@ std::string ReadWithIconv(std::string_view unit, const char* from, size_t sizeHi
 }
 
 // What an EUC-JP unit reads as: its Shift_JIS bytes through CP932; a JIS X
-// 0212 code through iconv's EUC-JP, kept only where CP932 holds its
-// character. Empty when it reads as nothing.
+// 0212 code through iconv's EUC-JP. Empty when it reads as nothing.
 std::string ReadEucUnit(std::string_view unit, size_t sizeHint) {
   const unsigned char c = Byte(unit, 0);
-  if (unit.size() == 3) {
-    std::string text = ReadWithIconv(unit, kIconvEucJp, sizeHint);
-    return Holds(ccSJIS, text) ? text : std::string();
-  }
+  if (unit.size() == 3) return ReadWithIconv(unit, kIconvEucJp, sizeHint);
   char sjis[2] = {static_cast<char>(c), 0};
   size_t size = 1;
   if (c == 0x8E) {
@@ -794,11 +800,20 @@ uint16_t InRowsTwin(uint16_t pair) {
   return twin == twins.end() ? 0 : twin->second;
 }
 
-// UTF-8 to EUC-JP through Shift_JIS; a save error names `code`.
-std::string EncodeEuc(std::string_view text, TCharCode code) {
-  const std::string sjis = EncodeWithIconv(text, kIconvShiftJis, code);
+// The JIS X 0212 code (0x8F and two bytes) of the character at `at`, for
+// the characters CP932 lacks; empty when it has none.
+std::string SupplementaryEuc(std::string_view text, size_t at) {
   std::string euc;
-  euc.reserve(sjis.size() + sjis.size() / 8);
+  const std::string_view character = text.substr(at, Utf8SequenceLength(text, at));
+  if (ConvertWithIconv(character, kIconvEucJp, euc) != std::string_view::npos) return {};
+  return euc.size() == 3 && Byte(euc, 0) == 0x8F ? euc : std::string();
+}
+
+// Appends the Shift_JIS bytes `sjis`, written for `text`, as EUC-JP; a save
+// error names the character of `text` and `code`. `base` is where `text`
+// starts in `whole`, the text of the lines the error counts.
+void AppendSjisAsEuc(std::string_view whole, size_t base, std::string_view text,
+                     std::string_view sjis, TCharCode code, std::string& euc) {
   for (size_t at = 0; at < sjis.size();) {
     const unsigned char c = Byte(sjis, at);
     if (c < 0x80) {
@@ -814,13 +829,32 @@ std::string EncodeEuc(std::string_view text, TCharCode code) {
       uint16_t written = EucOfSjis(pair >> 8, pair & 0xFF);
       if (written == 0 && (pair = InRowsTwin(pair)) != 0)
         written = EucOfSjis(pair >> 8, pair & 0xFF);
-      if (written == 0) ThrowUnholdable(text, CharacterOfUnit(text, sjis, at, ccSJIS), code);
+      if (written == 0)
+        ThrowUnholdable(whole, base + CharacterOfUnit(text, sjis, at, ccSJIS), code);
       euc += static_cast<char>(written >> 8);
       euc += static_cast<char>(written & 0xFF);
       at += 2;
     }
   }
-  return euc;
+}
+
+// UTF-8 to EUC-JP through Shift_JIS; a save error names `code`. EUC-JP
+// itself also writes the JIS X 0212 characters that CP932 lacks, as their
+// three bytes, so that a page holding them saves back as it was read.
+std::string EncodeEuc(std::string_view text, TCharCode code) {
+  std::string euc;
+  euc.reserve(text.size());
+  for (size_t from = 0;;) {
+    const std::string_view rest = text.substr(from);
+    std::string sjis;
+    const size_t stop = ConvertWithIconv(rest, kIconvShiftJis, sjis);
+    AppendSjisAsEuc(text, from, rest, sjis, code, euc);
+    if (stop == std::string_view::npos) return euc;
+    const std::string supplementary = code == ccEUC ? SupplementaryEuc(text, from + stop) : "";
+    if (supplementary.empty()) ThrowUnholdable(text, from + stop, code);
+    euc += supplementary;
+    from += stop + Utf8SequenceLength(text, from + stop);
+  }
 }
 
 // ISO-2022-JP holds 7-bit bytes and JIS X 0208; half-width katakana are

@@ -366,7 +366,8 @@ TEST_F(TarvelCheckTest, JsonShowsTheCodeTitleAndRoundTripOfPagesInEachCode) {
     Write("site/" + c.name, EncodeText(page(c.charset, c.title, c.anchor), c.code));
   Write("site/jis-roman.html",
         ConvertLineBreak(EncodeText(page("ISO-2022-JP", "日"), ccJIS, jrRoman), lbLF));
-  // JIS X 0212's © has no Windows-31J character: U+FFFD, and no round trip.
+  // JIS X 0212's © has no Windows-31J character: it reads as itself and is
+  // written back as the same three bytes.
   std::string euc0212 = EncodeText(page("EUC-JP", "(c) 2027"), ccEUC);
   euc0212.replace(euc0212.find("(c)"), 3, "\x8F\xA2\xED");
   Write("site/euc-0212.html", euc0212);
@@ -388,8 +389,8 @@ TEST_F(TarvelCheckTest, JsonShowsTheCodeTitleAndRoundTripOfPagesInEachCode) {
   }
   const std::pair<std::string, std::string> others[] = {
       {"jis-roman.html", R"("charset":"ISO-2022-JP","lineBreak":"LF","roundTrip":true,)"},
-      {"euc-0212.html", R"("charset":"EUC-JP","lineBreak":"LF","roundTrip":false,)"},
-      {"euc-0212.html", "\"title\":\"\uFFFD 2027\""},
+      {"euc-0212.html", R"("charset":"EUC-JP","lineBreak":"LF","roundTrip":true,)"},
+      {"euc-0212.html", "\"title\":\"© 2027\""},
       {"nul.html", R"("charset":"Shift_JIS","lineBreak":"LF","roundTrip":false,)"},
       {"cut.html", R"("charset":"Shift_JIS","lineBreak":"LF","roundTrip":false,)"},
   };

@@ -233,8 +233,8 @@ TEST(CharCodeDecode, ReadsEachCodeAndTurnsInvalidBytesIntoReplacements) {
       {"\x82\r\n", ccSJIS, "\uFFFD\r\n"},  // a stray lead byte keeps the line break
       {"\xC6\xFC\xCB\xDC\xB8\xEC", ccEUC, "日本語"},
       {"\x8E\xB1", ccEUC, "ｱ"},
-      // JIS X 0212 where Windows-31J has the character, else U+FFFD.
-      {"\x8F\xA2\xB7\x8F\xA2\xED\x8F\xB0\xA1", ccEUC, "～\uFFFD\uFFFD"},
+      // JIS X 0212, also where Windows-31J lacks the character.
+      {"\x8F\xA2\xB7\x8F\xA2\xED\x8F\xB0\xA1\x8F\xAB\xA2", ccEUC, "～©丂à"},
       {"\xA1\xC1\xA1\xC0", ccEUC, "～＼"},  // the cells read as in Shift_JIS
       {"\xAD\xA1\xAD\xB6\xAD\xEA\xAD\xE2", ccEUC, "①Ⅱ㈱№"},  // NEC's row 13
       {"\xFC\xF1\xF9\xA1", ccEUC, "ⅰ纊"},  // NEC's copies of IBM's extensions
@@ -323,7 +323,7 @@ TEST(CharCodeRoundTrip, AnswersAsEncodingTheTextWould) {
       {"\x8E\xB1\xA1\xC1", true},   // half-width katakana, ～
       {"\xAD\xA1\xFC\xF1", true},   // ① and NEC's ⅰ, which Shift_JIS writes as IBM's
       {"\x8F\xA2\xB7", false},      // JIS X 0212's ～ is written as JIS X 0208's
-      {"\x8F\xB0\xA1", false},      // no Windows-31J character
+      {"\x8F\xB0\xA1\x8F\xAB\xA2", true},  // no Windows-31J character: kept as read
       {"\xAD\xF0", false},          // ≒ comes back as 0xA2E2
       {"\x80\x9F", false},
       {"\xA9\xA1", false},
@@ -449,23 +449,33 @@ TEST(CharCodeRoundTrip, EveryJisCellReadsAsItsShiftJisCell) {
   EXPECT_GT(back, 7000);
 }
 
-// JIS X 0212 reads where Windows-31J has the character (IBM's extensions
-// hold some of its ideographs), as U+FFFD elsewhere.
-TEST(CharCodeDecode, EucJisX0212ReadsWhereWindows31JHasTheCharacter) {
+// Every JIS X 0212 code reads as its character. Those Windows-31J lacks are
+// written back as their three bytes, and refused by the other codes; the
+// others Shift_JIS holds (IBM's extensions hold some of the ideographs).
+TEST(CharCodeDecode, EucJisX0212ReadsAsItsCharactersAndTheirsSaveBack) {
   IconvReader euc("EUC-JP");
-  int kept = 0;
+  int own = 0;
   for (int second = 0xA1; second <= 0xFE; ++second) {
     for (int third = 0xA1; third <= 0xFE; ++third) {
       const std::string unit = {'\x8F', static_cast<char>(second), static_cast<char>(third)};
       SCOPED_TRACE(Escaped(unit));
       const std::string text = DecodeText(unit, ccEUC);
-      if (text == "\uFFFD") continue;
-      ++kept;
-      EXPECT_EQ(std::optional(text), euc.Read(unit));
-      EXPECT_NO_THROW(EncodeText(text, ccSJIS));
+      const std::optional<std::string> read = euc.Read(unit);
+      EXPECT_EQ(text, read.value_or("\uFFFD"));
+      if (!read) continue;
+      bool inSjis = true;
+      try {
+        EncodeText(text, ccSJIS);
+      } catch (const ETextEncodeError&) {
+        inSjis = false;
+      }
+      if (inSjis) continue;
+      ++own;
+      EXPECT_EQ(Escaped(EncodeText(text, ccEUC)), Escaped(unit));
+      EXPECT_THROW(EncodeText(text, ccJIS), ETextEncodeError);
     }
   }
-  EXPECT_GT(kept, 10);
+  EXPECT_GT(own, 5000);
 }
 
 TEST(CharCodeEncode, WritesEachCodeByItsRules) {
@@ -483,6 +493,8 @@ TEST(CharCodeEncode, WritesEachCodeByItsRules) {
       {"\x1B$B!+%\"!,!,\x1B(B", ccJIS, "ﾞｱﾟﾟ"},
       {"", ccJIS, ""},
       {"\xC6\xFC\xCB\xDC\x8E\xB1\x8E\xDE", ccEUC, "日本ｱﾞ"},
+      // JIS X 0212 where Windows-31J lacks the character, between others.
+      {"a\x8F\xAB\xA2\xC6\xFC\x8F\xB0\xA1\x8F\xB0\xA1\r\n", ccEUC, "aà日丂丂\r\n"},
       // Windows-31J's characters in rows 1 to 94, IBM's extensions in NEC's
       // cells or JIS X 0208's.
       {"\xAD\xA1\xAD\xB6\xAD\xEA\xAD\xE2\xFC\xF1\xA2\xCC\xA1\xC1", ccEUC, "①Ⅱ㈱№ⅰ￢〜"},
@@ -515,6 +527,7 @@ TEST(CharCodeEncode, NamesTheFirstCharacterTheCodeCannotHoldAndItsLine) {
       {"a\r\nb\r\n𠮷x𠮷", ccSJIS, "𠮷", 3},
       {"x\r\n\uFFFD", ccEUC, "\uFFFD", 2},
       {"a\n\r丂", ccJIS, "丂", 3},  // JIS X 0212 is EUC-JP's, not ISO-2022-JP's
+      {"日\r\nà", ccSJIS, "à", 2},
       {"ｱｶﾞ\r\n丂", ccJIS, "丂", 2},
       {"日本語😀", ccJIS, "😀", 1},
       {"ok\r\n\xE6\x97", ccUTF8, "\xE6", 2},
