@@ -26,6 +26,11 @@ inline constexpr std::string_view AllFilesFilter = "すべてのファイル(*.*
 inline constexpr std::string_view TooManySources = "一度に編集できるファイル数は64です";
 inline constexpr std::string_view OpenFailed = "ファイルを開くことができません :\r\n";
 inline constexpr std::string_view SaveFailed = "ファイルの保存に失敗しました";
+// Before a save that writes characters as others; the slots: the file's
+// path, the line, the character, what is written, the code, the count.
+inline constexpr std::string_view SaveChangesCharacters =
+    "%s\r\nの %s 行目の「%s」は「%s」として保存されます（%s には半角カタカナがありません。"
+    "このような文字は全部で %s 個です）。\r\nこのまま保存しますか？";
 // Files changed on disk by another program since they were read; "%s" is
 // the file's full path.
 inline constexpr std::string_view ChangedOnDisk =

@@ -16,12 +16,14 @@
 #include "app/ErrorView.h"
 #include "app/ListCommands.h"
 #include "app/MainSettings.h"
+#include "app/Questions.h"
 #include "app/RecoveryKeeper.h"
 #include "app/SourceEditor.h"
 #include "app/SourcePage.h"
 #include "app/TabCaptions.h"
 #include "app/TFormTarvMain.h"
 #include "defs/RegMng.h"
+#include "files/CharCode.h"
 #include "files/FilesMessages.h"
 #include "files/HHtmlFile.h"
 #include "files/RecoveryStore.h"
@@ -59,6 +61,7 @@ TEditorTabs::TEditorTabs(TFormTarvMain& window) : window_(window) {
   ShowError = [&window](const std::string& message) {
     QMessageBox::critical(&window, QtText(AppText::ErrorCaption), QtText(message));
   };
+  Confirm = [&window](const std::string& question) { return AskYesNo(&window, QtText(question)); };
   OfferLine = [&window](const std::string& message, int32_t line) {
     QMessageBox box(QMessageBox::Critical, QtText(AppText::ErrorCaption), QtText(message),
                     QMessageBox::Ok, &window);
@@ -236,7 +239,7 @@ void TEditorTabs::SaveAll() {
 // until a save gets through.
 void TEditorTabs::SaveSourceFile(THTextFile* record) {
   if (record == nullptr || !record->IsModified()) return;
-  if (!window_.DiskChanges().MaySave(*record)) return;
+  if (!window_.DiskChanges().MaySave(*record) || !MayChangeCharacters(*record)) return;
   const int32_t row = RowOf(*record);
   try {
     record->Save();
@@ -248,6 +251,27 @@ void TEditorTabs::SaveSourceFile(THTextFile* record) {
   window_.Recovery().Forget(*record);
   if (row >= 0 && Row(row).StateIcon == siUnsaved) SetStateIcon(row, siNone);
   RefreshCaptions();
+}
+
+bool TEditorTabs::MayChangeCharacters(THTextFile& record) {
+  const TCharCode code = record.CharCode();
+  if (code != ccJIS) return true;  // only ISO-2022-JP writes characters as others
+  const std::optional<TChangedOnSave> changed = FirstChangedOnSave(record.GetText(), code);
+  if (!changed) return true;
+  if (!Confirm(FormatMessage(
+          AppText::SaveChangesCharacters,
+          {record.FileName, std::to_string(changed->Line), changed->Character, changed->Written,
+           CharCodeName(code), std::to_string(changed->Count)})))
+    return false;
+  // The editor shows what the file will hold, as one undo step.
+  if (TSourcePage* page = PageOf(record)) {
+    TSourceEditor* editor = page->Editor();
+    const TTextPlace caret = editor->CaretPlace();
+    const std::string_view text = editor->View();
+    editor->ReplaceRange({0, text.size()}, ChangedAsSaved(text, code));
+    editor->GoToPlace(caret);
+  }
+  return true;
 }
 
 void TEditorTabs::TellSaveFailure(THTextFile& record, const std::exception& failure) {

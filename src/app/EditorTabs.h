@@ -72,6 +72,8 @@ class TEditorTabs : public QObject {
 
   // The standard error box; tests put their own in.
   std::function<void(const std::string& message)> ShowError;
+  // The confirmation box (はい true); tests put their own in.
+  std::function<bool(const std::string& question)> Confirm;
   // The error box of a message that names a line of the page, with a
   // button to go there: true when it was pressed.
   std::function<bool(const std::string& message, int32_t line)> OfferLine;
@@ -90,6 +92,9 @@ class TEditorTabs : public QObject {
   // kind, no title, no information.
   void ResetRow(const TSourcePage& page);
   void SaveSourceFile(THTextFile* record);
+  // Whether the user lets a save write characters as others (half-width
+  // katakana in ISO-2022-JP); true when it writes none.
+  bool MayChangeCharacters(THTextFile& record);
   // A failed save: its message, and the line it names shown on request.
   void TellSaveFailure(THTextFile& record, const std::exception& failure);
   bool AutoCheckOpen();

@@ -1342,4 +1342,28 @@ std::string_view CharCodeName(TCharCode code) {
   }
 }
 
+std::optional<TChangedOnSave> FirstChangedOnSave(std::string_view text, TCharCode code) {
+  if (code != ccJIS && code != ccJISOld) return std::nullopt;
+  std::optional<TChangedOnSave> first;
+  for (size_t at = text.find('\xEF'); at != std::string_view::npos; at = text.find('\xEF', at)) {
+    const char32_t letter = HalfWidthKanaAt(text, at);
+    if (letter == 0) {
+      ++at;
+      continue;
+    }
+    const size_t length = WithSoundMark(letter, HalfWidthKanaAt(text, at + 3)) != 0 ? 6 : 3;
+    if (!first) {
+      const std::string character(text.substr(at, length));
+      first = TChangedOnSave{character, WidenKatakana(character), LineOf(text, at), 0};
+    }
+    ++first->Count;
+    at += length;
+  }
+  return first;
+}
+
+std::string ChangedAsSaved(std::string_view text, TCharCode code) {
+  return code == ccJIS || code == ccJISOld ? WidenKatakana(text) : std::string(text);
+}
+
 }  // namespace tarvel

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -123,6 +124,20 @@ std::string DecodeText(std::string&& bytes, TCharCode code, bool* encodesBack = 
 // ccBinary, ccAmbiguous and ccUTF8 write UTF-8. Raises ETextEncodeError for
 // the first character the code cannot hold.
 std::string EncodeText(std::string_view text, TCharCode code, TJisReturn jisReturn = jrAscii);
+
+// A character that a save in a code writes as another one: ISO-2022-JP
+// has no half-width katakana and writes them full-width.
+struct TChangedOnSave {
+  std::string Character;  // as in the text, with a sound mark merged into it
+  std::string Written;    // as the save writes it
+  int32_t Line = 0;       // 1-based
+  size_t Count = 0;       // of all such characters in the text
+};
+// The first such character of `text` for a save in `code`; none when the
+// save writes every character as it is or refuses it.
+std::optional<TChangedOnSave> FirstChangedOnSave(std::string_view text, TCharCode code);
+// `text` with each such character as the save writes it.
+std::string ChangedAsSaved(std::string_view text, TCharCode code);
 
 // How many U+FFFD `text` holds.
 size_t CountReplacements(std::string_view text);

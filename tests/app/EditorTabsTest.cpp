@@ -287,6 +287,32 @@ TEST_F(EditorTabsTest, SavesInTheFilesOwnCodeAndLineBreaks) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// ISO-2022-JP has no half-width katakana: the save says which it widens
+// and where, and writes only when told to.
+TEST_F(EditorTabsTest, ASaveThatWidensKatakanaAsksFirst) {
+  const std::string path = Add("jis.txt", "\x1B$BF|\x1B(B\n");
+  Open({path});
+  Editor()->append(QStringLiteral("ｶﾞｲﾄﾞ"));
+  ASSERT_TRUE(window_->RunAction(TActionId::Save));
+  ASSERT_EQ(questions_.size(), 1u);
+  EXPECT_EQ(questions_[0], path +
+                               "\r\nの 2 行目の「ｶﾞ」は「ガ」として保存されます（ISO-2022-JP "
+                               "には半角カタカナがありません。このような文字は全部で 3 "
+                               "個です）。\r\nこのまま保存しますか？");
+  EXPECT_EQ(ReadFileBytes(path), "\x1B$BF|\x1B(B\n");
+  EXPECT_TRUE(Record(path).IsModified());
+  confirm_ = true;
+  ASSERT_TRUE(window_->RunAction(TActionId::Save));
+  EXPECT_EQ(ReadFileBytes(path), "\x1B$BF|\x1B(B\n\x1B$B%,%$%I\x1B(B");
+  EXPECT_FALSE(Record(path).IsModified());
+  EXPECT_EQ(Editor()->Bytes(), "日\r\nガイド");  // as the file holds it
+  // Nothing to widen: no question.
+  Editor()->append(QStringLiteral("。"));
+  ASSERT_TRUE(window_->RunAction(TActionId::Save));
+  EXPECT_EQ(questions_.size(), 2u);
+  EXPECT_TRUE(errors_.empty());
+}
+
 TEST_F(EditorTabsTest, AFailedSaveKeepsTheTextAndIsTriedAgain) {
   SetAutoCheck(false);
   const std::string path = Add("locked/page.txt", "\x93\xFA\x96\x7B\n");

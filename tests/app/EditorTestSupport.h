@@ -38,6 +38,10 @@ class EditorTest : public AppTest {
     window_->Editors().ShowError = [this](const std::string& message) {
       errors_.push_back(message);
     };
+    window_->Editors().Confirm = [this](const std::string& question) {
+      questions_.push_back(question);
+      return confirm_;
+    };
     window_->Editors().OfferLine = [this](const std::string& message, int32_t line) {
       errors_.push_back(message);
       offeredLines_.push_back(line);
@@ -87,6 +91,9 @@ class EditorTest : public AppTest {
   TestFolder site_;
   std::unique_ptr<TFormTarvMain> window_;
   std::vector<std::string> errors_;
+  // The questions asked, and the answer to them.
+  std::vector<std::string> questions_;
+  bool confirm_ = false;
   // The lines that messages offered to go to, and the answer to the offer.
   std::vector<int32_t> offeredLines_;
   bool goToOfferedLine_ = false;

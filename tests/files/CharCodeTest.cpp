@@ -712,3 +712,24 @@ TEST(CharCodeRobustness, RandomBytesNeverBreakTheReaders) {
 
 }  // namespace
 }  // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+TEST(CharCodeEncode, NamesTheFirstCharacterASaveWritesAsAnother) {
+  const auto first = FirstChangedOnSave("日本\r\nｶﾞｲﾄﾞ\r\nｱ", ccJIS);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->Character, "ｶﾞ");
+  EXPECT_EQ(first->Written, "ガ");
+  EXPECT_EQ(first->Line, 2);
+  EXPECT_EQ(first->Count, 4u);  // ｶﾞ ｲ ﾄﾞ ｱ
+  // ﾜﾞ has no letter of its own: two characters, each widened.
+  EXPECT_EQ(FirstChangedOnSave("ﾜﾞ", ccJISOld)->Written, "ワ");
+  EXPECT_EQ(FirstChangedOnSave("ﾜﾞ", ccJISOld)->Count, 2u);
+  EXPECT_EQ(FirstChangedOnSave("ｶﾞ", ccEUC), std::nullopt);
+  EXPECT_EQ(FirstChangedOnSave("ｶﾞ", ccSJIS), std::nullopt);
+  EXPECT_EQ(FirstChangedOnSave("日本語 ＡＢ", ccJIS), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tarvel
