@@ -95,6 +95,9 @@ inline constexpr std::string_view MaxRecCountLabel = "記録するファイル�
 inline constexpr std::string_view ExtensionNote = "拡張子の設定変更は、再起動後に有効となります。";
 inline constexpr std::string_view EndTagGroup = "HTML4.01";
 inline constexpr std::string_view FontGroup = "編集フォント";
+// The tooltip of a setting the editor cannot follow.
+inline constexpr std::string_view NotHonoured =
+    "このエディタでは効果がありません（設定の値はそのまま保存されます）";
 inline constexpr std::string_view DisplayGroup = "表示";
 inline constexpr std::string_view CaretGroup = "カーソルの動作";
 inline constexpr std::string_view WrapGroup = "折り返し処理";

@@ -59,6 +59,15 @@ constexpr TPropBox kWrapBoxes[] = {
     {"CheckBoxWordBreak", "ワードラップ処理を行う(&V)", &TEditorProp::WordBreak},
 };
 
+// The settings the editor control has nothing for: kept in the set and
+// shown, but not offered for change.
+constexpr const char* kNotHonoured[] = {
+    "CheckBoxRuler",  "CheckBoxNmLine",   "CheckBoxTabIndent",     "CheckBoxFreeRow",
+    "CheckBoxKeepCaret", "CheckBoxInTab", "CheckBoxLockScroll",   "CheckBoxNextLine",
+    "CheckBoxFollowRetMark", "CheckBoxFollowPunctuation", "CheckBoxLeading",
+    "EditFollowStr", "EditLeadStr", "EditPunctuationStr",
+};
+
 QString Label(std::string_view text) {
   QString label = QString::fromUtf8(text);
   return label.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -132,6 +141,11 @@ QWidget* TFormTarvSettings::BuildEditorTab() {
   layout->addWidget(BuildDisplayGroup(), 1, 0);
   layout->addWidget(BuildCaretGroup(), 0, 1, 2, 1);
   layout->addWidget(BuildWrapGroup(), 0, 2, 2, 1);
+  for (const char* name : kNotHonoured) {
+    auto* control = tab->findChild<QWidget*>(QString::fromLatin1(name));
+    control->setEnabled(false);
+    control->setToolTip(QString::fromUtf8(AppText::NotHonoured));
+  }
   return tab;
 }
 
@@ -189,6 +203,9 @@ QGroupBox* TFormTarvSettings::BuildWrapGroup() {
   EditFollowStr = LabelledEdit(edits, 1, AppText::FollowStrLabel);
   EditLeadStr = LabelledEdit(edits, 2, AppText::LeadStrLabel);
   EditPunctuationStr = LabelledEdit(edits, 3, AppText::PunctuationStrLabel);
+  EditFollowStr->setObjectName(QStringLiteral("EditFollowStr"));
+  EditLeadStr->setObjectName(QStringLiteral("EditLeadStr"));
+  EditPunctuationStr->setObjectName(QStringLiteral("EditPunctuationStr"));
   layout->addLayout(edits);
   return group;
 }

@@ -105,6 +105,28 @@ TEST_F(SettingsDialogTest, AFirstStartShowsTheDefaults) {
     EXPECT_FALSE(Box(*dialog, off)->isChecked()) << off;
 }
 
+// What the editor cannot follow is shown, greyed, with a tooltip saying so.
+TEST_F(SettingsDialogTest, SettingsTheEditorCannotFollowAreShownOff) {
+  auto dialog = NewDialog();
+  const char* notFollowed[] = {"CheckBoxRuler", "CheckBoxNmLine", "CheckBoxTabIndent",
+                               "CheckBoxFreeRow", "CheckBoxKeepCaret", "CheckBoxInTab",
+                               "CheckBoxLockScroll", "CheckBoxNextLine", "CheckBoxFollowRetMark",
+                               "CheckBoxFollowPunctuation", "CheckBoxLeading"};
+  for (const char* name : notFollowed) {
+    EXPECT_FALSE(Box(*dialog, name)->isEnabled()) << name;
+    EXPECT_TRUE(Box(*dialog, name)->toolTip().contains("効果がありません")) << name;
+  }
+  for (QLineEdit* edit : {dialog->EditFollowStr, dialog->EditLeadStr, dialog->EditPunctuationStr})
+    EXPECT_FALSE(edit->isEnabled());
+  for (const char* name : {"CheckBoxLeftBar", "CheckBoxShowRet", "CheckBoxAutoIndent",
+                           "CheckBoxFreeCaret", "CheckBoxSoftTab", "CheckBoxWordWrap",
+                           "CheckBoxWordBreak", "CheckBoxSelMove", "CheckBoxBackSpaceUnIndent"}) {
+    EXPECT_TRUE(Box(*dialog, name)->isEnabled()) << name;
+    EXPECT_TRUE(Box(*dialog, name)->toolTip().isEmpty()) << name;
+  }
+  EXPECT_TRUE(dialog->EditWrapByte->isEnabled());
+}
+
 TEST_F(SettingsDialogTest, TheFontListHoldsJapaneseFixedPitchFontsOnly) {
   auto dialog = NewDialog();
   const QFontComboBox* fonts = dialog->FontNameComboBox1;
