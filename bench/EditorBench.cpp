@@ -10,6 +10,7 @@
 // Measure on a display (a virtual one will do: Xvfb): off screen, Qt skips
 // the layout and drawing that these figures are about.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTabWidget>
 #include <algorithm>
@@ -52,10 +53,13 @@ int32_t RowOf(TFormTarvMain& window, const std::string& path) {
   return -1;
 }
 
-// Opens `path` as the list's open command does, until it is drawn.
+// Opens `path` as the list's open command does, until it is drawn; prints
+// the part before the first drawing.
 double Open(TFormTarvMain& window, const std::string& path) {
   return Milliseconds([&] {
-    window.Editors().OpenSource(RowOf(window, path));
+    std::printf("  (opened in %.0f ms)\n", Milliseconds([&] {
+                  window.Editors().OpenSource(RowOf(window, path));
+                }));
     Settle(window);
   });
 }
@@ -72,6 +76,17 @@ std::vector<double> Keystrokes(TFormTarvMain& window, int keys) {
     }));
   }
   return times;
+}
+
+// The longest the window goes without taking its events while it is left
+// alone for `seconds` (the editor wraps and colours the rest meanwhile).
+double LongestStall(int seconds) {
+  QElapsedTimer left;
+  left.start();
+  double longest = 0;
+  while (left.elapsed() < seconds * 1000)
+    longest = std::max(longest, Milliseconds([] { QApplication::processEvents(); }));
+  return longest;
 }
 
 void Report(const char* what, double ms) { std::printf("%-34s %8.0f ms\n", what, ms); }
@@ -105,12 +120,19 @@ int main(int argc, char** argv) {
     Settle(window);
 
     Report("open 10 MB, wrapped, drawn", Open(window, large));
+    Report("  longest stall in the next 3 s", LongestStall(3));
     Report("open 6 MB one line, drawn", Open(window, oneLine));
     std::vector<double> typed = Keystrokes(window, keys);
     ReportTimes("keystroke in 6 MB one line", typed);
     std::printf("%-34s %8.2f ms\n", "  slowest", *std::max_element(typed.begin(), typed.end()));
 
+    TEditorProp unwrapped = window.Settings().EditorProp1;
+    unwrapped.WordWrap = false;
+    window.Editors().ShownEditor()->ApplyProp(unwrapped);
+    ReportTimes("  the same without wrapping", Keystrokes(window, keys));
+
     Report("open 20 MB, drawn", Open(window, huge));
+    Report("  longest stall in the next 3 s", LongestStall(3));
     Report("F9 on 20 MB, messages drawn", Milliseconds([&] {
              window.RunAction(TActionId::CheckExecute);
              Settle(window);

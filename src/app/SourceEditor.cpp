@@ -32,7 +32,13 @@ std::string TSourceEditor::Bytes() const {
 
 void TSourceEditor::SetBytes(std::string_view text) {
   const std::string terminated(text);
+  // A text set while wrapping is on is wrapped whole at once (seconds for a
+  // 10 MB page); wrapping switched on afterwards wraps the rows in view
+  // first and the rest when the program is idle.
+  const long wrap = SendScintilla(SCI_GETWRAPMODE);
+  SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_NONE));
   SendScintilla(SCI_SETTEXT, 0UL, terminated.c_str());
+  SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(wrap));
   SendScintilla(SCI_CONVERTEOLS, static_cast<unsigned long>(SC_EOL_CRLF));
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETSAVEPOINT);

@@ -21,12 +21,15 @@ TSourcePage::TSourcePage(THTextFile& record, QMenu* popup) : record_(record), po
 THTMLFile* TSourcePage::Html() const { return dynamic_cast<THTMLFile*>(&record_); }
 
 void TSourcePage::Open() {
-  TTextEditor& text = record_.OpenEditor(
-      [this] { return std::make_unique<TSourceEditorText>(new TSourceEditor(popup_, this)); });
+  TTextEditor& text = record_.OpenEditor([this] {
+    auto* editor = new TSourceEditor(popup_, this);
+    // Before the text: a new lexer lays every line out again.
+    if (Html() != nullptr) AttachLexer(editor);
+    return std::make_unique<TSourceEditorText>(editor);
+  });
   editor_ = static_cast<TSourceEditorText&>(text).Editor();
   editor_->SetLineBreakKind(record_.LineBreak());
   if (Html() != nullptr) {
-    AttachLexer(editor_);
     AddMessagePanel();
     marks_ = new TMessageMarks(*editor_);
   } else {
