@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots on a virtual display, driving the desktop
 # program through its keys as a user would: the main window after a check
-# of samples/site, the progress window while a larger generated site is
+# of samples/site, a source with its line-break marks and the find bar, the progress window while a larger generated site is
 # checked (when it shows long enough to be caught), and the About box.
 # The PNGs go to docs/images/. Settings and records are kept in a fresh
 # folder, so the pictures do not depend on the user's own.
@@ -71,6 +71,17 @@ xdotool mousemove --window "$main" 60 101 click 1
 xdotool key alt+f e
 sleep 2
 shoot "$main" source-editor
+# Its line-break marks and the status bar, then the find bar with the
+# replace row (Ctrl+H) after a word was found (F3).
+shoot "$main" line-breaks
+xdotool key ctrl+h
+sleep 0.5
+xdotool type --delay 50 "font"
+xdotool key F3
+sleep 0.5
+shoot "$main" find-bar
+xdotool key Escape
+sleep 0.5
 # Its page details (Ctrl+P), then the settings dialog (Alt+O, O).
 xdotool key ctrl+p
 if details=$(new_window "$main" 10); then
@@ -86,6 +97,11 @@ if settings=$(new_window "$main" 10); then
   shoot "$settings" settings-dialog
   xdotool key Escape
 fi
+# The open source would make the end ask first: closed (Ctrl+Q).
+sleep 0.5
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+q
+sleep 0.5
 stop
 
 # 2. A site large enough that its check takes a while, for the progress window.

@@ -53,6 +53,16 @@ inline constexpr std::string_view RestoreQuestion =
     "前回、保存されずに終了したファイルの内容が残っています。%s\r\n\r\n復元しますか？"
     "（いいえ: 残っている内容を破棄します）";
 // The find bar and going to a line; "%s" is a number.
+inline constexpr std::string_view FindLabel = "検索:";
+inline constexpr std::string_view ReplaceLabel = "置換:";
+inline constexpr std::string_view MatchCaseBox = "大文字と小文字を区別(&C)";
+inline constexpr std::string_view WholeWordBox = "単語単位(&O)";
+inline constexpr std::string_view ReplaceButton = "置換";
+inline constexpr std::string_view ReplaceAllButton = "すべて置換";
+inline constexpr std::string_view InSelectionBox = "選択範囲内(&I)";
+inline constexpr std::string_view CloseFindTip = "閉じる (Esc)";
+inline constexpr std::string_view FindNextTip = "次を検索 (F3)";
+inline constexpr std::string_view FindPreviousTip = "前を検索 (Shift+F3)";
 inline constexpr std::string_view NotFound = "見つかりません";
 inline constexpr std::string_view WrappedToStart = "先頭から検索しました";
 inline constexpr std::string_view WrappedToEnd = "末尾から検索しました";

@@ -25,10 +25,17 @@ QComboBox* NewHistoryBox(const QString& name, QWidget* parent) {
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);  // the bar keeps its own order
   box->setMaxCount(TFindBar::kHistoryLength);
-  box->setMinimumContentsLength(24);
+  box->setMinimumContentsLength(12);
   box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   box->lineEdit()->setAcceptDrops(false);  // drops go to the editor only
   return box;
+}
+
+QToolButton* NewArrowButton(Qt::ArrowType arrow, const QString& tip, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setArrowType(arrow);
+  button->setToolTip(tip);
+  return button;
 }
 
 QHBoxLayout* NewRowLayout(QWidget* row) {
@@ -54,26 +61,26 @@ QWidget* TFindBar::BuildFindRow() {
   auto* row = new QWidget(this);
   QHBoxLayout* layout = NewRowLayout(row);
   findBox_ = NewHistoryBox(QStringLiteral("FindText"), row);
-  auto* next = new QPushButton(QStringLiteral("次を検索"), row);
-  auto* previous = new QPushButton(QStringLiteral("前を検索"), row);
-  matchCase_ = new QCheckBox(QStringLiteral("大文字と小文字を区別(&C)"), row);
-  wholeWord_ = new QCheckBox(QStringLiteral("単語単位(&O)"), row);
+  QToolButton* next = NewArrowButton(Qt::DownArrow, QtText(AppText::FindNextTip), row);
+  QToolButton* previous = NewArrowButton(Qt::UpArrow, QtText(AppText::FindPreviousTip), row);
+  matchCase_ = new QCheckBox(QtText(AppText::MatchCaseBox), row);
+  wholeWord_ = new QCheckBox(QtText(AppText::WholeWordBox), row);
   result_ = new QLabel(row);
   result_->setObjectName(QStringLiteral("FindResult"));
   auto* close = new QToolButton(row);
   close->setObjectName(QStringLiteral("FindClose"));
   close->setText(QStringLiteral("×"));
-  close->setToolTip(QStringLiteral("閉じる (Esc)"));
+  close->setToolTip(QtText(AppText::CloseFindTip));
   close->setAutoRaise(true);
-  layout->addWidget(new QLabel(QStringLiteral("検索:"), row));
+  layout->addWidget(new QLabel(QtText(AppText::FindLabel), row));
   layout->addWidget(findBox_, 1);
   for (QWidget* widget : std::initializer_list<QWidget*>{next, previous, matchCase_, wholeWord_})
     layout->addWidget(widget);
   layout->addWidget(result_, 1);
   layout->addWidget(close);
   connect(findBox_->lineEdit(), &QLineEdit::returnPressed, this, &TFindBar::FindNext);
-  connect(next, &QPushButton::clicked, this, &TFindBar::FindNext);
-  connect(previous, &QPushButton::clicked, this, &TFindBar::FindPrevious);
+  connect(next, &QToolButton::clicked, this, &TFindBar::FindNext);
+  connect(previous, &QToolButton::clicked, this, &TFindBar::FindPrevious);
   connect(close, &QToolButton::clicked, this, &TFindBar::Close);
   return row;
 }
@@ -82,10 +89,10 @@ QWidget* TFindBar::BuildReplaceRow() {
   auto* row = new QWidget(this);
   QHBoxLayout* layout = NewRowLayout(row);
   replaceBox_ = NewHistoryBox(QStringLiteral("ReplaceText"), row);
-  auto* one = new QPushButton(QStringLiteral("置換"), row);
-  auto* all = new QPushButton(QStringLiteral("すべて置換"), row);
-  inSelection_ = new QCheckBox(QStringLiteral("選択範囲内(&I)"), row);
-  layout->addWidget(new QLabel(QStringLiteral("置換:"), row));
+  auto* one = new QPushButton(QtText(AppText::ReplaceButton), row);
+  auto* all = new QPushButton(QtText(AppText::ReplaceAllButton), row);
+  inSelection_ = new QCheckBox(QtText(AppText::InSelectionBox), row);
+  layout->addWidget(new QLabel(QtText(AppText::ReplaceLabel), row));
   layout->addWidget(replaceBox_, 1);
   layout->addWidget(one);
   layout->addWidget(all);
