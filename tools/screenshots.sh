@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots on a virtual display, driving the desktop
 # program through its keys as a user would: the main window after a check
-# of samples/site, a source with its line-break marks and the find bar, the progress window while a larger generated site is
-# checked (when it shows long enough to be caught), and the About box.
+# of samples/site, a source with its line-break marks and the find bar,
+# the progress window while a larger generated site is checked (when it
+# shows long enough to be caught), and the About box.
 # The PNGs go to docs/images/. Settings and records are kept in a fresh
 # folder, so the pictures do not depend on the user's own.
 #   tools/screenshots.sh
