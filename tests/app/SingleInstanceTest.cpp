@@ -111,6 +111,8 @@ TEST_F(SingleInstanceTest, VersionIsPrintedEvenWhileAnotherInstanceRuns) {
   EXPECT_EQ(asked.readAllStandardOutput().toStdString(),
             "tarvel " + std::string(kTarvelVersion) + "\n");
   EXPECT_EQ(home_.Entries(), std::vector<std::string>{});
+}
+
 TEST_F(SingleInstanceTest, SocketLivesInAFolderOfTheUsersOwn) {
   {
     const ScopedEnvironment runtime("XDG_RUNTIME_DIR", std::string("/run/user/1000"));
