@@ -130,6 +130,7 @@ void TSourceEditor::ScrollCaretRowTo(int rowOnScreen) {
 }
 
 void TSourceEditor::SetLineBreakKind(TLineBreakKind kind) {
+  if (kind == lineBreakKind_) return;
   lineBreakKind_ = kind;
   viewport()->update();
 }

@@ -87,6 +87,7 @@ void TSourcePage::KeepEditorRoom() {
 }
 
 void TSourcePage::EditorChange() {
+  editor_->SetLineBreakKind(record_.LineBreak());  // a file read again may have others
   if (THTMLFile* page = Html()) {
     errorView_->setEnabled(false);  // its positions no longer fit the text
     marks_->Grey();

@@ -67,6 +67,11 @@ TEST_F(SourceStatusTest, EachLineBreakHasAQuietMarkOfTheFilesKind) {
   EXPECT_TRUE(editor->LineBreakMarkPlaces().empty());
   EXPECT_NE(editor->viewport()->grab().toImage(), shown);
 
+  // A file read again with other line breaks shows those.
+  WriteFileBytes(Page()->Record().FileName, "a\rb");
+  Page()->Record().Reload();
+  EXPECT_EQ(editor->LineBreakKind(), lbCR);
+
   // One shape per kind.
   const QRectF cell(0, 0, 8, 16);
   EXPECT_NE(TSourceEditor::LineBreakMark(lbLF, cell), TSourceEditor::LineBreakMark(lbCR, cell));
