@@ -40,6 +40,13 @@ TEST_F(SourceStatusTest, ShowsCodeLineBreakChangesAndCaretOfTheSourceOnScreen) {
   window_->PageControlMain->setCurrentWidget(window_->TabSheetMainEdit);
   window_->PageControlEditor->setCurrentIndex(0);
   EXPECT_EQ(Status(), "EUC-JP  LF  変更あり  2 行 2 桁");
+  // Changes kept beyond the undo history (a change of wrapping clears it)
+  // are saved too, and the status says so.
+  TEditorProp unwrapped = Editor()->Prop();
+  unwrapped.WordWrap = !unwrapped.WordWrap;
+  Editor()->ApplyProp(unwrapped);
+  ASSERT_TRUE(window_->RunAction(TActionId::Save));
+  EXPECT_EQ(Status(), "EUC-JP  LF  2 行 2 桁");
 }
 
 TEST_F(SourceStatusTest, EachLineBreakHasAQuietMarkOfTheFilesKind) {
