@@ -1,7 +1,10 @@
 // The 検索 menu on the source tab: the find bar (find, next, previous,
 // replace one, all, in the selection, history), going to a typed line and
 // stepping through the page's messages, each on the editor on screen only.
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QTreeWidget>
 #include <optional>
@@ -69,6 +72,10 @@ TEST_F(SearchCommandsTest, FindsForwardAndBackAroundTheEndAtExactBytePositions) 
   EXPECT_EQ(bar_->FindBox()->itemText(0), "span");
   EXPECT_EQ(bar_->FindBox()->itemText(1), "い");
   EXPECT_EQ(bar_->FindBox()->findText("div"), 2);
+  // Esc in the text to find closes the bar.
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(bar_->FindBox()->lineEdit(), &escape);
+  EXPECT_FALSE(bar_->isVisibleTo(window_.get()));
 }
 
 TEST_F(SearchCommandsTest, ReplacesOneAllAndInTheSelectionAsOneUndoStep) {
