@@ -1,6 +1,8 @@
 // Huge and hostile pages, each at two sizes ten times apart, so that the
 // figures show whether the work grows linearly: deep nesting, a page of tens
-// of megabytes, a hundred thousand ids, a hundred thousand links.
+// of megabytes, a hundred thousand ids, a hundred thousand links; and the
+// editor's replace-all on pages of 1 and 10 MB, an everyday one and one that
+// holds a near match of a long pattern at every byte.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +13,7 @@
 #include "BenchSupport.h"
 #include "files/HHtmlFile.h"
 #include "files/PageCheck.h"
+#include "parse/TextSearch.h"
 
 namespace tarvel::bench {
 namespace {
@@ -111,6 +114,25 @@ void BM_ManyLinksInOnePage(benchmark::State& state) {
   state.SetLabel("links/s");
 }
 BENCHMARK(BM_ManyLinksInOnePage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Replaces every "<p>" (whole words, case folded) of an everyday page, or a
+// pattern of 1,000 "a" and a "b" in a page of "a" only.
+void BM_ReplaceAll(benchmark::State& state) {
+  const bool hostile = state.range(1) != 0;
+  const size_t size = static_cast<size_t>(state.range(0)) << 20;
+  const std::string page =
+      hostile ? std::string(size, 'a') : BuildPage(DocKind::kTransitional, 9, size);
+  const TTextSearch search(hostile ? std::string(1000, 'a') + "b" : "<P>", {false, true});
+  size_t count = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(search.ReplaceAll(page, {0, page.size()}, "<div>", count));
+  state.counters["replaced"] = static_cast<double>(count);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_ReplaceAll)
+    ->ArgsProduct({{1, 10}, {0, 1}})
+    ->ArgNames({"MB", "hostile"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarvel::bench

@@ -1,7 +1,6 @@
 #include "parse/TextSearch.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace tarvel {
 namespace {
@@ -13,25 +12,28 @@ bool IsWordByte(char byte) {
   return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (FoldCase(byte) >= 'a' && FoldCase(byte) <= 'z');
 }
 
-struct TFoldedEqual {
-  bool operator()(char a, char b) const { return FoldCase(a) == FoldCase(b); }
-};
-struct TFoldedHash {
-  size_t operator()(char c) const { return std::hash<char>()(FoldCase(c)); }
-};
+// For each prefix of `pattern`, the length of its longest proper prefix
+// that is also its suffix (Knuth-Morris-Pratt).
+std::vector<size_t> Borders(std::string_view pattern) {
+  std::vector<size_t> borders(pattern.size(), 0);
+  for (size_t i = 1, k = 0; i < pattern.size(); ++i) {
+    while (k > 0 && pattern[i] != pattern[k]) k = borders[k - 1];
+    if (pattern[i] == pattern[k]) ++k;
+    borders[i] = k;
+  }
+  return borders;
+}
 
 }  // namespace
 
-TTextSearch::TTextSearch(std::string_view pattern, TSearchOptions options)
-    : pattern_(pattern), options_(options) {}
-
-bool TTextSearch::EqualAt(std::string_view text, size_t at) const {
-  if (at + pattern_.size() > text.size()) return false;
-  const std::string_view candidate = text.substr(at, pattern_.size());
-  return options_.MatchCase ? candidate == pattern_
-                            : std::equal(candidate.begin(), candidate.end(), pattern_.begin(),
-                                         TFoldedEqual());
+TTextSearch::TTextSearch(std::string_view pattern, TSearchOptions options) : options_(options) {
+  for (const char c : pattern) pattern_ += Fold(c);
+  reversed_.assign(pattern_.rbegin(), pattern_.rend());
+  borders_ = Borders(pattern_);
+  reversedBorders_ = Borders(reversed_);
 }
+
+char TTextSearch::Fold(char byte) const { return options_.MatchCase ? byte : FoldCase(byte); }
 
 // A character before a match's first byte ends in a byte that is a word
 // byte exactly when the character is a word character; the same holds for
@@ -44,41 +46,44 @@ bool TTextSearch::IsWholeWord(std::string_view text, size_t at) const {
 }
 
 bool TTextSearch::Matches(std::string_view text, TTextRange range) const {
-  return !Empty() && range.Length == pattern_.size() && EqualAt(text, range.Position) &&
-         IsWholeWord(text, range.Position);
+  if (Empty() || range.Length != pattern_.size() || range.End() > text.size()) return false;
+  for (size_t i = 0; i < range.Length; ++i)
+    if (Fold(text[range.Position + i]) != pattern_[i]) return false;
+  return IsWholeWord(text, range.Position);
 }
 
+// One pass that finds every match, overlapping ones too, so that a match
+// that is no whole word costs nothing more: linear in the text whatever the
+// pattern.
 std::optional<TTextRange> TTextSearch::Next(std::string_view text, size_t from, size_t end) const {
   end = std::min(end, text.size());
+  const size_t m = pattern_.size();
   if (Empty() || from > end) return std::nullopt;
-  // Boyer-Moore-Horspool keeps a search of a long page near one pass.
-  if (options_.MatchCase)
-    return NextWith(text, from, end, std::boyer_moore_horspool_searcher(pattern_.begin(), pattern_.end()));
-  return NextWith(text, from, end,
-                  std::boyer_moore_horspool_searcher(pattern_.begin(), pattern_.end(),
-                                                     TFoldedHash(), TFoldedEqual()));
-}
-
-template <typename Searcher>
-std::optional<TTextRange> TTextSearch::NextWith(std::string_view text, size_t from, size_t end,
-                                                const Searcher& searcher) const {
-  const auto last = text.begin() + static_cast<std::ptrdiff_t>(end);
-  for (auto at = text.begin() + static_cast<std::ptrdiff_t>(from); at != last;) {
-    const auto found = searcher(at, last).first;
-    if (found == last) break;
-    const auto position = static_cast<size_t>(found - text.begin());
-    if (IsWholeWord(text, position)) return TTextRange{position, pattern_.size()};
-    at = found + 1;
+  for (size_t i = from, k = 0; i < end; ++i) {
+    const char c = Fold(text[i]);
+    while (k > 0 && c != pattern_[k]) k = borders_[k - 1];
+    if (c == pattern_[k]) ++k;
+    if (k < m) continue;
+    if (IsWholeWord(text, i + 1 - m)) return TTextRange{i + 1 - m, m};
+    k = borders_[k - 1];
   }
   return std::nullopt;
 }
 
+// The same pass backwards, with the pattern reversed.
 std::optional<TTextRange> TTextSearch::Previous(std::string_view text, size_t before,
                                                 size_t begin) const {
   before = std::min(before, text.size());
-  if (Empty() || before < begin + pattern_.size()) return std::nullopt;
-  for (size_t at = before - pattern_.size() + 1; at-- > begin;)
-    if (EqualAt(text, at) && IsWholeWord(text, at)) return TTextRange{at, pattern_.size()};
+  const size_t m = pattern_.size();
+  if (Empty() || before < begin + m) return std::nullopt;
+  for (size_t i = before, k = 0; i-- > begin;) {
+    const char c = Fold(text[i]);
+    while (k > 0 && c != reversed_[k]) k = reversedBorders_[k - 1];
+    if (c == reversed_[k]) ++k;
+    if (k < m) continue;
+    if (IsWholeWord(text, i)) return TTextRange{i, m};
+    k = reversedBorders_[k - 1];
+  }
   return std::nullopt;
 }
 

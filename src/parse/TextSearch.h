@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvel {
 
@@ -47,14 +48,16 @@ class TTextSearch {
                          size_t& count) const;
 
  private:
-  template <typename Searcher>
-  std::optional<TTextRange> NextWith(std::string_view text, size_t from, size_t end,
-                                     const Searcher& searcher) const;
-  bool EqualAt(std::string_view text, size_t at) const;
+  // The byte as the pattern is compared: ASCII letters in lower case
+  // unless MatchCase.
+  char Fold(char byte) const;
   bool IsWholeWord(std::string_view text, size_t at) const;
 
-  std::string pattern_;
   TSearchOptions options_;
+  std::string pattern_;  // folded
+  std::string reversed_;
+  std::vector<size_t> borders_;  // of pattern_ and of reversed_, for the one-pass search
+  std::vector<size_t> reversedBorders_;
 };
 
 }  // namespace tarvel

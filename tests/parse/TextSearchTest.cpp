@@ -47,6 +47,9 @@ const TFindCase kFindCases[] = {
     {"MultiByte", "€x€€", "€", {}, {0, 4, 7}},
     {"OverlappingTakesTheFirst", "aaaa", "aa", {}, {0, 2}},
     {"NoMatch", "abc", "abd", {}, {}},
+    // A partial match gives way to the next one inside it.
+    {"RestartInsideAPartialMatch", "aaab abababab", "aab", {}, {1}},
+    {"RepeatedPattern", "abababab", "abab", {}, {0, 4}},
 };
 
 class TextSearchFindTest : public testing::TestWithParam<TFindCase> {};
