@@ -36,7 +36,9 @@ namespace {
 // A page of `megabytes`, or the same text as one line.
 std::string LargePage(int megabytes, bool oneLine) {
   std::string page = BuildPage(DocKind::kTransitional, 35, static_cast<size_t>(megabytes) << 20);
-  if (oneLine) std::replace_if(page.begin(), page.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  if (oneLine)
+    std::replace_if(
+        page.begin(), page.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   return page;
 }
 
@@ -57,9 +59,8 @@ int32_t RowOf(TFormTarvMain& window, const std::string& path) {
 // the part before the first drawing.
 double Open(TFormTarvMain& window, const std::string& path) {
   return Milliseconds([&] {
-    std::printf("  (opened in %.0f ms)\n", Milliseconds([&] {
-                  window.Editors().OpenSource(RowOf(window, path));
-                }));
+    std::printf("  (opened in %.0f ms)\n",
+                Milliseconds([&] { window.Editors().OpenSource(RowOf(window, path)); }));
     Settle(window);
   });
 }
@@ -99,8 +100,8 @@ int main(int argc, char** argv) {
   using namespace tarvel::bench;
   int keys = 10;
   if (argc == 3 && std::strcmp(argv[1], "--keys") == 0) keys = std::max(1, std::atoi(argv[2]));
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("tarvel-bench-editor-" + std::to_string(::getpid()));
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("tarvel-bench-editor-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "home");
   ::setenv("TARVEL_HOME", (folder / "home").c_str(), 1);
   QApplication app(argc, argv);

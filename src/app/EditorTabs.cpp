@@ -9,19 +9,19 @@
 #include <QTabWidget>
 #include <exception>
 
-#include "app/QtText.h"
 #include "app/AppMessages.h"
 #include "app/CheckCommands.h"
 #include "app/DiskChanges.h"
 #include "app/ErrorView.h"
 #include "app/ListCommands.h"
 #include "app/MainSettings.h"
+#include "app/QtText.h"
 #include "app/Questions.h"
 #include "app/RecoveryKeeper.h"
 #include "app/SourceEditor.h"
 #include "app/SourcePage.h"
-#include "app/TabCaptions.h"
 #include "app/TFormTarvMain.h"
+#include "app/TabCaptions.h"
 #include "defs/RegMng.h"
 #include "files/CharCode.h"
 #include "files/FilesMessages.h"
@@ -65,9 +65,9 @@ TEditorTabs::TEditorTabs(TFormTarvMain& window) : window_(window) {
   OfferLine = [&window](const std::string& message, int32_t line) {
     QMessageBox box(QMessageBox::Critical, QtText(AppText::ErrorCaption), QtText(message),
                     QMessageBox::Ok, &window);
-    QPushButton* go = box.addButton(
-        QtText(FormatMessage(AppText::GoToLineButton, {std::to_string(line)})),
-        QMessageBox::AcceptRole);
+    QPushButton* go =
+        box.addButton(QtText(FormatMessage(AppText::GoToLineButton, {std::to_string(line)})),
+                      QMessageBox::AcceptRole);
     box.exec();
     return box.clickedButton() == go;
   };
@@ -258,10 +258,10 @@ bool TEditorTabs::MayChangeCharacters(THTextFile& record) {
   if (code != ccJIS) return true;  // only ISO-2022-JP writes characters as others
   const std::optional<TChangedOnSave> changed = FirstChangedOnSave(record.GetText(), code);
   if (!changed) return true;
-  if (!Confirm(FormatMessage(
-          AppText::SaveChangesCharacters,
-          {record.FileName, std::to_string(changed->Line), changed->Character, changed->Written,
-           CharCodeName(code), std::to_string(changed->Count)})))
+  if (!Confirm(
+          FormatMessage(AppText::SaveChangesCharacters,
+                        {record.FileName, std::to_string(changed->Line), changed->Character,
+                         changed->Written, CharCodeName(code), std::to_string(changed->Count)})))
     return false;
   // The editor shows what the file will hold, as one undo step.
   if (TSourcePage* page = PageOf(record)) {

@@ -116,7 +116,8 @@ void TFindBar::Open(bool withReplace) {
   // A selection of several lines is rather the range to replace in.
   const bool oneLine = selected.find_first_of("\r\n") == std::string_view::npos;
   if (!selected.empty() && oneLine)
-    findBox_->setEditText(QString::fromUtf8(selected.data(), static_cast<qsizetype>(selected.size())));
+    findBox_->setEditText(
+        QString::fromUtf8(selected.data(), static_cast<qsizetype>(selected.size())));
   inSelection_->setChecked(withReplace && !selected.empty() && !oneLine);
   replaceRow_->setVisible(withReplace);
   Tell({});
@@ -164,7 +165,8 @@ bool TFindBar::Find(bool forward) {
   const TTextSearch search = Search();
   const std::string_view text = editor->View();
   const TTextRange selection = editor->Selection();
-  auto found = forward ? search.Next(text, selection.End()) : search.Previous(text, selection.Position);
+  auto found =
+      forward ? search.Next(text, selection.End()) : search.Previous(text, selection.Position);
   Tell({});
   if (!found) {
     found = forward ? search.Next(text, 0) : search.Previous(text, text.size());
@@ -206,7 +208,8 @@ size_t TFindBar::ReplaceAll() {
     editor->ReplaceRange(within, replaced);
     if (inSelection) editor->SelectRange({within.Position, replaced.size()});
   }
-  Tell(count > 0 ? QtText(FormatMessage(AppText::Replaced, {std::to_string(count)})) : QtText(AppText::NotFound));
+  Tell(count > 0 ? QtText(FormatMessage(AppText::Replaced, {std::to_string(count)}))
+                 : QtText(AppText::NotFound));
   return count;
 }
 

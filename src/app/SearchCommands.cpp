@@ -22,9 +22,9 @@ TSearchCommands::TSearchCommands(TMainActions& actions, TEditorTabs& editors, QW
   sourceTab->layout()->addWidget(findBar_);
   AskPlace = [sourceTab](const std::string& place) -> std::optional<std::string> {
     bool ok = false;
-    const QString typed =
-        QInputDialog::getText(sourceTab, QtText(AppText::GoToLineCaption),
-                              QtText(AppText::GoToLineLabel), QLineEdit::Normal, QtText(place), &ok);
+    const QString typed = QInputDialog::getText(sourceTab, QtText(AppText::GoToLineCaption),
+                                                QtText(AppText::GoToLineLabel), QLineEdit::Normal,
+                                                QtText(place), &ok);
     if (!ok) return std::nullopt;
     return typed.toStdString();
   };
@@ -44,8 +44,8 @@ void TSearchCommands::GoToLine() {
   TSourceEditor* editor = editors_.ShownEditor();
   if (editor == nullptr) return;
   const TTextPlace now = editor->CaretPlace();
-  const std::optional<std::string> typed = AskPlace(FormatMessage(
-      AppText::MessagePlace, {std::to_string(now.Line), std::to_string(now.Column)}));
+  const std::optional<std::string> typed = AskPlace(
+      FormatMessage(AppText::MessagePlace, {std::to_string(now.Line), std::to_string(now.Column)}));
   if (!typed) return;
   if (const std::optional<TTextPlace> place = ParseTextPlace(*typed)) editor->GoToPlace(*place);
   editor->setFocus(Qt::OtherFocusReason);

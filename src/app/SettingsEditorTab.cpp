@@ -62,10 +62,13 @@ constexpr TPropBox kWrapBoxes[] = {
 // The settings the editor control has nothing for: kept in the set and
 // shown, but not offered for change.
 constexpr const char* kNotHonoured[] = {
-    "CheckBoxRuler",  "CheckBoxNmLine",   "CheckBoxTabIndent",     "CheckBoxFreeRow",
-    "CheckBoxKeepCaret", "CheckBoxInTab", "CheckBoxLockScroll",   "CheckBoxNextLine",
-    "CheckBoxFollowRetMark", "CheckBoxFollowPunctuation", "CheckBoxLeading",
-    "EditFollowStr", "EditLeadStr", "EditPunctuationStr",
+    "CheckBoxRuler",         "CheckBoxNmLine",
+    "CheckBoxTabIndent",     "CheckBoxFreeRow",
+    "CheckBoxKeepCaret",     "CheckBoxInTab",
+    "CheckBoxLockScroll",    "CheckBoxNextLine",
+    "CheckBoxFollowRetMark", "CheckBoxFollowPunctuation",
+    "CheckBoxLeading",       "EditFollowStr",
+    "EditLeadStr",           "EditPunctuationStr",
 };
 
 QString Label(std::string_view text) {

@@ -1,9 +1,9 @@
 #include "app/SourceEditor.h"
 
 #include <QMenu>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPen>
-#include <QMetaObject>
 #include <QThread>
 #include <algorithm>
 
@@ -147,9 +147,8 @@ std::vector<QPoint> TSourceEditor::LineBreakMarkPlaces() const {
   // The last line has no line break of its own.
   for (; line <= lastLine && line < lines - 1; ++line) {
     const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-    places.emplace_back(
-        static_cast<int>(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, end)),
-        static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, end)));
+    places.emplace_back(static_cast<int>(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, end)),
+                        static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, end)));
   }
   return places;
 }
@@ -157,8 +156,8 @@ std::vector<QPoint> TSourceEditor::LineBreakMarkPlaces() const {
 // Thin strokes in a character cell: an arrow down for LF, left for CR,
 // down then left for CR LF.
 QPainterPath TSourceEditor::LineBreakMark(TLineBreakKind kind, const QRectF& room) {
-  const QRectF box = room.adjusted(room.width() * 0.2, room.height() * 0.3,
-                                   -room.width() * 0.2, -room.height() * 0.2);
+  const QRectF box = room.adjusted(room.width() * 0.2, room.height() * 0.3, -room.width() * 0.2,
+                                   -room.height() * 0.2);
   const qreal head = std::max<qreal>(2, box.width() * 0.35);
   QPainterPath path;
   if (kind == lbLF) {

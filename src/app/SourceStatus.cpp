@@ -33,8 +33,10 @@ void TSourceStatus::Follow() {
   followed_ = shownPage_();
   if (followed_ != nullptr) {
     TSourceEditor* editor = followed_->Editor();
-    caretMoved_ = connect(editor, &QsciScintilla::cursorPositionChanged, this, &TSourceStatus::Refresh);
-    modification_ = connect(editor, &QsciScintilla::modificationChanged, this, &TSourceStatus::Refresh);
+    caretMoved_ =
+        connect(editor, &QsciScintilla::cursorPositionChanged, this, &TSourceStatus::Refresh);
+    modification_ =
+        connect(editor, &QsciScintilla::modificationChanged, this, &TSourceStatus::Refresh);
   }
   Refresh();
 }

@@ -18,6 +18,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "TarvelVersion.h"
 #include "app/CheckCommands.h"
 #include "app/ConfigCommands.h"
 #include "app/DiskChanges.h"
@@ -28,15 +29,14 @@
 #include "app/ListCommands.h"
 #include "app/MainSettings.h"
 #include "app/PageDetails.h"
-#include "app/Questions.h"
 #include "app/QtText.h"
+#include "app/Questions.h"
 #include "app/RecoveryKeeper.h"
 #include "app/SearchCommands.h"
-#include "app/SourceStatus.h"
 #include "app/SourceEditor.h"
+#include "app/SourceStatus.h"
 #include "defs/ProgramSettings.h"
 #include "defs/TextResources.h"
-#include "TarvelVersion.h"
 
 namespace tarvel {
 

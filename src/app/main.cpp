@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "TarvelVersion.h"
 #include "app/EditorTabs.h"
 #include "app/Fonts.h"
 #include "app/InstanceHandOver.h"
@@ -25,7 +26,6 @@
 #include "app/TFormTarvMain.h"
 #include "defs/ProgramSettings.h"
 #include "parse/TemporaryFiles.h"
-#include "TarvelVersion.h"
 
 namespace {
 

@@ -5,11 +5,14 @@
 namespace tarvel {
 namespace {
 
-char FoldCase(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : byte; }
+char FoldCase(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : byte;
+}
 
 bool IsWordByte(char byte) {
   const auto c = static_cast<unsigned char>(byte);
-  return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (FoldCase(byte) >= 'a' && FoldCase(byte) <= 'z');
+  return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') ||
+         (FoldCase(byte) >= 'a' && FoldCase(byte) <= 'z');
 }
 
 // For each prefix of `pattern`, the length of its longest proper prefix

@@ -3,9 +3,9 @@
 // stepping through the page's messages, each on the editor on screen only.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QComboBox>
 #include <QTreeWidget>
 #include <optional>
 #include <string>
@@ -132,10 +132,10 @@ TEST_F(SearchCommandsTest, GoesToATypedLineAndColumn) {
   EXPECT_EQ(Editor()->CaretPlace(), (TTextPlace{2, 3}));
   EXPECT_EQ(Selection(), (TTextRange{11, 0}));  // two characters of 3 bytes in
   const std::pair<std::optional<std::string>, TTextPlace> cases[] = {
-      {"2 99", {2, 6}},         // past the line's end: at its end
-      {"99", {3, 1}},           // past the last line: the last line
-      {"x", {3, 1}},            // no number: the caret stays
-      {std::nullopt, {3, 1}},   // cancelled
+      {"2 99", {2, 6}},        // past the line's end: at its end
+      {"99", {3, 1}},          // past the last line: the last line
+      {"x", {3, 1}},           // no number: the caret stays
+      {std::nullopt, {3, 1}},  // cancelled
       {"3:6", {3, 6}},
   };
   for (const auto& [answer, place] : cases) {

@@ -108,10 +108,12 @@ TEST_F(SettingsDialogTest, AFirstStartShowsTheDefaults) {
 // What the editor cannot follow is shown, greyed, with a tooltip saying so.
 TEST_F(SettingsDialogTest, SettingsTheEditorCannotFollowAreShownOff) {
   auto dialog = NewDialog();
-  const char* notFollowed[] = {"CheckBoxRuler", "CheckBoxNmLine", "CheckBoxTabIndent",
-                               "CheckBoxFreeRow", "CheckBoxKeepCaret", "CheckBoxInTab",
-                               "CheckBoxLockScroll", "CheckBoxNextLine", "CheckBoxFollowRetMark",
-                               "CheckBoxFollowPunctuation", "CheckBoxLeading"};
+  const char* notFollowed[] = {"CheckBoxRuler",         "CheckBoxNmLine",
+                               "CheckBoxTabIndent",     "CheckBoxFreeRow",
+                               "CheckBoxKeepCaret",     "CheckBoxInTab",
+                               "CheckBoxLockScroll",    "CheckBoxNextLine",
+                               "CheckBoxFollowRetMark", "CheckBoxFollowPunctuation",
+                               "CheckBoxLeading"};
   for (const char* name : notFollowed) {
     EXPECT_FALSE(Box(*dialog, name)->isEnabled()) << name;
     EXPECT_TRUE(Box(*dialog, name)->toolTip().contains("効果がありません")) << name;

@@ -124,9 +124,9 @@ TEST_F(SingleInstanceTest, SocketLivesInAFolderOfTheUsersOwn) {
   EXPECT_EQ(InstanceSocketPath(), folder + "/Tarvel_version_0.10.socket");
   EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
   // A folder others may enter is not taken.
-  std::filesystem::permissions(folder, std::filesystem::perms::group_read |
-                                           std::filesystem::perms::group_exec,
-                               std::filesystem::perm_options::add);
+  std::filesystem::permissions(
+      folder, std::filesystem::perms::group_read | std::filesystem::perms::group_exec,
+      std::filesystem::perm_options::add);
   EXPECT_THROW(InstanceSocketPath(), std::system_error);
 }
 

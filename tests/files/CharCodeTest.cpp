@@ -235,9 +235,9 @@ TEST(CharCodeDecode, ReadsEachCodeAndTurnsInvalidBytesIntoReplacements) {
       {"\x8E\xB1", ccEUC, "ｱ"},
       // JIS X 0212, also where Windows-31J lacks the character.
       {"\x8F\xA2\xB7\x8F\xA2\xED\x8F\xB0\xA1\x8F\xAB\xA2", ccEUC, "～©丂à"},
-      {"\xA1\xC1\xA1\xC0", ccEUC, "～＼"},  // the cells read as in Shift_JIS
+      {"\xA1\xC1\xA1\xC0", ccEUC, "～＼"},                   // the cells read as in Shift_JIS
       {"\xAD\xA1\xAD\xB6\xAD\xEA\xAD\xE2", ccEUC, "①Ⅱ㈱№"},  // NEC's row 13
-      {"\xFC\xF1\xF9\xA1", ccEUC, "ⅰ纊"},  // NEC's copies of IBM's extensions
+      {"\xFC\xF1\xF9\xA1", ccEUC, "ⅰ纊"},                    // NEC's copies of IBM's extensions
       {"a\xA9\xA1z\xFE\xFE", ccEUC, "a\uFFFDz\uFFFD"},
       {"\x8E\x41", ccEUC, "\uFFFDA"},
       {"\xA4\n\xFF", ccEUC, "\uFFFD\n\uFFFD"},
@@ -320,11 +320,11 @@ TEST(CharCodeRoundTrip, AnswersAsEncodingTheTextWould) {
   };
   const std::pair<std::string_view, bool> euc[] = {
       {"\xC6\xFC\xCB\xDC\r\n", true},
-      {"\x8E\xB1\xA1\xC1", true},   // half-width katakana, ～
-      {"\xAD\xA1\xFC\xF1", true},   // ① and NEC's ⅰ, which Shift_JIS writes as IBM's
-      {"\x8F\xA2\xB7", false},      // JIS X 0212's ～ is written as JIS X 0208's
+      {"\x8E\xB1\xA1\xC1", true},          // half-width katakana, ～
+      {"\xAD\xA1\xFC\xF1", true},          // ① and NEC's ⅰ, which Shift_JIS writes as IBM's
+      {"\x8F\xA2\xB7", false},             // JIS X 0212's ～ is written as JIS X 0208's
       {"\x8F\xB0\xA1\x8F\xAB\xA2", true},  // no Windows-31J character: kept as read
-      {"\xAD\xF0", false},          // ≒ comes back as 0xA2E2
+      {"\xAD\xF0", false},                 // ≒ comes back as 0xA2E2
       {"\x80\x9F", false},
       {"\xA9\xA1", false},
       {"\x8E\x41", false},
@@ -485,7 +485,7 @@ TEST(CharCodeEncode, WritesEachCodeByItsRules) {
       {"\x1B$BF|\x1B(B\r\n\x1B$BK\\\x1B(B", ccJIS, "日\r\n本"},
       {"\x1B$BF|\x1B(B\n", ccJIS, "日\n"},
       {"\x1B$BF|\x1B(J~", ccJIS, "日~", jrRoman},  // the file's own return sequence
-      {"\x1B$B$\"\x1B(B", ccJISOld, "あ"},  // always announced with ESC $ B
+      {"\x1B$B$\"\x1B(B", ccJISOld, "あ"},         // always announced with ESC $ B
       {"\x1B$B%\"%$\x1B(B", ccJIS, "ｱｲ"},
       // Half-width katakana become full-width, with their sound marks
       // merged where JIS X 0208 has the letter: ガ パ バ ヴ, but ワ゛.
