@@ -170,6 +170,28 @@ TEST_F(SingleInstanceTest, LaterStartHandsItsFilesToTheRunningInstance) {
   EXPECT_EQ(window.FileList().Rows(0).Record->FileName, site.Path() + "/page.html");
 }
 
+// The running instance may still be starting: the later one waits for it.
+TEST_F(SingleInstanceTest, LaterStartWaitsForTheRunningInstanceToListen) {
+  const TSingleInstance running(LockPath());
+  ASSERT_TRUE(running.Held());
+  QProcess later;
+  StartProgram(later, {QStringLiteral("/some/page.html")});
+  QThread::msleep(500);
+  TInstanceServer server;
+  std::vector<std::vector<std::string>> handed;
+  server.OnHandOver = [&](const std::vector<std::string>& paths) { handed.push_back(paths); };
+  ASSERT_TRUE(server.Listen(runtime_.Path() + "/Tarvel_version_0.10.socket"));
+  QElapsedTimer waited;
+  waited.start();
+  while (handed.empty() && waited.elapsed() < 30000) {
+    QApplication::processEvents();
+    QThread::msleep(5);
+  }
+  ASSERT_TRUE(later.state() == QProcess::NotRunning || later.waitForFinished(30000));
+  EXPECT_EQ(later.exitCode(), 0);
+  EXPECT_EQ(handed, std::vector<std::vector<std::string>>{{"/some/page.html"}});
+}
+
 TEST_F(SingleInstanceTest, LockOfAKilledInstanceBlocksNobody) {
   QProcess first;
   StartProgram(first);
