@@ -52,7 +52,11 @@ std::pair<size_t, size_t> TMessageSet::RowsNamed(std::string_view name) {
   int32_t code = 0;
   const auto [stop, error] = std::from_chars(name.data(), name.data() + name.size(), code);
   if (!name.empty() && error == std::errc() && stop == name.data() + name.size()) {
-    const auto [first, last] = std::ranges::equal_range(rows, code, {}, &TMessageDef::code);
+    struct ByCode {
+      bool operator()(const TMessageDef* def, int32_t c) const { return def->code < c; }
+      bool operator()(int32_t c, const TMessageDef* def) const { return c < def->code; }
+    };
+    const auto [first, last] = std::equal_range(rows.begin(), rows.end(), code, ByCode());
     return {static_cast<size_t>(first - rows.begin()), static_cast<size_t>(last - rows.begin())};
   }
   const TMessageDef* def = MessageByKey(name);

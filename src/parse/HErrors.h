@@ -42,10 +42,11 @@ class THErrors {
   // the order of the rest; returns how many went.
   template <typename Drop>
   int32_t DropIf(const Drop& drop) {
-    const auto gone = std::ranges::remove_if(
-        entries_, [&drop](const Entry& e) { return drop(*e.def, e.position); });
-    const auto count = static_cast<int32_t>(gone.size());
-    entries_.erase(gone.begin(), gone.end());
+    const auto gone = std::remove_if(entries_.begin(), entries_.end(), [&drop](const Entry& e) {
+      return drop(*e.def, e.position);
+    });
+    const auto count = static_cast<int32_t>(entries_.end() - gone);
+    entries_.erase(gone, entries_.end());
     return count;
   }
 
