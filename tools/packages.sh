@@ -9,6 +9,7 @@ TARVEL_PACKAGES=(
   libgtest-dev
   libbenchmark-dev
   libpcre2-dev
+  libgumbo-dev        # the HTML standard's tree construction for HTML5 pages
   python3             # runs the generator of the checker definitions
   python3-jsonschema  # checks the SARIF report against the SARIF 2.1.0 schema (tests)
   w3c-sgml-lib        # the HTML 4.01 DTDs the definitions are generated from

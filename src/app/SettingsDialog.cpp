@@ -123,11 +123,13 @@ QWidget* TFormTarvSettings::BuildGeneralTab() {
   EditMaxRecCount = new QLineEdit;
   ButtonClearRec = new QPushButton(QString::fromUtf8("チェック記録の消去(&X)"));
   CheckBoxAutoChkOpen = NewCheckBox("CheckBoxAutoChkOpen", "ソースを開く時にチェックする(&O)");
+  CheckBoxHtml5 = NewCheckBox("CheckBoxHtml5", "<!DOCTYPE html>をHTML5としてチェック(&H)");
   connect(ButtonClearRec, &QPushButton::clicked, this, &TFormTarvSettings::ButtonClearRecClick);
 
   auto* group = new QGroupBox(QString::fromUtf8(AppText::CheckerGroup));
   auto* layout = new QVBoxLayout(group);
-  for (QCheckBox* box : {CheckBoxChkLinks, CheckBoxChkSkip, CheckBoxRecChk}) layout->addWidget(box);
+  for (QCheckBox* box : {CheckBoxChkLinks, CheckBoxChkSkip, CheckBoxRecChk, CheckBoxHtml5})
+    layout->addWidget(box);
   auto* maxRow = new QHBoxLayout;
   maxRow->addWidget(new QLabel(QString::fromUtf8(AppText::MaxRecCountLabel)));
   maxRow->addWidget(EditMaxRecCount);
@@ -203,6 +205,7 @@ void TFormTarvSettings::LoadGeneral() {
   CheckBoxChkSkip->setChecked(actions.Get(TActionId::ChkSkip)->isChecked());
   CheckBoxRecChk->setChecked(actions.Get(TActionId::RecordChk)->isChecked());
   CheckBoxAutoChkOpen->setChecked(ini.Filer("AutoChkOpen").ReadBool());
+  CheckBoxHtml5->setChecked(window_.DataTree().ReadBool(SettingTreePath(TSettingId::CheckHtml5)));
 }
 
 void TFormTarvSettings::LoadExtensions() {
@@ -314,6 +317,7 @@ void TFormTarvSettings::StoreGeneral() {
   actions.Get(TActionId::ChkSkip)->setChecked(CheckBoxChkSkip->isChecked());
   actions.Get(TActionId::RecordChk)->setChecked(CheckBoxRecChk->isChecked());
   ini.Filer("AutoChkOpen").WriteBool(CheckBoxAutoChkOpen->isChecked());
+  window_.DataTree().WriteBool(SettingTreePath(TSettingId::CheckHtml5), CheckBoxHtml5->isChecked());
   window_.Settings().StoreItems();
 }
 
@@ -332,6 +336,7 @@ void TFormTarvSettings::ResetGeneral() {
   CheckBoxChkSkip->setChecked(SettingBoolDefault(TSettingId::ChkSkip));
   CheckBoxRecChk->setChecked(SettingBoolDefault(TSettingId::ChkRec));
   CheckBoxAutoChkOpen->setChecked(SettingBoolDefault(TSettingId::AutoChkOpen));
+  CheckBoxHtml5->setChecked(SettingBoolDefault(TSettingId::CheckHtml5));
 }
 
 // The texts waiting in the edits may be duplicates of the lists now.

@@ -73,6 +73,7 @@ class TFormTarvSettings : public QDialog {
   QLineEdit* EditMaxRecCount = nullptr;
   QPushButton* ButtonClearRec = nullptr;
   QCheckBox* CheckBoxAutoChkOpen = nullptr;
+  QCheckBox* CheckBoxHtml5 = nullptr;
   // ファイルの種類
   std::array<TExtGroup, 4> ExtGroups{};
   // 構文チェック

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "defs/CheckerMessages.h"
+#include "defs/H5Checker.h"
 #include "parse/TextUtils.h"
 
 namespace tarvel {
@@ -458,12 +459,15 @@ void CheckDocument(THParser& parse, THErrors& errors, const TDataNode& checker,
     return;
   }
   results.Checked = false;
-  const TDataNode* docType = ChooseDocType(parse, errors, checker);
+  const bool html5 = parse.DocTypeLabel == kHtml5Label;
+  const TDataNode* docType = html5 ? nullptr : ChooseDocType(parse, errors, checker);
   results.IdNames.clear();
   results.Anchors.clear();
   results.Links.clear();
   CheckIdNames(parse, errors, keepAlive, results);
-  if (docType == nullptr) {
+  if (html5) {
+    CheckHtml5Elements(parse, errors, keepAlive, results);
+  } else if (docType == nullptr) {
     CollectPlainLinks(parse, keepAlive, results);
   } else {
     static const TDataNode noDatatypes("Common");

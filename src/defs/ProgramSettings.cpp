@@ -44,6 +44,8 @@ constexpr TSettingItem kItems[] = {
     {AutoChkOpen,   "AutoChkOpen",   "CheckOptions", "OpenCheck",  "1",                   skBool,     ""},
     // the folder history, URL-escaped
     {DirHistry,     "DirHistry",     "CheckOptions", "DirHist",    "",                    skString,   ""},
+    // "<!DOCTYPE html>" pages checked by the HTML standard; off, they are unknown HTML
+    {CheckHtml5,    "CheckHtml5",    "CheckOptions", "Html5",      "1",                   skBool,     "Html5\\Sw"},
 };
 // clang-format on
 static_assert(std::size(kItems) == static_cast<size_t>(TSettingId::Count));

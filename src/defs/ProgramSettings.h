@@ -45,6 +45,7 @@ enum class TSettingId : uint8_t {
   MaxRecCount,
   AutoChkOpen,
   DirHistry,
+  CheckHtml5,
   Count,
 };
 

@@ -14,11 +14,17 @@ tarvel_checker_definitions_end:
 tarvel_default_settings_begin:
   .incbin ")" TARVEL_DATA_DIR R"(/default-settings.txt"
 tarvel_default_settings_end:
+  .global tarvel_html5_definitions_begin, tarvel_html5_definitions_end
+  .hidden tarvel_html5_definitions_begin, tarvel_html5_definitions_end
+tarvel_html5_definitions_begin:
+  .incbin ")" TARVEL_DATA_DIR R"(/html5-definitions.txt"
+tarvel_html5_definitions_end:
   .popsection
 )");
 
 extern "C" const char tarvel_checker_definitions_begin[], tarvel_checker_definitions_end[];
 extern "C" const char tarvel_default_settings_begin[], tarvel_default_settings_end[];
+extern "C" const char tarvel_html5_definitions_begin[], tarvel_html5_definitions_end[];
 
 namespace tarvel {
 
@@ -30,6 +36,11 @@ std::string_view TextResourceCheckers() {
 std::string_view TextResourceSettings() {
   return {tarvel_default_settings_begin,
           static_cast<size_t>(tarvel_default_settings_end - tarvel_default_settings_begin)};
+}
+
+std::string_view TextResourceHtml5() {
+  return {tarvel_html5_definitions_begin,
+          static_cast<size_t>(tarvel_html5_definitions_end - tarvel_html5_definitions_begin)};
 }
 
 std::unique_ptr<TDataNode> InitSettingsTree() {

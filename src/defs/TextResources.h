@@ -1,6 +1,7 @@
 // The texts built into the program: the checker definitions (tagged text,
-// merged into the data tree at the first check) and the default settings
-// (tab-block text, read at start-up). Both come from data/ at build time.
+// merged into the data tree at the first check), the default settings
+// (tab-block text, read at start-up) and the HTML standard's table (read by
+// the HTML5 check at its first page). All come from data/ at build time.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@ namespace tarvel {
 
 std::string_view TextResourceCheckers();
 std::string_view TextResourceSettings();
+std::string_view TextResourceHtml5();
 
 // The settings tree as start-up builds it: a root named "Root" holding
 // Settings\default from the built-in defaults and Settings\current as its copy.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "defs/CheckerMessages.h"
+#include "defs/H5Messages.h"
 #include "files/FilesMessages.h"
 #include "parse/ParseMessages.h"
 
@@ -14,6 +15,7 @@ std::vector<const TMessageDef*> CollectRows() {
   std::vector<const TMessageDef*> rows;
   for (const auto& table : {std::span<const TMessageDef>(kParseMessages),
                             std::span<const TMessageDef>(kCheckerMessages),
+                            std::span<const TMessageDef>(kHtml5Messages),
                             std::span<const TMessageDef>(kLinkMessages)})
     for (const TMessageDef& def : table) rows.push_back(&def);
   std::ranges::stable_sort(rows, {}, &TMessageDef::code);

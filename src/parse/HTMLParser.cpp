@@ -177,6 +177,12 @@ THParser::THParser(SourceText text, THElement* root, const THParserOptions& opti
 }
 
 void THParser::Parse(const YieldHook& yield) {
+  if (options_.Html5) {
+    if (const std::optional<TSourceSpan> docType = FindHtml5DocType(*text_)) {
+      ParseHtml5(*docType, yield);
+      return;
+    }
+  }
   stack_.clear();
   topmostById_.assign(static_cast<size_t>(TElementNames::kCount) + 1, 0);
   pageNameIds_.clear();
@@ -202,6 +208,12 @@ void THParser::Parse(const YieldHook& yield) {
   stack_.clear();
   topmostById_.clear();
   pageNameIds_.clear();
+}
+
+void THParser::ParseHtml5(TSourceSpan docType, const YieldHook& yield) {
+  DocTypeLabel = kHtml5Label;
+  const bool hasContent = BuildHtml5Tree(*text_, docType, *root_, errors_, nodes_, yield);
+  prologState_ = hasContent ? psContent : psDocType;
 }
 
 // --- The open-element stack -------------------------------------------------------

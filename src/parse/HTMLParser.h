@@ -17,6 +17,7 @@
 
 #include "defs/DataNode.h"
 #include "parse/BlockMemory.h"
+#include "parse/H5TreeBuilder.h"
 #include "parse/HBaseParser.h"
 #include "parse/HElement.h"
 #include "parse/HErrors.h"
@@ -67,6 +68,9 @@ struct THParserOptions {
   bool DetectXhtml = true;       // switch to XHTML rules when the page declares XHTML
   bool FoldNamesInXhtml = true;  // the value FoldNames takes on that switch
   THEndTagReport EndTagReport;   // off unless the settings ask for it
+  // A page with the HTML standard's "<!DOCTYPE html>" is parsed by that
+  // standard's rules and labelled kHtml5Label; off, it is unknown HTML.
+  bool Html5 = false;
 };
 
 // The labels of the DOCTYPE declarations that the parsers of one run have
@@ -146,6 +150,9 @@ class THParser {
   void OnProcInstr();
   void OnCData();
   void OnNothing() {}
+
+  // The whole page by the HTML standard's rules.
+  void ParseHtml5(TSourceSpan docType, const YieldHook& yield);
 
   // The prolog.
   // Whether a DOCTYPE is still taken: neither one nor any content came yet.

@@ -1,0 +1,229 @@
+#include "defs/H5Definitions.h"
+
+#include <algorithm>
+
+#include "defs/TextResources.h"
+
+namespace tarvel {
+namespace {
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(separator, start), text.size());
+    if (end > start) parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::vector<std::string> SplitToStrings(std::string_view text) {
+  std::vector<std::string> parts;
+  for (std::string_view part : Split(text, ',')) parts.emplace_back(part);
+  return parts;
+}
+
+TH5ValueKind KindNamed(std::string_view type) {
+  static const std::unordered_map<std::string_view, TH5ValueKind> kinds = {
+      {"url", TH5ValueKind::Url},      {"nurl", TH5ValueKind::NonEmptyUrl},
+      {"urls", TH5ValueKind::Urls},    {"srcset", TH5ValueKind::Srcset},
+      {"bool", TH5ValueKind::Bool},    {"int", TH5ValueKind::Int},
+      {"sint", TH5ValueKind::SignedInt}, {"num", TH5ValueKind::Number},
+      {"id", TH5ValueKind::Id}};
+  const auto kind = kinds.find(type);
+  if (kind != kinds.end()) return kind->second;
+  if (type.find('|') == std::string_view::npos)
+    throw E_TH5Definitions_BadRow("unknown value type: " + std::string(type));
+  return TH5ValueKind::Keywords;
+}
+
+TH5Attribute ReadAttribute(std::string_view spec) {
+  TH5Attribute attribute;
+  if (!spec.empty() && spec.front() == '!') {
+    attribute.Required = true;
+    spec.remove_prefix(1);
+  }
+  const size_t colon = spec.find(':', spec.starts_with("xml:") ? 4 : 0);
+  attribute.Name = spec.substr(0, colon);
+  if (colon == std::string_view::npos) return attribute;
+  const std::string_view type = spec.substr(colon + 1);
+  attribute.Kind = KindNamed(type);
+  if (attribute.Kind == TH5ValueKind::Keywords)
+    for (size_t start = 0;;) {
+      const size_t end = std::min(type.find('|', start), type.size());
+      const std::string_view word = type.substr(start, end - start);
+      attribute.Keywords.emplace_back(word == "\"\"" ? std::string_view() : word);
+      if (end == type.size()) break;
+      start = end + 1;
+    }
+  return attribute;
+}
+
+TH5Category ReadCategory(std::string_view spec) {
+  TH5Category category;
+  const size_t question = spec.find('?');
+  category.Name = spec.substr(0, question);
+  if (question == std::string_view::npos) return category;
+  const std::string_view condition = spec.substr(question + 1);
+  const size_t unless = condition.find("!=");
+  category.Attribute = condition.substr(0, unless);
+  if (unless != std::string_view::npos) {
+    category.Unless = condition.substr(unless + 2);
+    category.HasUnless = true;
+  }
+  return category;
+}
+
+TH5Content ContentNamed(std::string_view word) {
+  if (word == "empty") return TH5Content::Empty;
+  if (word == "none") return TH5Content::None;
+  if (word == "text") return TH5Content::Text;
+  if (word == "any") return TH5Content::Any;
+  if (word == "transparent") return TH5Content::Transparent;
+  return TH5Content::Listed;
+}
+
+// content=transparent,source,track: transparent, and these beside.
+void ReadContent(std::string_view spec, TH5Element& element) {
+  std::vector<std::string> words = SplitToStrings(spec);
+  if (words.empty()) throw E_TH5Definitions_BadRow("empty content of " + element.Name);
+  element.Content = ContentNamed(words.front());
+  if (element.Content != TH5Content::Listed) words.erase(words.begin());
+  element.Allowed = std::move(words);
+}
+
+TH5Element ReadElement(const std::vector<std::string_view>& words) {
+  if (words.size() < 2) throw E_TH5Definitions_BadRow("element without name");
+  TH5Element element;
+  element.Name = words[1];
+  for (size_t i = 2; i < words.size(); ++i) {
+    const size_t equals = words[i].find('=');
+    if (equals == std::string_view::npos)
+      throw E_TH5Definitions_BadRow("field without '=': " + std::string(words[i]));
+    const std::string_view field = words[i].substr(0, equals);
+    const std::string_view value = words[i].substr(equals + 1);
+    if (field == "cat") {
+      for (std::string_view spec : Split(value, ',')) element.Categories.push_back(ReadCategory(spec));
+    } else if (field == "content") {
+      ReadContent(value, element);
+    } else if (field == "no") {
+      element.Excluded = SplitToStrings(value);
+    } else if (field == "parents") {
+      element.Parents = SplitToStrings(value);
+    } else if (field == "needs") {
+      element.Needs = value;
+    } else if (field == "attrs") {
+      for (std::string_view spec : Split(value, ',')) element.Attributes.push_back(ReadAttribute(spec));
+    } else {
+      throw E_TH5Definitions_BadRow("unknown field: " + std::string(field));
+    }
+  }
+  return element;
+}
+
+// The rest of the row after its first `count` words.
+std::string RestAfter(std::string_view row, size_t count) {
+  size_t pos = 0;
+  for (size_t n = 0; n < count; ++n) {
+    pos = row.find_first_not_of(' ', pos);
+    pos = row.find(' ', pos);
+    if (pos == std::string_view::npos) throw E_TH5Definitions_BadRow("row too short: " + std::string(row));
+  }
+  pos = row.find_first_not_of(' ', pos);
+  if (pos == std::string_view::npos) throw E_TH5Definitions_BadRow("row too short: " + std::string(row));
+  return std::string(row.substr(pos));
+}
+
+}  // namespace
+
+const TH5Attribute* TH5Element::Attribute(std::string_view name) const {
+  for (const TH5Attribute& attribute : Attributes)
+    if (attribute.Name == name) return &attribute;
+  return nullptr;
+}
+
+bool TH5Element::AllowsText() const {
+  return std::ranges::any_of(Allowed, [](const std::string& word) {
+    return word == "flow" || word == "phrasing";
+  });
+}
+
+TH5Definitions::TH5Definitions(std::string_view text) {
+  size_t line = 0;
+  for (std::string_view row : Split(text, '\n')) {
+    ++line;
+    if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+    if (row.empty() || row.front() == '#') continue;
+    try {
+      ReadRow(row);
+    } catch (const E_TH5Definitions_BadRow& bad) {
+      throw E_TH5Definitions_BadRow("html5-definitions row " + std::to_string(line) + ": " + bad.what());
+    }
+  }
+}
+
+void TH5Definitions::ReadRow(std::string_view row) {
+  const std::vector<std::string_view> words = Split(row, ' ');
+  if (words.empty()) return;
+  const std::string_view kind = words.front();
+  if (kind == "element") {
+    TH5Element element = ReadElement(words);
+    const std::string name = element.Name;
+    if (!elements_.emplace(name, std::move(element)).second)
+      throw E_TH5Definitions_BadRow("element twice: " + name);
+  } else if (kind == "global") {
+    for (size_t i = 1; i < words.size(); ++i) {
+      TH5Attribute attribute = ReadAttribute(words[i]);
+      global_.emplace(attribute.Name, std::move(attribute));
+    }
+  } else if (kind == "prefix") {
+    prefixes_.assign(words.begin() + 1, words.end());
+  } else if (kind == "obsolete-element" && words.size() >= 3) {
+    obsoleteElements_.emplace(std::string(words[1]), RestAfter(row, 2));
+  } else if (kind == "obsolete-attribute" && words.size() >= 4) {
+    obsoleteAttributes_.emplace(std::string(words[1]) + ' ' + std::string(words[2]), RestAfter(row, 3));
+  } else {
+    throw E_TH5Definitions_BadRow("unknown row: " + std::string(kind));
+  }
+}
+
+const TH5Element* TH5Definitions::Element(std::string_view name) const {
+  const auto found = elements_.find(name);
+  return found == elements_.end() ? nullptr : &found->second;
+}
+
+const TH5Attribute* TH5Definitions::GlobalAttribute(std::string_view name) const {
+  const auto found = global_.find(name);
+  return found == global_.end() ? nullptr : &found->second;
+}
+
+bool TH5Definitions::HasTakenPrefix(std::string_view name) const {
+  return std::ranges::any_of(prefixes_, [name](const std::string& prefix) {
+    return name.size() > prefix.size() && name.starts_with(prefix);
+  });
+}
+
+const std::string* TH5Definitions::ObsoleteElement(std::string_view name) const {
+  const auto found = obsoleteElements_.find(name);
+  return found == obsoleteElements_.end() ? nullptr : &found->second;
+}
+
+const std::string* TH5Definitions::ObsoleteAttribute(std::string_view element,
+                                                     std::string_view name) const {
+  std::string key;
+  key.reserve(element.size() + name.size() + 1);
+  for (std::string_view owner : {element, std::string_view("*")}) {
+    ((key = owner) += ' ') += name;
+    const auto found = obsoleteAttributes_.find(key);
+    if (found != obsoleteAttributes_.end()) return &found->second;
+  }
+  return nullptr;
+}
+
+const TH5Definitions& Html5Definitions() {
+  static const TH5Definitions definitions(TextResourceHtml5());
+  return definitions;
+}
+
+}  // namespace tarvel
