@@ -94,7 +94,8 @@ class TH5Definitions {
   const std::string* ObsoleteElement(std::string_view name) const;
   const std::string* ObsoleteAttribute(std::string_view element, std::string_view name) const;
 
-  size_t ElementCount() const { return elements_.size(); }
+  // Every element row, by name.
+  const auto& Elements() const { return elements_; }
 
  private:
   using TMap = std::unordered_map<std::string, std::string, TNameHash, std::equal_to<>>;

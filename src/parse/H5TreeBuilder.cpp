@@ -129,6 +129,12 @@ bool IsImpliedStart(std::string_view name) {
          name == "colgroup";
 }
 
+bool IsRawTextElement(std::string_view name) {
+  return name == "script" || name == "style" || name == "textarea" || name == "title" ||
+         name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes" ||
+         name == "noscript";
+}
+
 std::string_view Piece(const GumboStringPiece& piece) {
   return piece.data == nullptr ? std::string_view() : std::string_view(piece.data, piece.length);
 }
@@ -229,7 +235,9 @@ class TBuilder {
     leaf->TextLen = static_cast<int32_t>(text.original_text.length);
     THElement* added = THElement::SetParent(std::move(leaf), &parent);
     nodes_.push_back(added);
-    Cover(added->TextPos, added->TextLen);
+    // Text in data runs on across the end tags the parser ignores; only raw
+    // text, comments and CDATA hold "</" as characters.
+    if (kind != nkText || IsRawTextElement(parent.Name)) Cover(added->TextPos, added->TextLen);
     return added;
   }
 
@@ -289,7 +297,7 @@ class TBuilder {
   // tag repeating an attribute or closing a non-void HTML element with "/>",
   // an end tag the parser had to supply, an element the parser made for a
   // lone end tag.
-  void ReportTagFaults(const GumboNode& node, const THElement& element) {
+  void ReportTagFaults(const GumboNode& node, THElement& element) {
     const GumboElement& source = node.v.element;
     const bool html = source.tag_namespace == GUMBO_NAMESPACE_HTML;
     const bool copy = (node.parse_flags & (GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT |
@@ -312,7 +320,9 @@ class TBuilder {
     if (form.SelfClosing && html && !element.IsEmpty)
       Report(errors_, ParseMsg::SelfClosingNonVoid, element.StartTagPos, element.StartTagLen,
              &element, {element.Name});
-    const bool endless = element.EndTagLen == 0 && !element.IsEmpty && !form.SelfClosing;
+    const bool implicitEnd = (node.parse_flags & GUMBO_INSERTION_IMPLICIT_END_TAG) != 0;
+    if (!implicitEnd && element.EndTagLen == 0 && !element.IsEmpty) unrecordedEnds_.push_back(&element);
+    const bool endless = implicitEnd && !element.IsEmpty && !form.SelfClosing;
     if (endless && html && !OptionalEndElements().contains(element.Name))
       Report(errors_, ParseMsg::EndTagMissing, element.StartTagPos, element.StartTagLen, &element,
              {element.Name});
@@ -347,9 +357,27 @@ class TBuilder {
       for (char& c : name) c = LowerAscii(c);
       const size_t close = text_.find('>', end);
       const size_t tagEnd = close == std::string_view::npos ? text_.size() : close + 1;
+      if (TakeUnrecordedEnd(name, pos, static_cast<int32_t>(tagEnd - at))) continue;
       Report(errors_, ParseMsg::StartTagMissing, pos, static_cast<int32_t>(tagEnd - at), nullptr,
              {name});
     }
+  }
+
+  // The parser closes a form by its end tag without noting where that tag
+  // stands: the first end tag of that name after the element is its own.
+  bool TakeUnrecordedEnd(std::string_view name, int32_t pos, int32_t len) {
+    while (nextUnrecorded_ < unrecordedEnds_.size()) {
+      THElement& element = *unrecordedEnds_[nextUnrecorded_];
+      if (element.StartTagPos >= pos) return false;
+      ++nextUnrecorded_;
+      if (element.Name != name) continue;
+      element.EndTagPos = pos;
+      element.EndTagLen = len;
+      element.EndTagOmitted = false;
+      element.TextLen = pos + len - element.TextPos;
+      return true;
+    }
+    return false;
   }
 
   std::string_view text_;
@@ -358,11 +386,95 @@ class TBuilder {
   std::vector<THElement*, TBlockAllocator<THElement*>>& nodes_;
   const std::function<void()>& yield_;
   std::vector<TSourceSpan> spans_;
+  std::vector<THElement*> unrecordedEnds_;  // in document order
+  size_t nextUnrecorded_ = 0;
   bool hasContent_ = false;
   uint32_t sinceYield_ = 0;
 };
 
+// Elements whose start tag closes an open one of their kind, or that only
+// stand in a parent they end with: they do not deepen the tree by their own.
+bool IsSelfLimiting(std::string_view name) {
+  return OptionalEndElements().contains(name) || name == "a" || name == "button" ||
+         name == "form" || name == "nobr";
+}
+
+// The end of the tag that starts at `pos` ("<" and a name), past its ">",
+// with quoted attribute values skipped; `selfClosing` tells whether it ends "/>".
+size_t TagEnd(std::string_view text, size_t pos, bool& selfClosing) {
+  bool afterEquals = false;
+  for (size_t i = pos + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '>') {
+      selfClosing = text[i - 1] == '/';
+      return i + 1;
+    }
+    if (afterEquals && (c == '"' || c == '\'')) {
+      const size_t close = text.find(c, i + 1);
+      if (close == std::string_view::npos) return text.size();
+      i = close;
+      afterEquals = false;
+    } else if (c == '=') {
+      afterEquals = true;
+    } else if (!IsBlank(c)) {
+      afterEquals = false;
+    }
+  }
+  selfClosing = false;
+  return text.size();
+}
+
 }  // namespace
+
+bool NestsWithin(std::string_view text, int32_t limit) {
+  int32_t depth = 0;
+  int32_t foreignFrom = -1;  // the depth of the open svg or math, -1 outside
+  size_t pos = text.find('<');
+  while (pos != std::string_view::npos && pos + 1 < text.size()) {
+    if (text.substr(pos, 4) == "<!--") {
+      const size_t end = text.find("-->", pos + 4);
+      if (end == std::string_view::npos) break;
+      pos = text.find('<', end + 3);
+      continue;
+    }
+    const bool endTag = text[pos + 1] == '/';
+    const size_t nameStart = pos + (endTag ? 2 : 1);
+    if (nameStart >= text.size() || !IsAsciiLetter(text[nameStart])) {
+      pos = text.find('<', pos + 1);
+      continue;
+    }
+    size_t nameEnd = nameStart;
+    while (nameEnd < text.size() && !IsBlank(text[nameEnd]) && text[nameEnd] != '/' &&
+           text[nameEnd] != '>')
+      ++nameEnd;
+    std::string name(text.substr(nameStart, nameEnd - nameStart));
+    for (char& c : name) c = LowerAscii(c);
+    bool selfClosing = false;
+    size_t next = TagEnd(text, pos, selfClosing);
+    if (endTag) {
+      if (depth > 0) --depth;
+      if (depth <= foreignFrom) foreignFrom = -1;
+    } else if (name == "plaintext") {
+      break;
+    } else if (IsRawTextElement(name) && !selfClosing) {
+      const std::string close = "</" + name;
+      size_t end = next;
+      while ((end = text.find("</", end)) != std::string_view::npos) {
+        std::string found(text.substr(end, close.size()));
+        for (char& c : found) c = LowerAscii(c);
+        if (found == close) break;
+        end += 2;
+      }
+      next = end == std::string_view::npos ? text.size() : end;
+    } else if (!IsHtml5VoidElement(name) && !IsSelfLimiting(name) &&
+               !(selfClosing && foreignFrom >= 0)) {
+      if (++depth > limit) return false;
+      if (foreignFrom < 0 && (name == "svg" || name == "math") && !selfClosing) foreignFrom = depth - 1;
+    }
+    pos = text.find('<', next);
+  }
+  return true;
+}
 
 std::optional<TSourceSpan> FindHtml5DocType(std::string_view text) {
   size_t pos = 0;

@@ -32,6 +32,16 @@ struct TSourceSpan {
 };
 std::optional<TSourceSpan> FindHtml5DocType(std::string_view text);
 
+// The standard's tree construction looks down the stack of open elements at
+// most start tags, so its time grows with the nesting depth times the tags.
+// Whether the page's tags can nest no deeper than `limit`: an upper bound
+// read in one pass over the tags (comments and raw text skipped, void
+// elements and the elements that close their own kind not counted).
+bool NestsWithin(std::string_view text, int32_t limit);
+// The depth up to which a page is parsed by the standard's rules; browsers
+// stop nesting at about the same depth.
+inline constexpr int32_t kHtml5DepthLimit = 512;
+
 // The HTML standard's void elements: no content and no end tag.
 bool IsHtml5VoidElement(std::string_view name);
 

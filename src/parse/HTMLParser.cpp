@@ -179,8 +179,11 @@ THParser::THParser(SourceText text, THElement* root, const THParserOptions& opti
 void THParser::Parse(const YieldHook& yield) {
   if (options_.Html5) {
     if (const std::optional<TSourceSpan> docType = FindHtml5DocType(*text_)) {
-      ParseHtml5(*docType, yield);
-      return;
+      if (NestsWithin(*text_, kHtml5DepthLimit)) {
+        ParseHtml5(*docType, yield);
+        return;
+      }
+      Report(errors_, ParseMsg::Html5TooDeep, docType->Pos, docType->Len);
     }
   }
   stack_.clear();
