@@ -3,6 +3,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -267,25 +268,42 @@ class TBuilder {
     return added;
   }
 
+  // Positions come from where the pieces stand in the text: the library
+  // leaves some offsets unset on the attributes it copies to another element.
   void AddAttributes(const GumboElement& source, THElement& element) {
     for (unsigned int i = 0; i < source.attributes.length; ++i) {
       const auto& from = *static_cast<const GumboAttribute*>(source.attributes.data[i]);
       auto attribute = root_.NewAttribute();
       attribute->Name = from.name;
-      attribute->NamePos = Offset(from.name_start);
-      attribute->NameLen = static_cast<int32_t>(from.original_name.length);
       attribute->Value = from.value;
-      // A minimized attribute's value piece is its name, its start zero.
-      if (Offset(from.value_start) > attribute->NamePos) {
-        attribute->ValuePos = Offset(from.value_start);
-        attribute->ValueLen = static_cast<int32_t>(from.original_value.length);
-        attribute->EqualsPos = EqualsBefore(attribute->NamePos + attribute->NameLen, attribute->ValuePos);
+      const std::optional<TSourceSpan> name = SpanOf(from.original_name);
+      if (name) {
+        attribute->NamePos = name->Pos;
+        attribute->NameLen = name->Len;
+      } else {
+        attribute->NamePos = element.StartTagPos;
+      }
+      // A minimized attribute's value piece is its name.
+      const std::optional<TSourceSpan> value = SpanOf(from.original_value);
+      if (value && name && value->Pos >= name->Pos + name->Len) {
+        attribute->ValuePos = value->Pos;
+        attribute->ValueLen = value->Len;
+        attribute->EqualsPos = EqualsBefore(name->Pos + name->Len, value->Pos);
       } else {
         attribute->ValuePos = attribute->NamePos;
         attribute->ValueLen = attribute->NameLen;
       }
       element.AddAttribute(attribute);
     }
+  }
+
+  std::optional<TSourceSpan> SpanOf(const GumboStringPiece& piece) const {
+    const auto begin = reinterpret_cast<uintptr_t>(text_.data());
+    const auto at = reinterpret_cast<uintptr_t>(piece.data);
+    if (piece.data == nullptr || at < begin || at - begin > text_.size() ||
+        piece.length > text_.size() - (at - begin))
+      return std::nullopt;
+    return TSourceSpan{static_cast<int32_t>(at - begin), static_cast<int32_t>(piece.length)};
   }
 
   int32_t EqualsBefore(int32_t from, int32_t to) const {

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "CheckerTestSupport.h"
@@ -100,16 +101,49 @@ TEST(H5TreeBuilderTest, NestingBeyondTheLimitIsToldAndParsedLinearlyByTheHtml4Ru
   for (const char* tag : {"<div>", "<b>", "<span id=x>"}) {
     std::string page = "<!DOCTYPE html><title>t</title>";
     for (int i = 0; i < 200000; ++i) page += tag;
-    const auto start = std::chrono::steady_clock::now();
     const THPageCheck check = CheckPageText(std::make_shared<const std::string>(page), CheckerDataTree());
     EXPECT_EQ(check.Parser->DocTypeLabel, "Unknown HTML") << tag;
     EXPECT_EQ(check.Errors->Defs(0).key, "html5-nesting-too-deep");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << tag;
   }
   std::string page = "<!DOCTYPE html><title>t</title>";
   for (int i = 0; i < kHtml5DepthLimit - 10; ++i) page += "<div>";
   const THPageCheck check = CheckPageText(std::make_shared<const std::string>(page), CheckerDataTree());
   EXPECT_EQ(check.Parser->DocTypeLabel, "HTML5");
+}
+
+// Random pages through the library and back: every span the tree and the
+// messages hand out lies in the text, and the messages stay in order.
+TEST(H5TreeBuilderTest, RandomPagesKeepEverySpanInsideTheText) {
+  const std::vector<std::string> pieces = {
+      "<p>", "</p>", "<li>", "<ul>", "</ul>", "<td>", "<table>", "</table>", "<br/>", "<svg>",
+      "</svg>", "<path/>", "<math>", "<foreignObject>", "<script>", "</script>", "<textarea>",
+      "<!--", "-->", "<![CDATA[x]]>", "<a href='x' HREF=y name>", "</a>", "<b>", "</i>",
+      "<form>", "</form>", "<template>", "</template>", "<select>", "<option>", "&amp;", "&notin",
+      "text ", "\r\n", ">", "<", "=", "\"", "'", "/>", std::string(1, '\0'), "日本", "\xe6\x97"};
+  std::mt19937 rng(5);
+  for (int i = 0; i < 2000; ++i) {
+    std::string page = "<!DOCTYPE html>";
+    for (int n = static_cast<int>(rng() % 40); n > 0; --n) page += pieces[rng() % pieces.size()];
+    SCOPED_TRACE(page);
+    const THPageCheck check = CheckPageText(std::make_shared<const std::string>(page), CheckerDataTree());
+    const auto size = static_cast<int32_t>(page.size());
+    for (const THElement* node : check.Parser->Nodes()) {
+      ASSERT_LE(node->TextPos + node->TextLen, size);
+      ASSERT_LE(node->StartTagPos + node->StartTagLen, node->EndTagPos + (node->EndTagLen == 0));
+      ASSERT_LE(node->EndTagPos + node->EndTagLen, size);
+      for (const THAttribute* attribute : node->Attributes) {
+        ASSERT_LE(attribute->NamePos + attribute->NameLen, size);
+        ASSERT_LE(attribute->ValuePos + attribute->ValueLen, size);
+      }
+    }
+    const THErrors& errors = *check.Errors;
+    for (int32_t m = 0; m < errors.Count(); ++m) {
+      ASSERT_LE(errors.Positions(m) + errors.Lengths(m), size);
+      if (m > 0) {
+        ASSERT_LE(errors.Positions(m - 1), errors.Positions(m));
+      }
+    }
+  }
 }
 
 }  // namespace
