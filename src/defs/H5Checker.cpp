@@ -305,9 +305,20 @@ class TChecker {
       if (rule->IsLink()) CollectLinks(*rule, *attribute);
     }
     for (const TH5Attribute& rule : row.Attributes)
-      if (rule.Required && !element.HasAttribute(rule.Name))
+      if (rule.Required && !element.HasAttribute(rule.Name) && !CaptionStandsFor(element, rule))
         Report(errors_, H5Msg::RequiredAttributeMissing, {kHtml5Label, element.Name, rule.Name},
                element.StartTagPos, element.StartTagLen, &element);
+  }
+
+  // An image in a figure with a caption may go without alt: the caption
+  // says what it shows.
+  static bool CaptionStandsFor(const THElement& element, const TH5Attribute& rule) {
+    if (element.Name != "img" || rule.Name != "alt" || element.Parent == nullptr ||
+        element.Parent->Name != "figure")
+      return false;
+    return std::ranges::any_of(element.Parent->Children, [](const THElement* child) {
+      return child->Kind == nkElement && child->Name == "figcaption";
+    });
   }
 
   // Attributes of an element outside the table (svg and math content
