@@ -68,6 +68,12 @@ class CheckCommandsTest : public AppTest {
   }
   void AddWritten() { window_->FileList().AddFileList(paths_); }
   TFileListRow& Row(int32_t row) { return window_->FileList().Rows(row); }
+  int32_t RowOf(const std::string& name) {
+    for (int32_t row = 0; row < window_->FileList().Count(); ++row)
+      if (Row(row).Record->FileName == site_.Path() + "/" + name) return row;
+    ADD_FAILURE() << name << " is not listed";
+    return 0;
+  }
   std::string Status() const { return window_->StatusBar1->text().toStdString(); }
 
   // Runs F9 while `during` is called every millisecond with the progress
@@ -94,6 +100,15 @@ TEST_F(CheckCommandsTest, ResultsEqualTarvelChecks) {
   Write("sub/c.html",
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
         "<title>c</title><p>plain</p>\n");
+  Write("x.html",
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>x</title></head>"
+        "<body><p>x<br></p></body></html>\n");
+  Write("h5/index.html",
+        "<!DOCTYPE html>\n<title>五</title><link rel=stylesheet href=gone.css>"
+        "<section id=s><p>a<br/>b<img src=../logo.png alt=l></section><a href=../x.html>x</a>\n");
+  Write("h5/plain.html", "<!doctype html><title>六</title><p>ok\n");
   Write("notes.html", "ただのテキスト\n");
   Write("readme.txt", "text\n");
   Write("logo.png", "png");
@@ -109,7 +124,18 @@ TEST_F(CheckCommandsTest, ResultsEqualTarvelChecks) {
     EXPECT_EQ(item.Icon, want[QStringLiteral("icon")].toInt());
     EXPECT_EQ(item.Title, want[QStringLiteral("title")].toString().toStdString());
     EXPECT_EQ(item.Info, want[QStringLiteral("info")].toString().toStdString());
+    // Each page of the mixed site by its own document type.
+    const std::string doctype = want[QStringLiteral("doctype")].toString().toStdString();
+    if (item.Record->FileName.find("/h5/") != std::string::npos) {
+      EXPECT_EQ(doctype, "HTML5");
+    } else if (item.Record->FileName.ends_with("/x.html")) {
+      EXPECT_EQ(doctype, "XHTML 1.0 Strict");
+    }
   }
+  const auto& h5 = dynamic_cast<const THTMLFile&>(*Row(RowOf("h5/index.html")).Record);
+  EXPECT_EQ(h5.Title(), "五");
+  EXPECT_EQ(h5.Level, 2);  // gone.css only
+  EXPECT_EQ(dynamic_cast<const THTMLFile&>(*Row(RowOf("h5/plain.html")).Record).Level, 9);
   EXPECT_EQ(Status(), FilesText::CheckFinished);
 }
 
