@@ -215,9 +215,23 @@ class TChecker {
              element.StartTagPos, element.StartTagLen, &element);
   }
 
+  // "dl/div" in a parents rule: a div whose own parent is a dl.
+  static bool ParentFits(const std::vector<std::string>& parents, const THElement& parent) {
+    for (const std::string& rule : parents) {
+      const size_t slash = rule.find('/');
+      if (slash == std::string::npos) {
+        if (rule == parent.Name) return true;
+      } else if (std::string_view(rule).substr(slash + 1) == parent.Name && parent.Parent != nullptr &&
+                 std::string_view(rule).substr(0, slash) == parent.Parent->Name) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   void CheckPlace(const THElement& element, const TH5Element& row) {
     if (row.Parents.empty() || element.Parent == nullptr) return;
-    if (element.Parent->Kind == nkElement && Contains(row.Parents, element.Parent->Name)) return;
+    if (element.Parent->Kind == nkElement && ParentFits(row.Parents, *element.Parent)) return;
     Report(errors_, CheckerMsg::NotAllowedHere, {kHtml5Label, element.Name}, element.StartTagPos,
            element.StartTagLen, &element);
   }
@@ -283,10 +297,14 @@ class TChecker {
   }
 
   void CheckAttributes(const THElement& element, const TH5Element& row) {
-    if (row.Attribute("*") != nullptr) return CheckUnknownAttributes(element);
+    const bool takesAny = row.Attribute("*") != nullptr;
     for (const THAttribute* attribute : element.Attributes) {
       const TH5Attribute* rule = row.Attribute(attribute->Name);
       if (rule == nullptr) rule = definitions_.GlobalAttribute(attribute->Name);
+      if (rule == nullptr && takesAny) {
+        CheckUnknownAttribute(*attribute);
+        continue;
+      }
       if (const std::string* replacement = definitions_.ObsoleteAttribute(element.Name, attribute->Name)) {
         Report(errors_, H5Msg::ObsoleteAttribute,
                {kHtml5Label, element.Name, attribute->Name, *replacement}, attribute->NamePos,
@@ -325,11 +343,12 @@ class TChecker {
   // included) are not judged; their links still count, as a browser
   // fetches them.
   void CheckUnknownAttributes(const THElement& element) {
+    for (const THAttribute* attribute : element.Attributes) CheckUnknownAttribute(*attribute);
+  }
+  void CheckUnknownAttribute(const THAttribute& attribute) {
     static const TH5Attribute kLink{"href", TH5ValueKind::Url, {}, false};
-    for (const THAttribute* attribute : element.Attributes) {
-      const std::string& name = attribute->Name;
-      if (name == "href" || name == "src" || name == "xlink:href") CollectLinks(kLink, *attribute);
-    }
+    const std::string& name = attribute.Name;
+    if (name == "href" || name == "src" || name == "xlink:href") CollectLinks(kLink, attribute);
   }
 
   void CollectLinks(const TH5Attribute& rule, const THAttribute& attribute) {

@@ -182,7 +182,7 @@ class TBuilder {
     Cover(docType.Pos, docType.Len);
     AddTree(*output->document);
     gumbo_destroy_output(&options, output);
-    ReportStrayEndTags();
+    ReportStrayTags();
     return hasContent_;
   }
 
@@ -358,26 +358,31 @@ class TBuilder {
     if (len > 0) spans_.push_back({pos, len});
   }
 
-  // End tags that no element took: the parser drops them without a trace in
-  // the tree. Every "</" and a letter outside the spans of the tree's tags,
+  // Tags that no element took: the parser drops a lone end tag, and a start
+  // tag where it may not stand, without a trace in the tree. Every "<" and a
+  // letter, or "</" and a letter, outside the spans of the tree's tags, raw
   // texts and comments is one.
-  void ReportStrayEndTags() {
+  void ReportStrayTags() {
     std::ranges::sort(spans_, {}, &TSourceSpan::Pos);
     auto span = spans_.begin();
-    for (size_t at = text_.find("</"); at != std::string_view::npos; at = text_.find("</", at + 2)) {
+    for (size_t at = text_.find('<'); at != std::string_view::npos; at = text_.find('<', at + 1)) {
       const auto pos = static_cast<int32_t>(at);
       while (span != spans_.end() && span->Pos + span->Len <= pos) ++span;
       if (span != spans_.end() && span->Pos <= pos) continue;
-      if (at + 2 >= text_.size() || !IsAsciiLetter(text_[at + 2])) continue;
-      size_t end = at + 2;
+      const bool endTag = at + 1 < text_.size() && text_[at + 1] == '/';
+      const size_t nameStart = at + (endTag ? 2 : 1);
+      if (nameStart >= text_.size() || !IsAsciiLetter(text_[nameStart])) continue;
+      size_t end = nameStart;
       while (end < text_.size() && !IsBlank(text_[end]) && text_[end] != '/' && text_[end] != '>') ++end;
-      std::string name(text_.substr(at + 2, end - at - 2));
+      std::string name(text_.substr(nameStart, end - nameStart));
       for (char& c : name) c = LowerAscii(c);
       const size_t close = text_.find('>', end);
       const size_t tagEnd = close == std::string_view::npos ? text_.size() : close + 1;
-      if (TakeUnrecordedEnd(name, pos, static_cast<int32_t>(tagEnd - at))) continue;
-      Report(errors_, ParseMsg::StartTagMissing, pos, static_cast<int32_t>(tagEnd - at), nullptr,
-             {name});
+      const auto len = static_cast<int32_t>(tagEnd - at);
+      if (!endTag)
+        Report(errors_, ParseMsg::StartTagIgnored, pos, len, nullptr, {name});
+      else if (!TakeUnrecordedEnd(name, pos, len))
+        Report(errors_, ParseMsg::StartTagMissing, pos, len, nullptr, {name});
     }
   }
 

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"ImageWithEmptySource", "<img src=\"\" alt=x>", {{"invalid-attribute-value", "\"\""}}},
         RuleCase{"ObsoleteElements", "<center>x</center><font>y</font>",
                  {{"obsolete-element", "<center>"}, {"obsolete-element", "<font>"}}},
-        RuleCase{"ObsoleteAttributes", "<table border=1><tr><td>x</table><a name=n>a</a>",
+        RuleCase{"ObsoleteAttributesAreWarnings", "<table border=1><tr><td>x</table><a name=n>a</a>",
                  {{"obsolete-attribute", "border"}, {"obsolete-attribute", "name"}}},
         RuleCase{"DivInsideParagraph", "<p><div>x</div></p>", {{"start-tag-missing", "</p>"}}},
         RuleCase{"ItemOutsideList", "<li>x</li>", {{"element-not-allowed-here", "<li>"}}},
@@ -97,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"BlockInPhrasing", "<span><div>x</div></span>", {{"child-not-allowed", "<div>"}}},
         RuleCase{"BlockInTransparentInPhrasing", "<span><a href=a><div>x</div></a></span>",
                  {{"child-not-allowed", "<div>"}}},
+        RuleCase{"IgnoredStartTag", "<div><col>x</div>", {{"start-tag-ignored", "<col>"}}},
+        RuleCase{"TermInDivOutsideList", "<div><dt>a</dt></div>", {{"element-not-allowed-here", "<dt>"}}},
+        RuleCase{"DetailsWithoutSummary", "<details>x</details>", {{"required-child-missing", "<details>"}}},
         RuleCase{"MetadataInBody", "<title>x</title>", {{"child-not-allowed", "<title>"}}},
         RuleCase{"MisnestedFormatting", "<b><i>x</b>y</i>",
                  {{"end-tag-missing", "<i>"}}}));

@@ -19,8 +19,9 @@ TEST(H5DefinitionsTest, TheBuiltInTableNamesOnlyCategoriesAndElementsItDefines) 
     for (const TH5Category& category : row.Categories)
       EXPECT_TRUE(categories.contains(category.Name)) << name << " cat " << category.Name;
     for (const auto* list : {&row.Allowed, &row.Excluded, &row.Parents})
-      for (const std::string& word : *list)
-        EXPECT_TRUE(categories.contains(word) || table.Element(word) != nullptr) << name << ": " << word;
+      for (const std::string& rule : *list)
+        for (const std::string& word : {rule.substr(0, rule.find('/')), rule.substr(rule.find('/') + 1)})
+          EXPECT_TRUE(categories.contains(word) || table.Element(word) != nullptr) << name << ": " << word;
     if (!row.Needs.empty()) {
       EXPECT_NE(table.Element(row.Needs), nullptr) << name;
     }
