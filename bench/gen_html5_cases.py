@@ -85,7 +85,7 @@ def required_attributes(row, skip=None):
     for spec in row["attrs"]:
         name, kind, required = attribute(spec)
         if required and name != skip:
-            parts.append(f'{name}="{value_for(kind, True)}"')
+            parts.append(f'{name}="{value_for(kind or GLOBAL_KINDS.get(name, ""), True)}"')
     return parts
 
 
@@ -97,7 +97,17 @@ def value_for(kind, valid):
     return table.get(kind, "x")
 
 
+# Content of the elements whose model the table leaves open.
+OWN_CONTENT = {"svg": '<circle r="1"/>', "math": "<mi>x</mi>", "details": "<summary>s</summary>x",
+               "ruby": "x<rt>y</rt>", "picture": '<img src="a.png" alt="x">'}
+
+# Types of the required attributes the global table defines.
+GLOBAL_KINDS = {"dir": "ltr|rtl|auto"}
+
+
 def content_of(row):
+    if row["name"] in OWN_CONTENT:
+        return OWN_CONTENT[row["name"]]
     model = row["content"]
     if not model or model[0] == "empty":
         return None
