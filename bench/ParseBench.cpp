@@ -1,5 +1,6 @@
 // How fast pages are cut into tokens, and parsed and validated as the check
-// run does it, per document type; with everyday pages of about 5 KB.
+// run does it, per document type; with everyday pages of about 5 KB. HTML5
+// pages against HTML 4.01 ones show the time per byte of the two paths.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -81,6 +82,31 @@ void BM_CheckPage(benchmark::State& state) {
   state.SetLabel(std::string(DocKindName(kind)) + ", pages/s");
 }
 BENCHMARK(BM_CheckPage)->DenseRange(0, kDocKindCount - 1)->Unit(benchmark::kMillisecond);
+
+// The tree builder alone, without the validation: for HTML5 pages the
+// library's tree construction and the mapping of its tree, against the
+// HTML 4 tree builder on the same kind of page.
+void BM_BuildTree(benchmark::State& state) {
+  const auto kind = static_cast<DocKind>(state.range(0));
+  const std::vector<SourceText> pages = PageSet(kind);
+  THParserOptions options;
+  options.Html5 = true;
+  for (auto _ : state) {
+    for (const SourceText& page : pages) {
+      THElement root(page, nkRoot);
+      THErrors errors;
+      THParser parser(page, &root, options, errors, DataTree());
+      parser.Parse();
+      benchmark::DoNotOptimize(parser.Nodes().size());
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * TotalBytes(pages));
+  state.SetLabel(std::string(DocKindName(kind)));
+}
+BENCHMARK(BM_BuildTree)
+    ->Arg(static_cast<int>(DocKind::kStrict))
+    ->Arg(static_cast<int>(DocKind::kHtml5))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarvel::bench
