@@ -24,6 +24,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tools/packages.sh
 source "$root/tools/packages.sh"
+# shellcheck source=bench/release_check.sh
+source "$root/bench/release_check.sh"
 
 PAGES=${PAGES:-2000}
 RUNS=${RUNS:-3}
@@ -43,11 +45,7 @@ done
 install_missing_packages tidy opensp time
 CATALOG=$(find /usr/share/xml/w3c-sgml-lib -name sgml.soc | head -n 1)
 [ -n "$CATALOG" ] || { echo "no sgml.soc under /usr/share/xml/w3c-sgml-lib" >&2; exit 1; }
-if [ ! -x "$TARVEL_CHECK" ]; then
-  cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTARVEL_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$root/build/release" --target tarvel-check
-fi
+ensure_tarvel_check
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-compare-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT

@@ -15,15 +15,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tools/packages.sh
 source "$root/tools/packages.sh"
+# shellcheck source=bench/release_check.sh
+source "$root/bench/release_check.sh"
 corpus=${1:-}
 
 install_missing_packages default-jre-headless python3
 TARVEL_CHECK=${TARVEL_CHECK:-$root/build/release/src/tarvel-check}
-if [ ! -x "$TARVEL_CHECK" ]; then
-  cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTARVEL_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$root/build/release" --target tarvel-check
-fi
+ensure_tarvel_check
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-nu-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 NU_DIR=${NU_DIR:-$WORK/nu}
