@@ -217,6 +217,8 @@ void THParser::ParseHtml5(TSourceSpan docType, const YieldHook& yield) {
   DocTypeLabel = kHtml5Label;
   const bool hasContent = BuildHtml5Tree(*text_, docType, *root_, errors_, nodes_, yield);
   prologState_ = hasContent ? psContent : psDocType;
+  for (const THElement* node : nodes_)
+    if (node->Kind == nkComment) comments_.push_back(node);
 }
 
 // --- The open-element stack -------------------------------------------------------

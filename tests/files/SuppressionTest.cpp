@@ -70,6 +70,23 @@ TEST(SuppressionTest, CommentsInThePageExemptTheirRangesAndLines) {
   }
 }
 
+// The HTML5 tree builder lists its comments as the HTML 4 one does.
+TEST(SuppressionTest, CommentsOfAnHtml5PageExemptTheirLines) {
+  const TestFolder site;
+  const std::string path = site.Path() + "/page.html";
+  WriteFileBytes(path, "<!DOCTYPE html>\n<title>t</title>\n"
+                       "<!-- tarvel-disable-next-line obsolete-element -->\n<center>x</center>\n"
+                       "<center>y</center>\n");
+  THTMLFile page(path, CheckerDataTree());
+  TSuppression suppression;
+  page.Suppression = &suppression;
+  page.Check();
+  ASSERT_EQ(page.Errors()->Count(), 1);
+  EXPECT_EQ(page.Errors()->Messages(0), "HTML5 : 廃止された要素です : <center> (代わり: CSS)");
+  EXPECT_EQ(page.Errors()->Positions(0), 107);  // the second center, after four CR LF
+  EXPECT_EQ(page.SuppressedSyntax, 1);
+}
+
 TEST(SuppressionTest, IgnoredKeysAndCodesGoAndAreCounted) {
   const std::string body = "<p>1 < 2 3 < 4<font>x</font></p>\n";
   TSuppression byCode;
