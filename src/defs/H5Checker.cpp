@@ -229,8 +229,9 @@ class TChecker {
     return false;
   }
 
+  // A template's content is a fragment for any place: its parents rules wait.
   void CheckPlace(const THElement& element, const TH5Element& row) {
-    if (row.Parents.empty() || element.Parent == nullptr) return;
+    if (row.Parents.empty() || element.Parent == nullptr || element.Parent->Name == "template") return;
     if (element.Parent->Kind == nkElement && ParentFits(row.Parents, *element.Parent)) return;
     Report(errors_, CheckerMsg::NotAllowedHere, {kHtml5Label, element.Name}, element.StartTagPos,
            element.StartTagLen, &element);
@@ -278,14 +279,8 @@ class TChecker {
   }
 
   static void ModelOf(const THElement& element, TState& state, const TState* parent) {
-    if (state.row == nullptr) {
-      // A custom or unknown element: what its parent may hold.
-      if (parent != nullptr) {
-        state.model = parent->model;
-        state.modelRow = parent->modelRow;
-      }
-      return;
-    }
+    // A custom or unknown element: the table says nothing of its content.
+    if (state.row == nullptr) return;
     if (state.row->Content == TH5Content::Transparent && parent != nullptr &&
         parent->modelRow != nullptr) {
       state.model = parent->model;

@@ -69,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"Media", "<video controls poster=p.jpg><source src=v.mp4 type=video/mp4><track src=t.vtt></video>", {}},
         RuleCase{"RawAndEscapableRawText", "<script>if (a < b && c) {} '</p>'</script><textarea></p></textarea>", {}},
         RuleCase{"CharacterReferences", "<p>&copy; &amp; &notin; &#x41;</p>", {}},
+        RuleCase{"TemplateFragments", "<template><li>x</li></template><template><tr><td>y</td></tr></template>", {}},
         RuleCase{"ImageCaptionedInsteadOfAlt", "<figure><img src=a.png><figcaption>c</figcaption></figure>", {}},
         RuleCase{"NumbersAndBooleans", "<ol start=-1 reversed><li value=3>x</ol><progress value=0.5 max=1e1></progress><input checked=CHECKED>", {}}));
 
