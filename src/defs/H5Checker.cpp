@@ -324,14 +324,17 @@ class TChecker {
   }
 
   // An image in a figure with a caption may go without alt: the caption
-  // says what it shows.
-  static bool CaptionStandsFor(const THElement& element, const TH5Attribute& rule) {
+  // says what it shows. Each figure's children are looked through once.
+  bool CaptionStandsFor(const THElement& element, const TH5Attribute& rule) {
     if (element.Name != "img" || rule.Name != "alt" || element.Parent == nullptr ||
         element.Parent->Name != "figure")
       return false;
-    return std::ranges::any_of(element.Parent->Children, [](const THElement* child) {
-      return child->Kind == nkElement && child->Name == "figcaption";
-    });
+    const auto [entry, isNew] = captioned_.try_emplace(element.Parent, false);
+    if (isNew)
+      entry->second = std::ranges::any_of(element.Parent->Children, [](const THElement* child) {
+        return child->Kind == nkElement && child->Name == "figcaption";
+      });
+    return entry->second;
   }
 
   // Attributes of an element outside the table (svg and math content
@@ -374,6 +377,7 @@ class TChecker {
   THCheckResults& results_;
   const TH5Definitions& definitions_;
   std::unordered_map<const THElement*, TState> states_;
+  std::unordered_map<const THElement*, bool> captioned_;  // figures: whether one has a figcaption
   const THElement* title_ = nullptr;
 };
 

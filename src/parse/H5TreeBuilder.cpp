@@ -423,15 +423,19 @@ bool IsSelfLimiting(std::string_view name) {
 }
 
 // The end of the tag that starts at `pos` ("<" and a name), past its ">",
-// with quoted attribute values skipped; `selfClosing` tells whether it ends "/>".
-size_t TagEnd(std::string_view text, size_t pos, bool& selfClosing) {
+// with quoted attribute values skipped; `selfClosing` tells whether it ends
+// "/>", `words` how many runs of non-blanks it holds (at least one per
+// attribute, the name included).
+size_t TagEnd(std::string_view text, size_t pos, bool& selfClosing, int32_t& words) {
   bool afterEquals = false;
+  words = 0;
   for (size_t i = pos + 1; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '>') {
       selfClosing = text[i - 1] == '/';
       return i + 1;
     }
+    if (!IsBlank(c) && IsBlank(text[i - 1])) ++words;
     if (afterEquals && (c == '"' || c == '\'')) {
       const size_t close = text.find(c, i + 1);
       if (close == std::string_view::npos) return text.size();
@@ -449,7 +453,7 @@ size_t TagEnd(std::string_view text, size_t pos, bool& selfClosing) {
 
 }  // namespace
 
-bool NestsWithin(std::string_view text, int32_t limit) {
+bool WithinLimits(std::string_view text, THtml5Limits limits) {
   int32_t depth = 0;
   int32_t foreignFrom = -1;  // the depth of the open svg or math, -1 outside
   size_t pos = text.find('<');
@@ -473,7 +477,9 @@ bool NestsWithin(std::string_view text, int32_t limit) {
     std::string name(text.substr(nameStart, nameEnd - nameStart));
     for (char& c : name) c = LowerAscii(c);
     bool selfClosing = false;
-    size_t next = TagEnd(text, pos, selfClosing);
+    int32_t words = 0;
+    size_t next = TagEnd(text, pos, selfClosing, words);
+    if (words > limits.attributes) return false;
     if (endTag) {
       if (depth > 0) --depth;
       if (depth <= foreignFrom) foreignFrom = -1;
@@ -491,7 +497,7 @@ bool NestsWithin(std::string_view text, int32_t limit) {
       next = end == std::string_view::npos ? text.size() : end;
     } else if (!IsHtml5VoidElement(name) && !IsSelfLimiting(name) &&
                !(selfClosing && foreignFrom >= 0)) {
-      if (++depth > limit) return false;
+      if (++depth > limits.depth) return false;
       if (foreignFrom < 0 && (name == "svg" || name == "math") && !selfClosing) foreignFrom = depth - 1;
     }
     pos = text.find('<', next);

@@ -33,14 +33,21 @@ struct TSourceSpan {
 std::optional<TSourceSpan> FindHtml5DocType(std::string_view text);
 
 // The standard's tree construction looks down the stack of open elements at
-// most start tags, so its time grows with the nesting depth times the tags.
-// Whether the page's tags can nest no deeper than `limit`: an upper bound
-// read in one pass over the tags (comments and raw text skipped, void
-// elements and the elements that close their own kind not counted).
-bool NestsWithin(std::string_view text, int32_t limit);
-// The depth up to which a page is parsed by the standard's rules; browsers
-// stop nesting at about the same depth.
-inline constexpr int32_t kHtml5DepthLimit = 512;
+// most start tags, so its time grows with the nesting depth times the tags;
+// and the library compares each attribute of a tag with those before it.
+// Whether the page's tags can nest no deeper than `depth` and hold no more
+// than `attributes` attributes each: upper bounds read in one pass over the
+// tags (comments and raw text skipped, void elements and the elements that
+// close their own kind not counted).
+struct THtml5Limits {
+  int32_t depth;
+  int32_t attributes;
+};
+bool WithinLimits(std::string_view text, THtml5Limits limits);
+// The limits up to which a page is parsed by the standard's rules; browsers
+// stop nesting at about the same depth, and real tags hold a few dozen
+// attributes at most.
+inline constexpr THtml5Limits kHtml5Limits = {512, 256};
 
 // The HTML standard's void elements: no content and no end tag.
 bool IsHtml5VoidElement(std::string_view name);

@@ -179,11 +179,11 @@ THParser::THParser(SourceText text, THElement* root, const THParserOptions& opti
 void THParser::Parse(const YieldHook& yield) {
   if (options_.Html5) {
     if (const std::optional<TSourceSpan> docType = FindHtml5DocType(*text_)) {
-      if (NestsWithin(*text_, kHtml5DepthLimit)) {
+      if (WithinLimits(*text_, kHtml5Limits)) {
         ParseHtml5(*docType, yield);
         return;
       }
-      Report(errors_, ParseMsg::Html5TooDeep, docType->Pos, docType->Len);
+      Report(errors_, ParseMsg::Html5TooComplex, docType->Pos, docType->Len);
     }
   }
   stack_.clear();

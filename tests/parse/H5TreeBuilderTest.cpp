@@ -91,22 +91,27 @@ TEST(H5TreeBuilderTest, NodesAndAttributesKeepTheirSpansInTheEditingForm) {
   EXPECT_EQ(check.Errors->Count(), 0);
 }
 
-TEST(H5TreeBuilderTest, NestingBeyondTheLimitIsToldAndParsedLinearlyByTheHtml4Rules) {
-  EXPECT_TRUE(NestsWithin("<div><p><li><img><br><svg><path/><path/></svg></div>", 2));
-  EXPECT_FALSE(NestsWithin("<div><div><div>", 2));
-  EXPECT_TRUE(NestsWithin("<div><script>'<div><div><div>'</script><!-- <div><div> --></div>", 1));
-  EXPECT_FALSE(NestsWithin("<div title=\"</div></div>\"><div><div>", 2));
-  EXPECT_FALSE(NestsWithin("<div/><div/><div/>", 2));  // "/>" does not close an HTML element
+TEST(H5TreeBuilderTest, PagesBeyondTheLimitsAreToldAndParsedLinearlyByTheHtml4Rules) {
+  const THtml5Limits two = {2, 2};
+  EXPECT_TRUE(WithinLimits("<div><p><li><img><br><svg><path/><path/></svg></div>", two));
+  EXPECT_FALSE(WithinLimits("<div><div><div>", two));
+  EXPECT_TRUE(WithinLimits("<div><script>'<div><div><div>'</script><!-- <div><div> --></div>", {1, 2}));
+  EXPECT_FALSE(WithinLimits("<div title=\"</div></div>\"><div><div>", two));
+  EXPECT_FALSE(WithinLimits("<div/><div/><div/>", two));  // "/>" does not close an HTML element
+  EXPECT_TRUE(WithinLimits("<p a=1 b='x y'>", two));
+  EXPECT_FALSE(WithinLimits("<p a=1 b c>", two));
 
-  for (const char* tag : {"<div>", "<b>", "<span id=x>"}) {
+  std::string attributes = "<p";
+  for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i);
+  for (const std::string tag : {"<div>", "<b>", "<span id=x>", attributes.c_str()}) {
     std::string page = "<!DOCTYPE html><title>t</title>";
-    for (int i = 0; i < 200000; ++i) page += tag;
+    for (int i = 0; i < (tag.size() > 100 ? 1 : 200000); ++i) page += tag;
     const THPageCheck check = CheckPageText(std::make_shared<const std::string>(page), CheckerDataTree());
     EXPECT_EQ(check.Parser->DocTypeLabel, "Unknown HTML") << tag;
-    EXPECT_EQ(check.Errors->Defs(0).key, "html5-nesting-too-deep");
+    EXPECT_EQ(check.Errors->Defs(0).key, "html5-page-too-complex");
   }
   std::string page = "<!DOCTYPE html><title>t</title>";
-  for (int i = 0; i < kHtml5DepthLimit - 10; ++i) page += "<div>";
+  for (int i = 0; i < kHtml5Limits.depth - 10; ++i) page += "<div>";
   const THPageCheck check = CheckPageText(std::make_shared<const std::string>(page), CheckerDataTree());
   EXPECT_EQ(check.Parser->DocTypeLabel, "HTML5");
 }
