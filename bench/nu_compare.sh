@@ -34,7 +34,7 @@ fi
 # Both checkers over one folder of pages; the verdicts side by side.
 compare() {  # TITLE FOLDER
   echo "## $1"
-  "$TARVEL_CHECK" --no-links --format=json "$2" >"$WORK/tarvel.json" || true
+  "$TARVEL_CHECK" --no-links --format=json "$2" >"$WORK/tarvel.json" 2>/dev/null || true
   # Nu prints its report on standard error; the pages are local, the network is cut.
   unshare -n java -jar "$NU_JAR" --format json --errors-only --skip-non-html "$2" \
     2>"$WORK/nu.json" >/dev/null || true

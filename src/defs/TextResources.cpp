@@ -19,12 +19,18 @@ tarvel_default_settings_end:
 tarvel_html5_definitions_begin:
   .incbin ")" TARVEL_DATA_DIR R"(/html5-definitions.txt"
 tarvel_html5_definitions_end:
+  .global tarvel_html5_entities_begin, tarvel_html5_entities_end
+  .hidden tarvel_html5_entities_begin, tarvel_html5_entities_end
+tarvel_html5_entities_begin:
+  .incbin ")" TARVEL_DATA_DIR R"(/html5-entities.txt"
+tarvel_html5_entities_end:
   .popsection
 )");
 
 extern "C" const char tarvel_checker_definitions_begin[], tarvel_checker_definitions_end[];
 extern "C" const char tarvel_default_settings_begin[], tarvel_default_settings_end[];
 extern "C" const char tarvel_html5_definitions_begin[], tarvel_html5_definitions_end[];
+extern "C" const char tarvel_html5_entities_begin[], tarvel_html5_entities_end[];
 
 namespace tarvel {
 
@@ -41,6 +47,11 @@ std::string_view TextResourceSettings() {
 std::string_view TextResourceHtml5() {
   return {tarvel_html5_definitions_begin,
           static_cast<size_t>(tarvel_html5_definitions_end - tarvel_html5_definitions_begin)};
+}
+
+std::string_view TextResourceHtml5Entities() {
+  return {tarvel_html5_entities_begin,
+          static_cast<size_t>(tarvel_html5_entities_end - tarvel_html5_entities_begin)};
 }
 
 std::unique_ptr<TDataNode> InitSettingsTree() {

@@ -1,7 +1,8 @@
 // The texts built into the program: the checker definitions (tagged text,
 // merged into the data tree at the first check), the default settings
-// (tab-block text, read at start-up) and the HTML standard's table (read by
-// the HTML5 check at its first page). All come from data/ at build time.
+// (tab-block text, read at start-up), the HTML standard's table and its
+// named character references (read by the HTML5 check at its first page).
+// All come from data/ at build time.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@ namespace tarvel {
 std::string_view TextResourceCheckers();
 std::string_view TextResourceSettings();
 std::string_view TextResourceHtml5();
+std::string_view TextResourceHtml5Entities();
 
 // The settings tree as start-up builds it: a root named "Root" holding
 // Settings\default from the built-in defaults and Settings\current as its copy.

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "defs/TextResources.h"
 #include "parse/ParseMessages.h"
 #include "parse/TextUtils.h"
 
@@ -136,6 +137,37 @@ bool IsRawTextElement(std::string_view name) {
          name == "noscript";
 }
 
+// Raw text holds no character references; escapable raw text does.
+bool HoldsReferences(std::string_view parent) {
+  return !IsRawTextElement(parent) || parent == "title" || parent == "textarea";
+}
+
+constexpr bool IsAsciiAlphanumeric(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }
+
+// The standard's named character references: "amp;" for a name with its
+// semicolon, "amp" for one also taken without.
+const std::unordered_set<std::string_view>& NamedReferences() {
+  static const std::unordered_set<std::string_view> names = [] {
+    std::unordered_set<std::string_view> set;
+    const std::string_view text = TextResourceHtml5Entities();
+    for (size_t pos = 0; pos < text.size();) {
+      const size_t end = std::min(text.find('\n', pos), text.size());
+      if (text[pos] != '#') set.insert(text.substr(pos, end - pos));
+      pos = end + 1;
+    }
+    return set;
+  }();
+  return names;
+}
+
+// The longest name of `run` (letters and digits after "&") that a browser
+// takes without semicolon; 0 for none. Those names have at most 6 letters.
+size_t LegacyReferenceLength(std::string_view run) {
+  for (size_t len = std::min<size_t>(run.size(), 6); len >= 2; --len)
+    if (NamedReferences().contains(run.substr(0, len))) return len;
+  return 0;
+}
+
 std::string_view Piece(const GumboStringPiece& piece) {
   return piece.data == nullptr ? std::string_view() : std::string_view(piece.data, piece.length);
 }
@@ -236,6 +268,8 @@ class TBuilder {
     leaf->TextLen = static_cast<int32_t>(text.original_text.length);
     THElement* added = THElement::SetParent(std::move(leaf), &parent);
     nodes_.push_back(added);
+    if (kind == nkText && HoldsReferences(parent.Name))
+      ReportReferences(added->TextPos, added->TextLen, false, added);
     // Text in data runs on across the end tags the parser ignores; only raw
     // text, comments and CDATA hold "</" as characters.
     if (kind != nkText || IsRawTextElement(parent.Name)) Cover(added->TextPos, added->TextLen);
@@ -289,6 +323,7 @@ class TBuilder {
         attribute->ValuePos = value->Pos;
         attribute->ValueLen = value->Len;
         attribute->EqualsPos = EqualsBefore(name->Pos + name->Len, value->Pos);
+        ReportReferences(value->Pos, value->Len, true, &element);
       } else {
         attribute->ValuePos = attribute->NamePos;
         attribute->ValueLen = attribute->NameLen;
@@ -352,6 +387,34 @@ class TBuilder {
     for (const TStartTagForm::Name& name : form.Names)
       if (!seen.insert(name.Folded).second)
         Report(errors_, ParseMsg::DuplicateAttribute, name.Pos, name.Len, &element, {name.Folded});
+  }
+
+  // Named references the standard does not know, and known ones written
+  // without their semicolon, in the `len` bytes from `pos`. In an attribute
+  // value a name followed by "=" or a letter or digit is no reference.
+  void ReportReferences(int32_t pos, int32_t len, bool inAttribute, const THElement* element) {
+    const std::string_view source = text_.substr(static_cast<size_t>(pos), static_cast<size_t>(len));
+    for (size_t at = source.find('&'); at != std::string_view::npos; at = source.find('&', at + 1)) {
+      size_t end = at + 1;
+      while (end < source.size() && IsAsciiAlphanumeric(source[end])) ++end;
+      const std::string_view run = source.substr(at + 1, end - at - 1);
+      if (run.empty()) continue;
+      const auto where = pos + static_cast<int32_t>(at);
+      if (end < source.size() && source[end] == ';') {
+        if (!NamedReferences().contains(source.substr(at + 1, run.size() + 1)))
+          Report(errors_, ParseMsg::UnknownCharacterReference, where,
+                 static_cast<int32_t>(run.size() + 2), element, {run});
+        continue;
+      }
+      const size_t legacy = LegacyReferenceLength(run);
+      if (legacy == 0) continue;
+      const size_t after = at + 1 + legacy;
+      if (inAttribute && after < source.size() &&
+          (source[after] == '=' || IsAsciiAlphanumeric(source[after])))
+        continue;
+      Report(errors_, ParseMsg::CharacterReferenceWithoutSemicolon, where,
+             static_cast<int32_t>(legacy + 1), element, {run.substr(0, legacy)});
+    }
   }
 
   void Cover(int32_t pos, int32_t len) {

@@ -101,6 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"IgnoredStartTag", "<div><col>x</div>", {{"start-tag-ignored", "<col>"}}},
         RuleCase{"TermInDivOutsideList", "<div><dt>a</dt></div>", {{"element-not-allowed-here", "<dt>"}}},
         RuleCase{"DetailsWithoutSummary", "<details>x</details>", {{"required-child-missing", "<details>"}}},
+        RuleCase{"BadCharacterReferences", "<p title=\"&bogus; a&copy=1\">&notanentity; &amp &copy;x &ampx</p>",
+                 {{"unknown-character-reference", "&bogus;"},
+                  {"unknown-character-reference", "&notanentity;"},
+                  {"character-reference-without-semicolon", "&amp"},
+                  {"character-reference-without-semicolon", "&amp"}}},
         RuleCase{"MetadataInBody", "<title>x</title>", {{"child-not-allowed", "<title>"}}},
         RuleCase{"MisnestedFormatting", "<b><i>x</b>y</i>",
                  {{"end-tag-missing", "<i>"}}}));
