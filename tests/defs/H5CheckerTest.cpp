@@ -123,26 +123,27 @@ TEST(H5CheckerTest, EveryUrlAttributeGoesToTheLinkCheckAndIdsAndLinkNamesAreAnch
       "<!DOCTYPE html><html manifest=m.appcache><head><title> A &amp;  B </title>"
       "<link rel=stylesheet href=s.css><link rel=preload as=image imagesrcset=\"p1.png 1x, p2.png 2x\">"
       "<script src=j.js></script><base href=./></head><body>"
-      "<a href=\"a.html#top\" ping=\"p1 p2\">a</a><img src=i.png srcset=\"i2.png 2x,i3.png 3x\" alt=i>"
+      "<a href=\"a.html#top\" ping=\"p1 p2\">a</a><img src=i.png srcset=\"i2.png 2x,i3.png 3x\" alt=i usemap=#m>"
       "<iframe src=f.html></iframe><embed src=e.swf><object data=o.svg></object>"
       "<video src=v.mp4 poster=v.jpg><source src=s.webm></video><audio src=a.ogg></audio>"
       "<track src=t.vtt>"
       "<form action=go.cgi><button formaction=alt.cgi>b</button><input type=image src=in.png alt=x></form>"
       "<blockquote cite=q.html>q</blockquote><ins cite=i.html>i</ins>"
       "<svg><image href=svg.png /><a xlink:href=x.html>x</a></svg>"
-      "<p id=para><a name=old>n</a></p></body></html>";
+      "<p id=para><a name=old>n</a></p><map name=m></map></body></html>";
   const THPageCheck check = Check(page);
   std::vector<std::string> links;
   for (const THLink& link : check.Results.Links) links.push_back(link.Value);
   const std::vector<std::string> expected = {
       "m.appcache", "s.css",   "p1.png",  "p2.png",  "j.js",   "./",     "a.html#top", "p1",
-      "p2",         "i.png",   "i2.png",  "i3.png",  "f.html", "e.swf",  "o.svg",      "v.mp4",
+      "p2",         "i.png",   "i2.png",  "i3.png",  "#m",     "f.html", "e.swf",      "o.svg",
+      "v.mp4",
       "v.jpg",      "s.webm",  "a.ogg",   "t.vtt",   "go.cgi", "alt.cgi", "in.png",    "q.html",
       "i.html",     "svg.png", "x.html"};
   EXPECT_EQ(links, expected);
   std::vector<std::string> anchors;
   for (const THNamedElement& anchor : check.Results.Anchors) anchors.push_back(anchor.Value);
-  EXPECT_EQ(anchors, (std::vector<std::string>{"para", "old"}));
+  EXPECT_EQ(anchors, (std::vector<std::string>{"para", "old", "m"}));
   EXPECT_EQ(check.Results.Title, "A &amp; B");
 }
 
