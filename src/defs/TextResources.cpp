@@ -34,24 +34,28 @@ extern "C" const char tarvel_html5_entities_begin[], tarvel_html5_entities_end[]
 
 namespace tarvel {
 
+namespace {
+
+std::string_view Between(const char* begin, const char* end) {
+  return {begin, static_cast<size_t>(end - begin)};
+}
+
+}  // namespace
+
 std::string_view TextResourceCheckers() {
-  return {tarvel_checker_definitions_begin,
-          static_cast<size_t>(tarvel_checker_definitions_end - tarvel_checker_definitions_begin)};
+  return Between(tarvel_checker_definitions_begin, tarvel_checker_definitions_end);
 }
 
 std::string_view TextResourceSettings() {
-  return {tarvel_default_settings_begin,
-          static_cast<size_t>(tarvel_default_settings_end - tarvel_default_settings_begin)};
+  return Between(tarvel_default_settings_begin, tarvel_default_settings_end);
 }
 
 std::string_view TextResourceHtml5() {
-  return {tarvel_html5_definitions_begin,
-          static_cast<size_t>(tarvel_html5_definitions_end - tarvel_html5_definitions_begin)};
+  return Between(tarvel_html5_definitions_begin, tarvel_html5_definitions_end);
 }
 
 std::string_view TextResourceHtml5Entities() {
-  return {tarvel_html5_entities_begin,
-          static_cast<size_t>(tarvel_html5_entities_end - tarvel_html5_entities_begin)};
+  return Between(tarvel_html5_entities_begin, tarvel_html5_entities_end);
 }
 
 std::unique_ptr<TDataNode> InitSettingsTree() {
