@@ -327,7 +327,7 @@ def lower_enumerations(element, dtd):
     element.attributes = [(n,) + lowered(t, v) for n, t, v in element.attributes]
 
 
-# XHTML's identifiers are XML names, which may also begin with "_" or ":".
+# XHTML's identifiers are XML names: letters of any script, and "_" or ":" first.
 XML_NAME_TYPES = {"ID": "XmlID", "IDREF": "XmlIDREF", "IDREFS": "XmlIDREFS"}
 
 
@@ -442,7 +442,10 @@ DOCUMENT_TYPES = [
 ]
 
 NAME_PATTERN = "^[A-Za-z][-A-Za-z0-9_:.]*$"
-XML_NAME = "[A-Za-z_:][-A-Za-z0-9_:.]*"
+# An XML 1.0 name: a letter of any script, "_" or ":", then name characters,
+# which add digits, combining marks, connectors, "-", "." and the middle dot.
+# The classes match Unicode properties, as the matcher reads UTF-8.
+XML_NAME = r"[\p{L}\p{Nl}_:][\p{L}\p{Nl}\p{Mn}\p{Mc}\p{Nd}\p{Pc}_:.\xB7-]*"
 NMTOKEN = "[-A-Za-z0-9_:.]+"
 COLOURS = "Black|Green|Silver|Gray|Olive|White|Yellow|Maroon|Navy|Red|Blue|Purple|Teal|Fuchsia|Aqua|Lime"
 
