@@ -533,7 +533,19 @@ def add_element(elements, element):
         attribute.add("value", value)
 
 
-def build_tree(tables):
+# The character entity sets every HTML 4.01 DTD declares; XHTML 1.0 adds apos.
+ENTITY_FILES = ["HTMLlat1.ent", "HTMLsymbol.ent", "HTMLspecial.ent"]
+
+
+def entity_names(dtd_dir):
+    names = []
+    for file_name in ENTITY_FILES:
+        with open(os.path.join(dtd_dir, file_name), encoding="latin-1") as f:
+            names += re.findall(r"<!ENTITY\s+([A-Za-z][A-Za-z0-9]*)\s+CDATA", f.read())
+    return names
+
+
+def build_tree(tables, entities):
     checker = Node("Checker")
     dfn = checker.add("dfn")
     for key, label, support, alt, recognise, strict in DOCUMENT_TYPES:
@@ -553,6 +565,10 @@ def build_tree(tables):
             flavour = key.replace("XHTML1.0", "").replace("HTML4.01", "")
             for name in ELEMENT_ORDER[flavour]:
                 add_element(elements, tables[key][name])
+    # Name sets of the general entities, for the strict check of references.
+    entity = checker.add("entity")
+    entity.add("HTML", "|" + "|".join(entities) + "|")
+    entity.add("XHTML", "|" + "|".join(entities + ["apos"]) + "|")
     common = checker.add("datatype").add("Common")
     for name, pattern, ignore_case in DATATYPES:
         datatype = common.add(name)
@@ -563,7 +579,7 @@ def build_tree(tables):
 
 def generate(dtd_dir):
     out = []
-    write_node(build_tree(build_tables(dtd_dir)), out)
+    write_node(build_tree(build_tables(dtd_dir), entity_names(dtd_dir)), out)
     return "".join(out).encode("utf-8")
 
 

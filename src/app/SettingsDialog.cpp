@@ -123,6 +123,7 @@ QWidget* TFormTarvSettings::BuildGeneralTab() {
   EditMaxRecCount = new QLineEdit;
   ButtonClearRec = new QPushButton(QString::fromUtf8("チェック記録の消去(&X)"));
   CheckBoxAutoChkOpen = NewCheckBox("CheckBoxAutoChkOpen", "ソースを開く時にチェックする(&O)");
+  CheckBoxChkStrict = NewCheckBox("CheckBoxChkStrict", "DTDの規則をすべてチェックする(&D)");
   connect(ButtonClearRec, &QPushButton::clicked, this, &TFormTarvSettings::ButtonClearRecClick);
 
   auto* group = new QGroupBox(QString::fromUtf8(AppText::CheckerGroup));
@@ -134,6 +135,7 @@ QWidget* TFormTarvSettings::BuildGeneralTab() {
   maxRow->addWidget(ButtonClearRec);
   layout->addLayout(maxRow);
   layout->addWidget(CheckBoxAutoChkOpen);
+  layout->addWidget(CheckBoxChkStrict);
   layout->addStretch();
   return group;
 }
@@ -203,6 +205,7 @@ void TFormTarvSettings::LoadGeneral() {
   CheckBoxChkSkip->setChecked(actions.Get(TActionId::ChkSkip)->isChecked());
   CheckBoxRecChk->setChecked(actions.Get(TActionId::RecordChk)->isChecked());
   CheckBoxAutoChkOpen->setChecked(ini.Filer("AutoChkOpen").ReadBool());
+  CheckBoxChkStrict->setChecked(StrictCheckSetting(window_.DataTree()));
 }
 
 void TFormTarvSettings::LoadExtensions() {
@@ -314,6 +317,8 @@ void TFormTarvSettings::StoreGeneral() {
   actions.Get(TActionId::ChkSkip)->setChecked(CheckBoxChkSkip->isChecked());
   actions.Get(TActionId::RecordChk)->setChecked(CheckBoxRecChk->isChecked());
   ini.Filer("AutoChkOpen").WriteBool(CheckBoxAutoChkOpen->isChecked());
+  window_.DataTree().WriteBool(SettingTreePath(TSettingId::ChkStrict),
+                               CheckBoxChkStrict->isChecked());
   window_.Settings().StoreItems();
 }
 
@@ -332,6 +337,7 @@ void TFormTarvSettings::ResetGeneral() {
   CheckBoxChkSkip->setChecked(SettingBoolDefault(TSettingId::ChkSkip));
   CheckBoxRecChk->setChecked(SettingBoolDefault(TSettingId::ChkRec));
   CheckBoxAutoChkOpen->setChecked(SettingBoolDefault(TSettingId::AutoChkOpen));
+  CheckBoxChkStrict->setChecked(SettingBoolDefault(TSettingId::ChkStrict));
 }
 
 // The texts waiting in the edits may be duplicates of the lists now.

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "defs/CheckerMessages.h"
+#include "defs/StrictChecks.h"
 #include "parse/TextUtils.h"
 
 namespace tarvel {
@@ -168,6 +169,7 @@ struct TElementRule {
   std::optional<TNameSet> excluded;  // none when nothing is excluded
   std::optional<std::string> inclusion;
   const TDataNode* attlist = nullptr;
+  std::vector<std::string> required;  // the #REQUIRED attributes, for the strict check
   // Filled as met while the rules are not complete.
   mutable std::unordered_map<std::string, TAttributeRule, TNameHash, std::equal_to<>> attributes;
 };
@@ -251,6 +253,10 @@ class THDocTypeRules {
     if (const TDataNode* inclusion = definition.FindNode("contents\\+"))
       rule.inclusion = AsNameSet(inclusion->Value);
     rule.attlist = definition.FindNode("attlist");
+    for (int32_t i = 0; rule.attlist != nullptr && i < rule.attlist->Count(); ++i) {
+      const TDataNode& attribute = *rule.attlist->Items(i);
+      if (attribute.ReadValue("value") == "#REQUIRED") rule.required.push_back(attribute.Name());
+    }
     return rule;
   }
 
@@ -325,7 +331,8 @@ class TElementChecker {
         results_(results),
         rules_(rules),
         label_(parse.DocTypeLabel),
-        xhtml_(parse.XhtmlMode()) {}
+        xhtml_(parse.XhtmlMode()),
+        strict_(parse.StrictMode()) {}
 
   void Check(const THElement& element) {
     const TElementRule& rule = rules_.Rule(element);
@@ -340,6 +347,10 @@ class TElementChecker {
     CheckChildren(element, rule);
     for (const THAttribute* attribute : element.Attributes)
       CheckAttribute(element, rule, *attribute);
+    if (strict_) {
+      CheckRequiredAttributes(element, rule);
+      if (!xhtml_) CheckNetTag(element, rule);
+    }
   }
 
   // Only the last title element counts; reading the content of each one
@@ -358,6 +369,29 @@ class TElementChecker {
     else if (element.EndTagLen > 0)
       Report(errors_, CheckerMsg::XhtmlEmptyTagForm, {}, element.EndTagPos, element.EndTagLen,
              &element);
+  }
+
+  void CheckRequiredAttributes(const THElement& element, const TElementRule& rule) {
+    for (const std::string& name : rule.required)
+      if (!element.HasAttribute(name))
+        Report(errors_, CheckerMsg::RequiredAttributeMissing, {label_, element.Name, name},
+               element.NamePos(), element.NameLength(), &element);
+  }
+
+  // SGML reads "<br/>" as a tag closed by its "/" (a null end tag), and the
+  // ">" as text of the parent; a non-empty element's content would begin
+  // there. Either is an error where no text may stand.
+  void CheckNetTag(const THElement& element, const TElementRule& rule) {
+    const std::string& text = element.Text();
+    const size_t slash = static_cast<size_t>(element.StartTagPos + element.StartTagLen) - 1;
+    if (element.StartTagLen < 2 || slash + 1 >= text.size() || text[slash] != '/' ||
+        text[slash + 1] != '>')
+      return;
+    const THElement* parent = element.Parent;
+    const bool parentTakesText = parent != nullptr && parent->Kind == nkElement &&
+                                 rules_.Rule(*parent).allowsText;
+    if (rule.emptyContent && parentTakesText) return;
+    Report(errors_, CheckerMsg::HtmlNetTag, {}, static_cast<int32_t>(slash), 2, &element);
   }
 
   // Nested excluding elements each walk their subtree; once the message list
@@ -444,6 +478,7 @@ class TElementChecker {
   THDocTypeRules& rules_;
   const std::string& label_;
   const bool xhtml_;
+  const bool strict_;
   const THElement* title_ = nullptr;
   // Per inclusion set, the answers of SelfOrAncestorIn found so far.
   std::unordered_map<std::string, std::unordered_map<const THElement*, bool>> inclusionAnswers_;
@@ -463,6 +498,7 @@ void CheckDocument(THParser& parse, THErrors& errors, const TDataNode& checker,
   results.Anchors.clear();
   results.Links.clear();
   CheckIdNames(parse, errors, keepAlive, results);
+  if (parse.StrictMode()) CheckStrictSyntax(parse, errors, checker, keepAlive);
   if (docType == nullptr) {
     CollectPlainLinks(parse, keepAlive, results);
   } else {

@@ -44,6 +44,8 @@ constexpr TSettingItem kItems[] = {
     {AutoChkOpen,   "AutoChkOpen",   "CheckOptions", "OpenCheck",  "1",                   skBool,     ""},
     // the folder history, URL-escaped
     {DirHistry,     "DirHistry",     "CheckOptions", "DirHist",    "",                    skString,   ""},
+    // the rules of the DTDs that the tables leave out
+    {ChkStrict,     "ChkStrict",     "CheckOptions", "Strict",     "0",                   skBool,     "Check\\Strict"},
 };
 // clang-format on
 static_assert(std::size(kItems) == static_cast<size_t>(TSettingId::Count));
@@ -188,7 +190,11 @@ void SaveSettingsTree(TRegManager& manager, const TDataNode& dataTree) {
     const std::string path = SettingTreePath(item.Id);
     TRegFiler& filer = manager.Filer(item.Name);
     switch (item.Kind) {
-      case skBool: filer.WriteBool(dataTree.ReadBool(path)); break;
+      case skBool:
+        // An unchanged switch is not written, so that a file from before
+        // the switch existed keeps its layout.
+        if (filer.ReadBool() != dataTree.ReadBool(path)) filer.WriteBool(dataTree.ReadBool(path));
+        break;
       case skNameList: filer.WriteString(LinesAsNames(dataTree.ReadValue(path))); break;
       default: filer.WriteString(dataTree.ReadValue(path)); break;
     }
@@ -198,6 +204,10 @@ void SaveSettingsTree(TRegManager& manager, const TDataNode& dataTree) {
 THEndTagReport EndTagReportSettings(const TDataNode& dataTree) {
   return {dataTree.ReadBool(SettingTreePath(TSettingId::H4EndTag)),
           dataTree.ReadValue(SettingTreePath(TSettingId::H4EndTagRep))};
+}
+
+bool StrictCheckSetting(const TDataNode& dataTree) {
+  return dataTree.ReadBool(SettingTreePath(TSettingId::ChkStrict));
 }
 
 }  // namespace tarvel

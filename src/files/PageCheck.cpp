@@ -30,6 +30,7 @@ void CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& 
   check.Errors = std::make_unique<THErrors>();
   THParserOptions options;
   options.EndTagReport = EndTagReportSettings(dataTree);
+  options.Strict = StrictCheckSetting(dataTree);
   check.Parser =
       std::make_unique<THParser>(check.Text, check.Root.get(), options, *check.Errors, dataTree,
                                  book != nullptr ? &book->DocTypeLabels() : nullptr);

@@ -67,6 +67,7 @@ struct THParserOptions {
   bool DetectXhtml = true;       // switch to XHTML rules when the page declares XHTML
   bool FoldNamesInXhtml = true;  // the value FoldNames takes on that switch
   THEndTagReport EndTagReport;   // off unless the settings ask for it
+  bool Strict = false;           // the validator adds the rules of the DTDs the tables leave out
 };
 
 // The labels of the DOCTYPE declarations that the parsers of one run have
@@ -110,6 +111,7 @@ class THParser {
   bool XhtmlMode() const { return options_.XhtmlMode; }
   // The comment nodes of the tree, in document order.
   const std::vector<const THElement*>& Comments() const { return comments_; }
+  bool StrictMode() const { return options_.Strict; }
 
   // The V of the recognised document type ("HTML 4.01 Strict", "Unknown
   // HTML", ...), "Nothing" without DOCTYPE, "?" when the DOCTYPE could not be

@@ -49,18 +49,19 @@ TEST_F(ProgramSettingsTest, TheFolderComesFromTheEnvironmentAndIsCreated) {
   }
 }
 
-TEST_F(ProgramSettingsTest, EighteenItemsInTheWindowsOrder) {
+TEST_F(ProgramSettingsTest, NineteenItemsInTheWindowsOrder) {
   const std::vector<std::string> expected = {
       "TarvVersion", "FormMaximized", "FormPosX", "FormPosY",    "FormHeight",  "FormWidth",
       "ExtHTML",     "ExtText",       "ExtImage", "ExtExclude",  "H4EndTag",    "H4EndTagRep",
-      "ChkLinks",    "ChkSkip",       "ChkRec",   "MaxRecCount", "AutoChkOpen", "DirHistry"};
+      "ChkLinks",    "ChkSkip",       "ChkRec",   "MaxRecCount", "AutoChkOpen", "DirHistry",
+      "ChkStrict"};
   std::vector<std::string> names;
   for (const TSettingItem& item : ProgramSettingItems()) names.push_back(item.Name);
   EXPECT_EQ(names, expected);
 
   const ScopedEnvironment tarvelHome("TARVEL_HOME", folder_);
   const auto manager = CreateRegManager({});
-  ASSERT_EQ(manager->RegItems.Count(), 18);
+  ASSERT_EQ(manager->RegItems.Count(), 19);
   for (const std::string& name : expected) {
     const TRegItem* item = manager->RegItems.Find(name);
     ASSERT_NE(item, nullptr) << name;
