@@ -58,14 +58,20 @@ class TStrictChecker {
         xhtml_(parse.XhtmlMode()),
         entities_(checker.ReadValue(xhtml_ ? "entity\\XHTML" : "entity\\HTML")) {}
 
+  // Only a control byte, DEL or the lead bytes of U+0080-U+07FF (C1),
+  // U+D000-U+DFFF (surrogates) and U+F000-U+FFFF can start a disallowed
+  // character, and none of them is a continuation byte, so every other
+  // byte is passed over without decoding.
   void CheckCharacters(std::string_view text, const THElement* root) {
-    for (size_t at = 0; at < text.size();) {
+    for (size_t at = 0; at < text.size(); ++at) {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      if (byte >= 0x20 && byte != 0x7F && byte != 0xC2 && byte != 0xED && byte != 0xEF) continue;
       const size_t length = Utf8SequenceLength(text, at);
       const uint32_t c = CodePointAt(text, at, length);
       if (IsDisallowed(c, xhtml_))
         Report(errors_, CheckerMsg::DisallowedCharacter, {CodePointText(c)},
                static_cast<int32_t>(at), static_cast<int32_t>(length), root);
-      at += length;
+      at += length - 1;
     }
   }
 
@@ -98,7 +104,7 @@ class TStrictChecker {
       } else if (end < text.size() && IsAsciiLetterByte(text[end])) {
         while (end < text.size() && IsNameByte(text[end])) ++end;
         const std::string_view name = text.substr(at + 1, end - at - 1);
-        known = NameSetContains(entities_, name);
+        known = entities_.Contains(name);
         if (!known)
           Report(errors_, CheckerMsg::UndefinedEntity, {name}, pos + static_cast<int32_t>(at),
                  static_cast<int32_t>(end - at), &node);
@@ -168,7 +174,7 @@ class TStrictChecker {
 
   THErrors& errors_;
   const bool xhtml_;
-  const std::string entities_;
+  const TNameSet entities_;
   // Each folded id with the first value written.
   std::unordered_map<std::string, std::string> foldedIds_;
 };
