@@ -13,7 +13,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 run() {
   local start end
   start=$(date +%s.%N)
-  "$CHECK" --format=json --no-links --jobs 1 "$@" "$CORPUS" >/dev/null || true
+  "$CHECK" --format=json --no-links --jobs 1 "$@" "$CORPUS" >/dev/null 2>&1 || true
   end=$(date +%s.%N)
   echo "$end - $start" | bc
 }

@@ -1,11 +1,14 @@
 #include "defs/StrictChecks.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "defs/CheckerMessages.h"
+#include "defs/IniFile.h"
 #include "parse/HElement.h"
 #include "parse/TextUtils.h"
 #include "parse/Utf8.h"
@@ -45,6 +48,25 @@ bool IsDisallowed(uint32_t c, bool xhtml) {
   return (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF;
 }
 
+// Whether none of the eight bytes is a control byte, DEL or above: the
+// bytes of a word are tested at once, as a scan of the whole page would
+// otherwise cost about as much as its parse.
+bool IsPrintableAscii(std::string_view eight) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  uint64_t word = 0;
+  std::memcpy(&word, eight.data(), sizeof word);
+  const uint64_t belowSpace = (word - kOnes * 0x20) & ~word & kHigh;
+  const uint64_t notDel = word ^ (kOnes * 0x7F);
+  const uint64_t del = (notDel - kOnes) & ~notDel & kHigh;
+  return ((word & kHigh) | belowSpace | del) == 0;
+}
+
+// A control byte, DEL, or the lead byte of U+0080-U+07FF (C1),
+// U+D000-U+DFFF (surrogates) or U+F000-U+FFFF; no continuation byte is one.
+bool MayStartDisallowed(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F || byte == 0xC2 || byte == 0xED || byte == 0xEF;
+}
+
 std::string CodePointText(uint32_t c) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%04X", c);
@@ -58,20 +80,26 @@ class TStrictChecker {
         xhtml_(parse.XhtmlMode()),
         entities_(checker.ReadValue(xhtml_ ? "entity\\XHTML" : "entity\\HTML")) {}
 
-  // Only a control byte, DEL or the lead bytes of U+0080-U+07FF (C1),
-  // U+D000-U+DFFF (surrogates) and U+F000-U+FFFF can start a disallowed
-  // character, and none of them is a continuation byte, so every other
-  // byte is passed over without decoding.
+  // Eight bytes at a time while they are printable ASCII; the others one
+  // by one, decoding only those that can start a disallowed character.
   void CheckCharacters(std::string_view text, const THElement* root) {
-    for (size_t at = 0; at < text.size(); ++at) {
+    size_t at = 0;
+    while (at < text.size()) {
+      if (at + 8 <= text.size() && IsPrintableAscii(text.substr(at, 8))) {
+        at += 8;
+        continue;
+      }
       const auto byte = static_cast<unsigned char>(text[at]);
-      if (byte >= 0x20 && byte != 0x7F && byte != 0xC2 && byte != 0xED && byte != 0xEF) continue;
+      if (!MayStartDisallowed(byte)) {
+        ++at;
+        continue;
+      }
       const size_t length = Utf8SequenceLength(text, at);
       const uint32_t c = CodePointAt(text, at, length);
       if (IsDisallowed(c, xhtml_))
         Report(errors_, CheckerMsg::DisallowedCharacter, {CodePointText(c)},
                static_cast<int32_t>(at), static_cast<int32_t>(length), root);
-      at += length - 1;
+      at += length;
     }
   }
 
@@ -164,10 +192,8 @@ class TStrictChecker {
     if (i < 0) return;
     const THAttribute& id = *element.Attribute(i);
     if (id.Value.empty()) return;
-    std::string folded = id.Value;
-    for (char& c : folded) c = LowerAscii(c);
-    const auto [first, isNew] = foldedIds_.try_emplace(std::move(folded), id.Value);
-    if (!isNew && first->second != id.Value)
+    const auto [first, isNew] = foldedIds_.insert(id.Value);
+    if (!isNew && *first != id.Value)
       Report(errors_, CheckerMsg::IdCaseDuplicate, {id.Value}, id.ValuePos, id.ValueLen,
              &element);
   }
@@ -175,8 +201,19 @@ class TStrictChecker {
   THErrors& errors_;
   const bool xhtml_;
   const TNameSet entities_;
-  // Each folded id with the first value written.
-  std::unordered_map<std::string, std::string> foldedIds_;
+  // The first value written of each id as folded; the values stay in the
+  // tree while the page is checked.
+  struct TFoldedHash {
+    size_t operator()(std::string_view value) const {
+      size_t hash = 14695981039346656037u;
+      for (const char c : value) hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211u;
+      return hash;
+    }
+  };
+  struct TFoldedEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
+  };
+  std::unordered_set<std::string_view, TFoldedHash, TFoldedEqual> foldedIds_;
 };
 
 }  // namespace
