@@ -35,6 +35,8 @@ enum class CheckerMsg : int32_t {
   IdNameMismatch,
   DuplicateIdName,
   RequiredAttributeMissing,
+  ContentOutOfOrder,
+  ContentIncomplete,
   IdCaseDuplicate,
   UndefinedEntity,
   BareAmpersand,
@@ -70,6 +72,8 @@ inline constexpr TMessageDef kCheckerMessages[] = {
     {2641, "duplicate-id-name", "id/name属性値の重複 - \"%s\""},
     // The strict check's rules of the DTDs and of SGML.
     {2651, "required-attribute-missing", "%s : 必須属性がありません : <%s> - %s"},
+    {2626, "content-out-of-order", "%s : <%s>要素の中のこの位置に<%s>要素を入れることはできません"},
+    {2627, "content-incomplete", "%s : <%s>要素の内容が足りません"},
     {2643, "id-case-duplicate", "大文字小文字の違いだけのid属性値の重複 - \"%s\""},
     {2661, "undefined-entity", "未定義の実体参照です : &%s;"},
     {1161, "bare-ampersand", "\"&\"が実体参照または文字参照になっていません"},

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "defs/CheckerMessages.h"
+#include "defs/ContentModel.h"
 #include "defs/StrictChecks.h"
 #include "parse/TextUtils.h"
 
@@ -170,6 +171,8 @@ struct TElementRule {
   std::optional<std::string> inclusion;
   const TDataNode* attlist = nullptr;
   std::vector<std::string> required;  // the #REQUIRED attributes, for the strict check
+  // The model of element-only content, for the strict check.
+  std::optional<TContentAutomaton> model;
   // Filled as met while the rules are not complete.
   mutable std::unordered_map<std::string, TAttributeRule, TNameHash, std::equal_to<>> attributes;
 };
@@ -252,6 +255,8 @@ class THDocTypeRules {
       rule.excluded.emplace(excluded);
     if (const TDataNode* inclusion = definition.FindNode("contents\\+"))
       rule.inclusion = AsNameSet(inclusion->Value);
+    if (const TDataNode* model = definition.FindNode("contents\\M"))
+      rule.model.emplace(model->Value, definition.ReadValue("contents\\I"));
     rule.attlist = definition.FindNode("attlist");
     for (int32_t i = 0; rule.attlist != nullptr && i < rule.attlist->Count(); ++i) {
       const TDataNode& attribute = *rule.attlist->Items(i);
@@ -348,6 +353,7 @@ class TElementChecker {
     for (const THAttribute* attribute : element.Attributes)
       CheckAttribute(element, rule, *attribute);
     if (strict_) {
+      if (rule.model) CheckContentModel(element, *rule.model);
       CheckRequiredAttributes(element, rule);
       if (!xhtml_) CheckNetTag(element, rule);
     }
@@ -369,6 +375,36 @@ class TElementChecker {
     else if (element.EndTagLen > 0)
       Report(errors_, CheckerMsg::XhtmlEmptyTagForm, {}, element.EndTagPos, element.EndTagLen,
              &element);
+  }
+
+  // Children the model does not name were checked against the content set
+  // and are passed over; a run of children of an element whose start tag
+  // may be left out (tr in a table) counts as that element once. The first
+  // child out of order is reported, and a model left unfinished.
+  void CheckContentModel(const THElement& element, const TContentAutomaton& model) {
+    int32_t state = 0;
+    std::string_view implied;
+    for (const THElement* child : element.Children) {
+      if (child->Kind != nkElement) continue;
+      int32_t symbol = model.Symbol(child->Name);
+      if (symbol < 0) {
+        const std::string_view parent = model.Implied(child->Name);
+        if (parent.empty() || parent == implied) continue;
+        implied = parent;
+        symbol = model.Symbol(parent);
+      } else {
+        implied = {};
+      }
+      state = model.Next(state, symbol);
+      if (state < 0) {
+        Report(errors_, CheckerMsg::ContentOutOfOrder, {label_, element.Name, child->Name},
+               child->StartTagPos, child->StartTagLen, child);
+        return;
+      }
+    }
+    if (!model.Accepting(state))
+      Report(errors_, CheckerMsg::ContentIncomplete, {label_, element.Name}, element.StartTagPos,
+             element.StartTagLen, &element);
   }
 
   void CheckRequiredAttributes(const THElement& element, const TElementRule& rule) {

@@ -63,6 +63,20 @@ const StrictCase kCases[] = {
      Page(kStrict, "<p>x<br/>y</p>", R"(<title>t</title><meta name="a" content="b"/>)"),
      {}, {1152}},
     {"XhtmlEmptyTags", Page(kXhtml, R"(<p>x<br />y</p>)"), {}, {}},
+    // Content models: order and number, "&", and start tags left out.
+    {"RowsInAnImpliedBody", Page(kStrict, "<table><tr><td>1</td></tr><tr><td>2</td></tr></table>"),
+     {}, {}},
+    {"TableParts", Page(kStrict, "<table><caption>c</caption><thead><tr><td>h</td></tr></thead>"
+                                 "<tbody><tr><td>1</td></tr></tbody></table>"), {}, {}},
+    {"EmptyBody", Page(kStrict, "<table><tbody></tbody></table><ul></ul>"), {}, {2627, 2627}},
+    {"XhtmlBodyMayBeEmpty", Page(kXhtml, ""), {}, {}},
+    {"CaptionAfterTheRows",
+     Page(kStrict, "<table><tr><td>1</td></tr><caption>c</caption></table>"), {}, {2626}},
+    {"HeadWithoutTitle", Page(kStrict, "<p>x</p>", R"(<meta name="a" content="b">)"), {}, {2627}},
+    {"HeadInEitherOrder", Page(kStrict, "<p>x</p>", R"(<base href="http://x/"><title>t</title>)"),
+     {}, {}},
+    {"TwoTitles", Page(kStrict, "<p>x</p>", "<title>t</title><title>u</title>"), {}, {2626}},
+    {"XhtmlRowsDirectlyInATable", Page(kXhtml, "<table><tr><td>1</td></tr></table>"), {}, {}},
 };
 // clang-format on
 
