@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "defs/CheckerMessages.h"
@@ -73,12 +75,21 @@ std::string CodePointText(uint32_t c) {
   return buffer;
 }
 
+// The set read from `names`, kept per thread for the next page: a run
+// meets one or two sets, and hashing one costs more than a page's check.
+const TNameSet& EntitySet(const std::string& names) {
+  thread_local std::unordered_map<std::string, std::unique_ptr<TNameSet>> sets;
+  std::unique_ptr<TNameSet>& set = sets[names];
+  if (!set) set = std::make_unique<TNameSet>(names);
+  return *set;
+}
+
 class TStrictChecker {
  public:
   TStrictChecker(const THParser& parse, THErrors& errors, const TDataNode& checker)
       : errors_(errors),
         xhtml_(parse.XhtmlMode()),
-        entities_(checker.ReadValue(xhtml_ ? "entity\\XHTML" : "entity\\HTML")) {}
+        entities_(EntitySet(checker.ReadValue(xhtml_ ? "entity\\XHTML" : "entity\\HTML"))) {}
 
   // Eight bytes at a time while they are printable ASCII; the others one
   // by one, decoding only those that can start a disallowed character.
@@ -108,10 +119,11 @@ class TStrictChecker {
       case nkText: CheckReferences(node, node.TextPos, node.TextLen); break;
       case nkComment: CheckComment(node); break;
       case nkElement:
-        for (const THAttribute* attribute : node.Attributes)
+        for (const THAttribute* attribute : node.Attributes) {
           if (attribute->EqualsPos != 0)
             CheckReferences(node, attribute->ValuePos, attribute->ValueLen);
-        if (!xhtml_) CheckIdCase(node);
+          if (!xhtml_ && attribute->Name == "id") CheckIdCase(node, *attribute);
+        }
         break;
       default: break;
     }
@@ -187,10 +199,7 @@ class TStrictChecker {
   }
 
   // HTML's SGML declaration folds names, ids among them, to upper case.
-  void CheckIdCase(const THElement& element) {
-    const int32_t i = element.IndexOfAttribute("id");
-    if (i < 0) return;
-    const THAttribute& id = *element.Attribute(i);
+  void CheckIdCase(const THElement& element, const THAttribute& id) {
     if (id.Value.empty()) return;
     const auto [first, isNew] = foldedIds_.insert(id.Value);
     if (!isNew && *first != id.Value)
@@ -200,7 +209,7 @@ class TStrictChecker {
 
   THErrors& errors_;
   const bool xhtml_;
-  const TNameSet entities_;
+  const TNameSet& entities_;
   // The first value written of each id as folded; the values stay in the
   // tree while the page is checked.
   struct TFoldedHash {
