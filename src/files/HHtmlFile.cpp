@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "defs/ProgramSettings.h"
 #include "files/CharCode.h"
 #include "files/FileList.h"
 #include "files/FilesMessages.h"
@@ -217,6 +218,11 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   // The stamp of the bytes checked: a file changed since it was read must
   // not have its new stamp recorded with the old text's results.
   if (Checked()) CheckedAge = LoadedAge();
+  CheckedStrict = Page.Parser->StrictMode();
+}
+
+bool THTMLFile::CheckedInCurrentMode() const {
+  return CheckedStrict == StrictCheckSetting(Definitions);
 }
 
 void THTMLFile::CollectLocalLinks() {
@@ -345,6 +351,7 @@ void THTMLFile::RestoreResults(std::string title, const std::vector<std::string>
   for (const std::string& link : localLinks) LocalLinks.Add({link});
   SyntaxLevel = syntaxLevel;
   CheckedAge = checkedAge;
+  CheckedStrict = StrictCheckSetting(Definitions);
   Page.Results.Checked = true;
 }
 
