@@ -405,6 +405,11 @@ def content_automaton(model):
                     for accepting, moves in states)
 
 
+def enumeration_values(attr_type):
+    attr_type = attr_type.strip()
+    return attr_type[1:-1].split("|") if attr_type.startswith("(") else []
+
+
 def implied_start_tags(dtd, model, omissible):
     """Children the model does not name whose omitted parent start tag the
     model does name, as "child=parent" separated by ",": "tr=tbody" in a
@@ -424,6 +429,11 @@ class Element:
         self.plus = None
         self.automaton = None  # content_automaton of its model, for the strict check
         self.implied = ""  # implied_start_tags of its model
+        # The XHTML DTD's own content set where the table's differs.
+        self.strict_content = None
+        # The values of its enumerated attributes, which a minimized attribute
+        # of HTML names; none in XHTML.
+        self.enumerated = []
         self.tag = "R"
         self.content = []  # a list of names, or a string for special values
         self.minus = []
@@ -459,6 +469,8 @@ def element_table(dtd, flavour):
             else:
                 raise ValueError("unexpected inclusion on " + name)
         element.attributes = dtd.attributes(name)
+        element.enumerated = sorted({v.strip().lower() for _, t, _ in element.attributes
+                                     for v in enumeration_values(dtd.expand(t))})
         if name in table:  # an inclusion named it before its own declaration
             element.plus = table[name].plus
         table[name] = element
@@ -498,6 +510,7 @@ XML_NAME_TYPES = {"ID": "XmlID", "IDREF": "XmlIDREF", "IDREFS": "XmlIDREFS"}
 
 def to_xhtml(table, dtd):
     for element in table.values():
+        element.enumerated = []
         lower_enumerations(element, dtd)
         element.attributes = [(n, XML_NAME_TYPES.get(t, t), v) for n, t, v in element.attributes]
         if any(a[0] == "lang" for a in element.attributes):
@@ -555,8 +568,11 @@ def take_xhtml_models(table, xhtml_dir, file_name):
     dtd = XmlDtd(xhtml_dir)
     dtd.read(file_name)
     for name, element in table.items():
-        element.automaton = content_automaton(dtd.elements[name][1][0])
+        model = dtd.elements[name][1][0]
+        element.automaton = content_automaton(model)
         element.implied = ""
+        if model.strip().startswith("("):
+            element.strict_content = dtd.flat_set(model)
 
 
 def build_tables(dtd_dir, xhtml_dir):
@@ -711,6 +727,11 @@ def add_element(elements, element):
     content = element.content
     contents.add("C", content if isinstance(content, str) else as_set(content))
     contents.add("-", as_set(element.minus) if element.minus else "")
+    strict = element.strict_content
+    if strict is not None and (isinstance(content, str) or set(strict) != set(content)):
+        contents.add("X", as_set(strict))
+    if element.enumerated:
+        contents.add("E", as_set(element.enumerated))
     if element.automaton is not None:
         contents.add("M", element.automaton)
         if element.implied:

@@ -171,6 +171,13 @@ struct TElementRule {
   std::optional<std::string> inclusion;
   const TDataNode* attlist = nullptr;
   std::vector<std::string> required;  // the #REQUIRED attributes, for the strict check
+  // The XHTML DTD's own content set where the table's differs, for the
+  // strict check.
+  std::optional<TNameSet> strictContent;
+  bool strictAllowsText = false;
+  // Every value of the element's enumerated attributes: SGML reads a
+  // minimized attribute as such a value (<table border> sets frame).
+  std::optional<TNameSet> enumeratedValues;
   // The model of element-only content, for the strict check.
   std::optional<TContentAutomaton> model;
   // Filled as met while the rules are not complete.
@@ -255,6 +262,12 @@ class THDocTypeRules {
       rule.excluded.emplace(excluded);
     if (const TDataNode* inclusion = definition.FindNode("contents\\+"))
       rule.inclusion = AsNameSet(inclusion->Value);
+    if (const TDataNode* strict = definition.FindNode("contents\\X")) {
+      rule.strictContent.emplace(AsNameSet(strict->Value));
+      rule.strictAllowsText = strict->Value.find("#pcdata") != std::string::npos;
+    }
+    if (const TDataNode* values = definition.FindNode("contents\\E"))
+      rule.enumeratedValues.emplace(AsNameSet(values->Value));
     if (const TDataNode* model = definition.FindNode("contents\\M"))
       rule.model.emplace(model->Value, definition.ReadValue("contents\\I"));
     rule.attlist = definition.FindNode("attlist");
@@ -369,7 +382,8 @@ class TElementChecker {
   // IsEmpty in XHTML: the name is an empty element's, or the tag ended "/>".
   void CheckTagForm(const THElement& element, bool emptyContent) {
     if (!element.IsEmpty) return;
-    if (!emptyContent)
+    // XML itself takes "<p />"; the strict check follows it.
+    if (!emptyContent && !strict_)
       Report(errors_, CheckerMsg::XhtmlNonEmptyTagForm, {}, element.StartTagPos,
              element.StartTagLen, &element);
     else if (element.EndTagLen > 0)
@@ -443,15 +457,18 @@ class TElementChecker {
 
   // Undefined children were reported on their own and are skipped here.
   void CheckChildren(const THElement& parent, const TElementRule& parentRule) {
+    const bool ownSet = strict_ && parentRule.strictContent.has_value();
+    const TNameSet& content = ownSet ? *parentRule.strictContent : parentRule.content;
+    const bool allowsText = ownSet ? parentRule.strictAllowsText : parentRule.allowsText;
     for (const THElement* child : parent.Children) {
       if (child->Kind == nkText) {
-        if (!parentRule.allowsText)
+        if (!allowsText)
           Report(errors_, CheckerMsg::TextNotAllowed, {label_, parent.Name}, child->TextPos,
                  child->TextLen, child);
         continue;
       }
       if (child->Kind != nkElement) continue;
-      if (parentRule.content.Contains(child->Name, child->NameId)) continue;
+      if (content.Contains(child->Name, child->NameId)) continue;
       const TElementRule& rule = rules_.Rule(*child);
       if (!rule.defined) continue;
       if (!rule.inclusion)
@@ -502,8 +519,10 @@ class TElementChecker {
         Report(errors_, CheckerMsg::InvalidAttributeValue,
                {label_, element.Name, attribute.Name, attribute.Value}, attribute.ValuePos,
                attribute.ValueLen, &element);
-    } else {
-      // Minimized in HTML, and the type is not an enumeration.
+    } else if (!strict_ || !elementRule.enumeratedValues ||
+               !elementRule.enumeratedValues->Contains(attribute.Name)) {
+      // Minimized in HTML, and the type is not an enumeration; SGML reads
+      // a value of another attribute's enumeration as that attribute.
       Report(errors_, CheckerMsg::AttributeValueRequired, {label_, element.Name, attribute.Name},
              attribute.ValuePos, attribute.ValueLen, &element);
     }

@@ -352,7 +352,9 @@ void THParser::OnText() {
 }
 
 void THParser::OnProcInstr() {
-  if (prologState_ == psContent)
+  // SGML and XML both take processing instructions (<?xml-stylesheet?>)
+  // in the prolog; the default check keeps its own rule.
+  if (prologState_ == psContent || options_.Strict)
     AppendLeaf(nkProcInstr);
   else
     AppendInvalid(ParseMsg::ExtraStringAtStart);

@@ -67,7 +67,7 @@ struct THParserOptions {
   bool DetectXhtml = true;       // switch to XHTML rules when the page declares XHTML
   bool FoldNamesInXhtml = true;  // the value FoldNames takes on that switch
   THEndTagReport EndTagReport;   // off unless the settings ask for it
-  bool Strict = false;           // the validator adds the rules of the DTDs the tables leave out
+  bool Strict = false;           // the rules of the DTDs the tables leave out, and SGML's and XML's
 };
 
 // The labels of the DOCTYPE declarations that the parsers of one run have

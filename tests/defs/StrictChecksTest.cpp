@@ -76,6 +76,16 @@ const StrictCase kCases[] = {
     {"HeadInEitherOrder", Page(kStrict, "<p>x</p>", R"(<base href="http://x/"><title>t</title>)"),
      {}, {}},
     {"TwoTitles", Page(kStrict, "<p>x</p>", "<title>t</title><title>u</title>"), {}, {2626}},
+    // False errors of the default check that the strict check does not make.
+    {"MinimizedEnumerationValue",
+     Page(kStrict, "<table border><tr><td>1</td></tr></table><p><img src=a alt=b ismap width></p>"),
+     {2415, 2415}, {2415}},
+    {"XhtmlEmptyElementTagOnAnyElement", Page(kXhtml, "<p />"), {2322}, {}},
+    {"XhtmlInsInADivByTheXhtmlDtd", Page(kXhtml, "<div><ins>x</ins></div>"), {2621}, {}},
+    {"StylesheetInstructionInTheProlog",
+     "<?xml version=\"1.0\"?>\r\n<?xml-stylesheet href=\"a.css\" type=\"text/css\"?>\r\n" +
+         Page(kXhtml, "<p>x</p>"),
+     {2509}, {}},
     {"XhtmlRowsDirectlyInATable", Page(kXhtml, "<table><tr><td>1</td></tr></table>"), {}, {}},
 };
 // clang-format on
