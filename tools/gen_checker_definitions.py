@@ -431,6 +431,8 @@ class Element:
         self.implied = ""  # implied_start_tags of its model
         # The XHTML DTD's own content set where the table's differs.
         self.strict_content = None
+        # The attributes its XHTML DTD declares that the table lacks.
+        self.strict_attributes = []
         # The values of its enumerated attributes, which a minimized attribute
         # of HTML names; none in XHTML.
         self.enumerated = []
@@ -573,6 +575,8 @@ def take_xhtml_models(table, xhtml_dir, file_name):
         element.implied = ""
         if model.strip().startswith("("):
             element.strict_content = dtd.flat_set(model)
+        known = {a[0] for a in element.attributes}
+        element.strict_attributes = [a[0] for a in dtd.attributes(name) if a[0] not in known]
 
 
 def build_tables(dtd_dir, xhtml_dir):
@@ -719,6 +723,11 @@ def as_set(names):
 
 
 def add_element(elements, element):
+    """The element's node. Besides T, C, - and + of the tables, contents
+    holds for the strict check: X, the XHTML DTD's content set where it
+    differs from C; E, the values of the enumerated attributes; A, the
+    attributes the XHTML DTD adds; M and I, content_automaton and
+    implied_start_tags."""
     node = elements.add(element.name, element.name)
     contents = node.add("contents")
     if element.plus:
@@ -732,6 +741,8 @@ def add_element(elements, element):
         contents.add("X", as_set(strict))
     if element.enumerated:
         contents.add("E", as_set(element.enumerated))
+    if element.strict_attributes:
+        contents.add("A", as_set(element.strict_attributes))
     if element.automaton is not None:
         contents.add("M", element.automaton)
         if element.implied:

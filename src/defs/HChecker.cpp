@@ -178,6 +178,8 @@ struct TElementRule {
   // Every value of the element's enumerated attributes: SGML reads a
   // minimized attribute as such a value (<table border> sets frame).
   std::optional<TNameSet> enumeratedValues;
+  // The attributes the XHTML DTD declares beyond the table (id on head).
+  std::optional<TNameSet> strictAttributes;
   // The model of element-only content, for the strict check.
   std::optional<TContentAutomaton> model;
   // Filled as met while the rules are not complete.
@@ -266,6 +268,8 @@ class THDocTypeRules {
       rule.strictContent.emplace(AsNameSet(strict->Value));
       rule.strictAllowsText = strict->Value.find("#pcdata") != std::string::npos;
     }
+    if (const TDataNode* names = definition.FindNode("contents\\A"))
+      rule.strictAttributes.emplace(AsNameSet(names->Value));
     if (const TDataNode* values = definition.FindNode("contents\\E"))
       rule.enumeratedValues.emplace(AsNameSet(values->Value));
     if (const TDataNode* model = definition.FindNode("contents\\M"))
@@ -471,6 +475,9 @@ class TElementChecker {
       if (content.Contains(child->Name, child->NameId)) continue;
       const TElementRule& rule = rules_.Rule(*child);
       if (!rule.defined) continue;
+      // A child of an element whose start tag was left out (title in html
+      // stands in its head); the content model checks the order.
+      if (strict_ && parentRule.model && !parentRule.model->Implied(child->Name).empty()) continue;
       if (!rule.inclusion)
         Report(errors_, CheckerMsg::ChildNotAllowed, {label_, parent.Name, child->Name},
                child->StartTagPos, child->StartTagLen, child);
@@ -505,6 +512,9 @@ class TElementChecker {
   void CheckAttribute(const THElement& element, const TElementRule& elementRule,
                       const THAttribute& attribute) {
     const TAttributeRule& rule = rules_.AttributeRule(elementRule, attribute.Name);
+    if (!rule.defined && strict_ && elementRule.strictAttributes &&
+        elementRule.strictAttributes->Contains(attribute.Name))
+      return;
     if (!rule.defined) {
       Report(errors_, CheckerMsg::UndefinedAttribute, {label_, element.Name, attribute.Name},
              attribute.NamePos, attribute.NameLen, &element);

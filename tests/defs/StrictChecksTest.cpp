@@ -86,6 +86,11 @@ const StrictCase kCases[] = {
      "<?xml version=\"1.0\"?>\r\n<?xml-stylesheet href=\"a.css\" type=\"text/css\"?>\r\n" +
          Page(kXhtml, "<p>x</p>"),
      {2509}, {}},
+    {"HeadAndBodyStartTagsLeftOut", kStrict + "\r\n<html><title>t</title><p>x</p></html>",
+     {2621, 2621}, {}},
+    {"XhtmlAttributesByTheXhtmlDtd",
+     Page(kXhtml, R"(<p><bdo dir="ltr" onclick="x();">x</bdo></p>)", R"(<title id="t">t</title>)"),
+     {2611, 2611}, {}},
     {"XhtmlRowsDirectlyInATable", Page(kXhtml, "<table><tr><td>1</td></tr></table>"), {}, {}},
 };
 // clang-format on
