@@ -86,6 +86,9 @@ const StrictCase kCases[] = {
      "<?xml version=\"1.0\"?>\r\n<?xml-stylesheet href=\"a.css\" type=\"text/css\"?>\r\n" +
          Page(kXhtml, "<p>x</p>"),
      {2509}, {}},
+    {"MarkedSectionsAndAnEmptyComment",
+     Page(kStrict, "<p>x<![ IGNORE [ <blink> ]]><![cdata[ <b> ]]><![ RCDATA[&amp;]]><!></p>"),
+     {1211, 1001, 1211, 2601, 1002, 1001, 1002, 1001, 1002, 1302, 1302}, {}},
     {"HeadAndBodyStartTagsLeftOut", kStrict + "\r\n<html><title>t</title><p>x</p></html>",
      {2621, 2621}, {}},
     {"XhtmlAttributesByTheXhtmlDtd",
