@@ -90,7 +90,7 @@ bool TCheckRecords::Restore(THTMLFile& file, TFileListRow& row) {
     if (!stamp || *stamp != file.CurrentAge()) return false;
     if (RecordedRules(*record) != SuppressionRules(file)) return false;
     // A record of the other check, strict or default, holds another verdict.
-    if ((record->ReadValue("Strict") == "1") != StrictCheckSetting(file.Definitions)) return false;
+    if ((record->ReadValue("Strict") == "1") != file.StrictMode()) return false;
     const std::optional<int64_t> syntaxLevel = record->ReadInteger64("Err");
     const TDataNode* title = record->FindNode("Title");
     const TDataNode* anchors = record->FindNode("Anchors");

@@ -198,7 +198,7 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   SourceText text = SharedText();
   anchorOrder_.clear();  // the check refills the anchors it indexes
   try {
-    CheckPageText(std::move(text), Definitions, pump, Page, book);
+    CheckPageText(std::move(text), Definitions, pump, Page, book, StrictMode());
   } catch (...) {
     IndexAnchors();  // whatever the anchors hold now
     throw;
@@ -221,9 +221,15 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   CheckedStrict = Page.Parser->StrictMode();
 }
 
-bool THTMLFile::CheckedInCurrentMode() const {
-  return CheckedStrict == StrictCheckSetting(Definitions);
+bool THTMLFile::StrictMode() const {
+  const TProjectFile* project =
+      Suppression == nullptr ? nullptr
+                             : Suppression->Projects.For(FileName.substr(0, FileName.rfind('/') + 1));
+  const std::optional<bool> strict = project != nullptr ? project->Strict() : std::nullopt;
+  return strict.value_or(StrictCheckSetting(Definitions));
 }
+
+bool THTMLFile::CheckedInCurrentMode() const { return CheckedStrict == StrictMode(); }
 
 void THTMLFile::CollectLocalLinks() {
   LocalLinks.clear();
@@ -351,7 +357,7 @@ void THTMLFile::RestoreResults(std::string title, const std::vector<std::string>
   for (const std::string& link : localLinks) LocalLinks.Add({link});
   SyntaxLevel = syntaxLevel;
   CheckedAge = checkedAge;
-  CheckedStrict = StrictCheckSetting(Definitions);
+  CheckedStrict = StrictMode();
   Page.Results.Checked = true;
 }
 

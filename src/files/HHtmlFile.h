@@ -183,8 +183,11 @@ class THTMLFile : public THTextFile {
 
   const std::string& Title() const { return Page.Results.Title; }
   bool Checked() const { return Page.Results.Checked; }
-  // Whether the results were found with the strict check as the settings
-  // now ask for it or not: results of the other check are no results.
+  // Whether the page is checked strictly: as its project file says, else
+  // as the settings say.
+  bool StrictMode() const;
+  // Whether the results were found with the strict check as the page now
+  // asks for it or not: results of the other check are no results.
   bool CheckedInCurrentMode() const;
   const std::vector<THLink>& Links() const { return Page.Results.Links; }
   const std::vector<THNamedElement>& Anchors() const { return Page.Results.Anchors; }
