@@ -83,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TDataNode& tree = DataTree();
   tree.WriteBool(SettingTreePath(TSettingId::H4EndTag), (choice & 0x08) != 0);
   tree.WriteValue(SettingTreePath(TSettingId::H4EndTagRep), kReportLists[(choice >> 4) & 3]);
+  tree.WriteBool(SettingTreePath(TSettingId::ChkStrict), (choice & 0x40) != 0);
 
   std::string bytes(kDocTypes[choice & 7]);
   bytes += AsText(data + 1, size - 1);

@@ -3,12 +3,13 @@
 
 The element tables of HTML 4.01 Strict, Transitional and Frameset are read from
 the W3C document type definitions (Debian's w3c-sgml-lib installs them); the
-XHTML 1.0 tables are derived from those with the changes XHTML makes. The
+XHTML 1.0 tables are derived from those with the changes XHTML makes, but for
+the content models as automata, which come from the XHTML 1.0 DTDs. The
 document-type recognition entries and the datatype patterns are fixed tables
 below. Where the data deliberately departs from the published DTDs, the
 departure is applied in `apply_departures` and says so.
 
-    gen_checker_definitions.py [--dtd-dir DIR] [-o FILE | --check FILE]
+    gen_checker_definitions.py [--dtd-dir DIR] [--xhtml-dtd-dir DIR] [-o FILE | --check FILE]
 
 --check regenerates the text and compares it byte for byte with FILE, so the
 committed data and this generator cannot drift apart.
@@ -20,6 +21,7 @@ import re
 import sys
 
 DEFAULT_DTD_DIR = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-html401-19991224"
+DEFAULT_XHTML_DTD_DIR = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml1-20020801"
 
 # External parameter entities the DTDs pull in by public identifier. The
 # character entity sets define general entities only, which the tables do not
@@ -27,6 +29,8 @@ DEFAULT_DTD_DIR = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-html401-19991224"
 PUBLIC_FILES = {"-//W3C//DTD HTML 4.01 Transitional//EN": "loose.dtd"}
 
 FLAVOURS = [("Strict", "strict.dtd"), ("Transitional", "loose.dtd"), ("Frameset", "frameset.dtd")]
+XHTML_FILES = {"Strict": "xhtml1-strict.dtd", "Transitional": "xhtml1-transitional.dtd",
+               "Frameset": "xhtml1-frameset.dtd"}
 
 # The order of the elements in the data; every lookup is by name.
 ELEMENT_ORDER = {
@@ -259,10 +263,179 @@ class Dtd:
         return [n.lower() for n in re.findall(r"#PCDATA|[A-Za-z][A-Za-z0-9]*", self.expand(model))]
 
 
+# ---------------------------------------------------------------------------
+# Content models as automata, for the strict check
+# ---------------------------------------------------------------------------
+
+
+def parse_model(text):
+    """A model group as a tree: ("name", n), ("seq"|"or"|"and", [items]),
+    ("?"|"*"|"+", item). Names are in lower case."""
+    tokens = re.findall(r"#PCDATA|[A-Za-z][A-Za-z0-9]*|[(),|&?*+]", text)
+    at = 0
+
+    def item():
+        nonlocal at
+        if tokens[at] == "(":
+            at += 1
+            items, connector = [item()], None
+            while tokens[at] != ")":
+                connector = tokens[at]
+                at += 1
+                items.append(item())
+            at += 1
+            node = ("seq" if connector in (None, ",") else "or" if connector == "|" else "and",
+                    items)
+        else:
+            node = ("name", tokens[at].lower())
+            at += 1
+        if at < len(tokens) and tokens[at] in "?*+":
+            node = (tokens[at], node)
+            at += 1
+        return node
+
+    return item()
+
+
+def expand_and(node):
+    """SGML's "&" (all, in any order) as the choice of every order."""
+    kind, body = node
+    if kind == "name":
+        return node
+    if kind in "?*+":
+        return (kind, expand_and(body))
+    items = [expand_and(i) for i in body]
+    if kind != "and":
+        return (kind, items)
+    if len(items) > 4:
+        raise ValueError("an & group of more than four members")
+    import itertools
+    return ("or", [("seq", list(order)) for order in itertools.permutations(items)])
+
+
+class Positions:
+    """The position automaton of a model (nullable, first, last, follow)."""
+
+    def __init__(self, tree):
+        self.symbols, self.follow = [], []
+        self.nullable, self.first, self.last = self.walk(tree)
+
+    def walk(self, node):
+        kind, body = node
+        if kind == "name":
+            self.symbols.append(body)
+            self.follow.append(set())
+            p = len(self.symbols) - 1
+            return False, {p}, {p}
+        if kind in "?*+":
+            nullable, first, last = self.walk(body)
+            if kind != "?":
+                for p in last:
+                    self.follow[p] |= first
+            return nullable or kind != "+", first, last
+        parts = [self.walk(i) for i in body]
+        if kind == "or":
+            return (any(n for n, _, _ in parts), set().union(*(f for _, f, _ in parts)),
+                    set().union(*(l for _, _, l in parts)))
+        nullable, first, last = True, set(), set()
+        for n, f, l in parts:
+            for p in last:
+                self.follow[p] |= f
+            first = first | f if nullable else first
+            last = last | l if n else set(l)
+            nullable = nullable and n
+        return nullable, first, last
+
+
+def determinize(automaton):
+    """The subset automaton: [(accepting, {name: state})], state 0 the start."""
+    start = frozenset([-1])
+    sets, numbers, states = [start], {start: 0}, []
+    while len(states) < len(sets):
+        state = sets[len(states)]
+        moves = {}
+        for p in state:
+            for q in (automaton.first if p < 0 else automaton.follow[p]):
+                moves.setdefault(automaton.symbols[q], set()).add(q)
+        accepting = (-1 in state and automaton.nullable) or bool(state & automaton.last)
+        targets = {}
+        for name, target in moves.items():
+            target = frozenset(target)
+            if target not in numbers:
+                numbers[target] = len(sets)
+                sets.append(target)
+            targets[name] = numbers[target]
+        states.append((accepting, targets))
+    return states
+
+
+def minimize(states):
+    """Merges the states no input tells apart (Moore's refinement), keeping
+    the start first."""
+    block = [int(accepting) for accepting, _ in states]
+    while True:
+        signature = [(block[i], tuple(sorted((n, block[t]) for n, t in moves.items())))
+                     for i, (_, moves) in enumerate(states)]
+        numbering = {}
+        for s in signature:
+            numbering.setdefault(s, len(numbering))
+        refined = [numbering[s] for s in signature]
+        if len(numbering) == len(set(block)):
+            break
+        block = refined
+    order = {}
+    for b in block:  # state 0's block becomes 0
+        order.setdefault(b, len(order))
+    merged = [None] * len(order)
+    for i, (accepting, moves) in enumerate(states):
+        merged[order[block[i]]] = (accepting, {n: order[block[t]] for n, t in moves.items()})
+    return merged
+
+
+def content_automaton(model):
+    """The minimal deterministic automaton of an element-only model as text:
+    states separated by ";", each "+" (accepting) or "-" and its moves
+    "name=state" separated by ","; state 0 is the start. None for mixed
+    content and for models that are no group (EMPTY, CDATA)."""
+    if "#PCDATA" in model or not model.strip().startswith("("):
+        return None
+    states = minimize(determinize(Positions(expand_and(parse_model(model)))))
+    return ";".join(("+" if accepting else "-") +
+                    ",".join("%s=%d" % (n, moves[n]) for n in sorted(moves))
+                    for accepting, moves in states)
+
+
+def enumeration_values(attr_type):
+    attr_type = attr_type.strip()
+    return attr_type[1:-1].split("|") if attr_type.startswith("(") else []
+
+
+def implied_start_tags(dtd, model, omissible):
+    """Children the model does not name whose omitted parent start tag the
+    model does name, as "child=parent" separated by ",": "tr=tbody" in a
+    table, "title=head" and "p=body" in html."""
+    named = set(dtd.flat_set(model))
+    implied = {}
+    for parent in sorted(named & omissible):
+        for child in dtd.flat_set(dtd.elements[parent][1][0]):
+            if child not in named and child != "#pcdata":
+                implied.setdefault(child, parent)
+    return ",".join("%s=%s" % pair for pair in sorted(implied.items()))
+
+
 class Element:
     def __init__(self, name):
         self.name = name
         self.plus = None
+        self.automaton = None  # content_automaton of its model, for the strict check
+        self.implied = ""  # implied_start_tags of its model
+        # The XHTML DTD's own content set where the table's differs.
+        self.strict_content = None
+        # The attributes its XHTML DTD declares that the table lacks.
+        self.strict_attributes = []
+        # The values of its enumerated attributes, which a minimized attribute
+        # of HTML names; none in XHTML.
+        self.enumerated = []
         self.tag = "R"
         self.content = []  # a list of names, or a string for special values
         self.minus = []
@@ -271,10 +444,14 @@ class Element:
 
 def element_table(dtd, flavour):
     table = {}
+    omissible = {n for n, (flags, _) in dtd.elements.items() if flags[0] == "O"}
     for name in ELEMENT_ORDER[flavour]:
         flags, rest = dtd.elements[name]
         element = Element(name)
         model, exceptions = rest[0], rest[1:]
+        element.automaton = content_automaton(model)
+        if element.automaton is not None:
+            element.implied = implied_start_tags(dtd, model, omissible)
         if model == "EMPTY":
             element.tag, element.content = "F", "empty"
         else:
@@ -294,6 +471,8 @@ def element_table(dtd, flavour):
             else:
                 raise ValueError("unexpected inclusion on " + name)
         element.attributes = dtd.attributes(name)
+        element.enumerated = sorted({v.strip().lower() for _, t, _ in element.attributes
+                                     for v in enumeration_values(dtd.expand(t))})
         if name in table:  # an inclusion named it before its own declaration
             element.plus = table[name].plus
         table[name] = element
@@ -327,12 +506,13 @@ def lower_enumerations(element, dtd):
     element.attributes = [(n,) + lowered(t, v) for n, t, v in element.attributes]
 
 
-# XHTML's identifiers are XML names, which may also begin with "_" or ":".
+# XHTML's identifiers are XML names: letters of any script, and "_" or ":" first.
 XML_NAME_TYPES = {"ID": "XmlID", "IDREF": "XmlIDREF", "IDREFS": "XmlIDREFS"}
 
 
 def to_xhtml(table, dtd):
     for element in table.values():
+        element.enumerated = []
         lower_enumerations(element, dtd)
         element.attributes = [(n, XML_NAME_TYPES.get(t, t), v) for n, t, v in element.attributes]
         if any(a[0] == "lang" for a in element.attributes):
@@ -375,7 +555,31 @@ def apply_departures(table, dtd, flavour, xhtml):
                        (n, t, v) for n, t, v in form.attributes]
 
 
-def build_tables(dtd_dir):
+class XmlDtd(Dtd):
+    """An XML DTD, whose element declarations have no tag omission flags."""
+
+    def element(self, rest):
+        tokens = tokenize(self.expand(rest))
+        for name in self.names(tokens[0]):
+            self.elements[name] = (None, tokens[1:])
+
+
+def take_xhtml_models(table, xhtml_dir, file_name):
+    """The XHTML DTDs' own content models: they differ from HTML's (an
+    empty body, rows directly in a table), and no start tag is implied."""
+    dtd = XmlDtd(xhtml_dir)
+    dtd.read(file_name)
+    for name, element in table.items():
+        model = dtd.elements[name][1][0]
+        element.automaton = content_automaton(model)
+        element.implied = ""
+        if model.strip().startswith("("):
+            element.strict_content = dtd.flat_set(model)
+        known = {a[0] for a in element.attributes}
+        element.strict_attributes = [a[0] for a in dtd.attributes(name) if a[0] not in known]
+
+
+def build_tables(dtd_dir, xhtml_dir):
     tables = {}
     for flavour, file_name in FLAVOURS:
         for xhtml in (False, True):
@@ -384,6 +588,7 @@ def build_tables(dtd_dir):
             table = element_table(dtd, flavour)
             if xhtml:
                 to_xhtml(table, dtd)
+                take_xhtml_models(table, xhtml_dir, XHTML_FILES[flavour])
             apply_departures(table, dtd, flavour, xhtml)
             tables[("XHTML1.0" if xhtml else "HTML4.01") + flavour] = table
     return tables
@@ -442,7 +647,10 @@ DOCUMENT_TYPES = [
 ]
 
 NAME_PATTERN = "^[A-Za-z][-A-Za-z0-9_:.]*$"
-XML_NAME = "[A-Za-z_:][-A-Za-z0-9_:.]*"
+# An XML 1.0 name: a letter of any script, "_" or ":", then name characters,
+# which add digits, combining marks, connectors, "-", "." and the middle dot.
+# The classes match Unicode properties, as the matcher reads UTF-8.
+XML_NAME = r"[\p{L}\p{Nl}_:][\p{L}\p{Nl}\p{Mn}\p{Mc}\p{Nd}\p{Pc}_:.\xB7-]*"
 NMTOKEN = "[-A-Za-z0-9_:.]+"
 COLOURS = "Black|Green|Silver|Gray|Olive|White|Yellow|Maroon|Navy|Red|Blue|Purple|Teal|Fuchsia|Aqua|Lime"
 
@@ -515,6 +723,11 @@ def as_set(names):
 
 
 def add_element(elements, element):
+    """The element's node. Besides T, C, - and + of the tables, contents
+    holds for the strict check: X, the XHTML DTD's content set where it
+    differs from C; E, the values of the enumerated attributes; A, the
+    attributes the XHTML DTD adds; M and I, content_automaton and
+    implied_start_tags."""
     node = elements.add(element.name, element.name)
     contents = node.add("contents")
     if element.plus:
@@ -523,6 +736,17 @@ def add_element(elements, element):
     content = element.content
     contents.add("C", content if isinstance(content, str) else as_set(content))
     contents.add("-", as_set(element.minus) if element.minus else "")
+    strict = element.strict_content
+    if strict is not None and (isinstance(content, str) or set(strict) != set(content)):
+        contents.add("X", as_set(strict))
+    if element.enumerated:
+        contents.add("E", as_set(element.enumerated))
+    if element.strict_attributes:
+        contents.add("A", as_set(element.strict_attributes))
+    if element.automaton is not None:
+        contents.add("M", element.automaton)
+        if element.implied:
+            contents.add("I", element.implied)
     attlist = node.add("attlist")
     for name, attr_type, value in element.attributes:
         attribute = attlist.add(name, name)
@@ -530,7 +754,19 @@ def add_element(elements, element):
         attribute.add("value", value)
 
 
-def build_tree(tables):
+# The character entity sets every HTML 4.01 DTD declares; XHTML 1.0 adds apos.
+ENTITY_FILES = ["HTMLlat1.ent", "HTMLsymbol.ent", "HTMLspecial.ent"]
+
+
+def entity_names(dtd_dir):
+    names = []
+    for file_name in ENTITY_FILES:
+        with open(os.path.join(dtd_dir, file_name), encoding="latin-1") as f:
+            names += re.findall(r"<!ENTITY\s+([A-Za-z][A-Za-z0-9]*)\s+CDATA", f.read())
+    return names
+
+
+def build_tree(tables, entities):
     checker = Node("Checker")
     dfn = checker.add("dfn")
     for key, label, support, alt, recognise, strict in DOCUMENT_TYPES:
@@ -550,6 +786,10 @@ def build_tree(tables):
             flavour = key.replace("XHTML1.0", "").replace("HTML4.01", "")
             for name in ELEMENT_ORDER[flavour]:
                 add_element(elements, tables[key][name])
+    # Name sets of the general entities, for the strict check of references.
+    entity = checker.add("entity")
+    entity.add("HTML", "|" + "|".join(entities) + "|")
+    entity.add("XHTML", "|" + "|".join(entities + ["apos"]) + "|")
     common = checker.add("datatype").add("Common")
     for name, pattern, ignore_case in DATATYPES:
         datatype = common.add(name)
@@ -558,20 +798,21 @@ def build_tree(tables):
     return checker
 
 
-def generate(dtd_dir):
+def generate(dtd_dir, xhtml_dir):
     out = []
-    write_node(build_tree(build_tables(dtd_dir)), out)
+    write_node(build_tree(build_tables(dtd_dir, xhtml_dir), entity_names(dtd_dir)), out)
     return "".join(out).encode("utf-8")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--dtd-dir", default=DEFAULT_DTD_DIR)
+    parser.add_argument("--xhtml-dtd-dir", default=DEFAULT_XHTML_DTD_DIR)
     group = parser.add_mutually_exclusive_group()
     group.add_argument("-o", "--output")
     group.add_argument("--check")
     args = parser.parse_args()
-    text = generate(args.dtd_dir)
+    text = generate(args.dtd_dir, args.xhtml_dtd_dir)
     if args.check:
         with open(args.check, "rb") as f:
             committed = f.read()

@@ -124,6 +124,7 @@ QWidget* TFormTarvSettings::BuildGeneralTab() {
   ButtonClearRec = new QPushButton(QString::fromUtf8("チェック記録の消去(&X)"));
   CheckBoxAutoChkOpen = NewCheckBox("CheckBoxAutoChkOpen", "ソースを開く時にチェックする(&O)");
   CheckBoxHtml5 = NewCheckBox("CheckBoxHtml5", "<!DOCTYPE html>をHTML5としてチェック(&H)");
+  CheckBoxChkStrict = NewCheckBox("CheckBoxChkStrict", "DTDの規則をすべてチェックする(&D)");
   connect(ButtonClearRec, &QPushButton::clicked, this, &TFormTarvSettings::ButtonClearRecClick);
 
   auto* group = new QGroupBox(QString::fromUtf8(AppText::CheckerGroup));
@@ -136,6 +137,7 @@ QWidget* TFormTarvSettings::BuildGeneralTab() {
   maxRow->addWidget(ButtonClearRec);
   layout->addLayout(maxRow);
   layout->addWidget(CheckBoxAutoChkOpen);
+  layout->addWidget(CheckBoxChkStrict);
   layout->addStretch();
   return group;
 }
@@ -206,6 +208,7 @@ void TFormTarvSettings::LoadGeneral() {
   CheckBoxRecChk->setChecked(actions.Get(TActionId::RecordChk)->isChecked());
   CheckBoxAutoChkOpen->setChecked(ini.Filer("AutoChkOpen").ReadBool());
   CheckBoxHtml5->setChecked(window_.DataTree().ReadBool(SettingTreePath(TSettingId::CheckHtml5)));
+  CheckBoxChkStrict->setChecked(StrictCheckSetting(window_.DataTree()));
 }
 
 void TFormTarvSettings::LoadExtensions() {
@@ -318,6 +321,8 @@ void TFormTarvSettings::StoreGeneral() {
   actions.Get(TActionId::RecordChk)->setChecked(CheckBoxRecChk->isChecked());
   ini.Filer("AutoChkOpen").WriteBool(CheckBoxAutoChkOpen->isChecked());
   window_.DataTree().WriteBool(SettingTreePath(TSettingId::CheckHtml5), CheckBoxHtml5->isChecked());
+  window_.DataTree().WriteBool(SettingTreePath(TSettingId::ChkStrict),
+                               CheckBoxChkStrict->isChecked());
   window_.Settings().StoreItems();
 }
 
@@ -337,6 +342,7 @@ void TFormTarvSettings::ResetGeneral() {
   CheckBoxRecChk->setChecked(SettingBoolDefault(TSettingId::ChkRec));
   CheckBoxAutoChkOpen->setChecked(SettingBoolDefault(TSettingId::AutoChkOpen));
   CheckBoxHtml5->setChecked(SettingBoolDefault(TSettingId::CheckHtml5));
+  CheckBoxChkStrict->setChecked(SettingBoolDefault(TSettingId::ChkStrict));
 }
 
 // The texts waiting in the edits may be duplicates of the lists now.

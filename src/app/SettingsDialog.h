@@ -74,6 +74,9 @@ class TFormTarvSettings : public QDialog {
   QPushButton* ButtonClearRec = nullptr;
   QCheckBox* CheckBoxAutoChkOpen = nullptr;
   QCheckBox* CheckBoxHtml5 = nullptr;
+  // The rules of the page's DTD that the tables leave out, as the W3C
+  // validator applies them.
+  QCheckBox* CheckBoxChkStrict = nullptr;
   // ファイルの種類
   std::array<TExtGroup, 4> ExtGroups{};
   // 構文チェック

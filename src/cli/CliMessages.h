@@ -26,6 +26,8 @@ inline constexpr std::string_view UsageTail =
     "                          warning (レベル3の警告も)、notice (すべてのメッセージ)\n"
     "  --max-warnings N        警告が N 件を超えたら終了コード1とする\n"
     "  --no-links              ローカルリンクとアンカーをチェックしない\n"
+    "  --strict                DTDの規則をすべてチェックする (W3Cの検証サービスに\n"
+    "                          通すページに)\n"
     "  --records FILE          変更のないページの結果をチェック記録 FILE から戻し、\n"
     "                          今回の記録を FILE に書き戻す\n"
     "  --report-omitted=NAMES  これらの要素 (p,li,...) の省略された終了タグを報告する\n"

@@ -60,6 +60,7 @@ struct Options {
   TFailPolicy fail;
   bool links = true;
   std::string records;
+  bool strict = false;
   bool reportOmittedSet = false;
   std::string reportOmitted;
   std::string settings;
@@ -118,6 +119,8 @@ void ParseArguments(int argc, char** argv, Options& options, bool& help, bool& v
       options.links = false;
     } else if (arg == "--list-messages") {
       options.listMessages = true;
+    } else if (arg == "--strict") {
+      options.strict = true;
     } else if (value("--format", text)) {
       options.format = FindReportFormat(text);
       if (options.format == nullptr)
@@ -462,6 +465,7 @@ int Run(int argc, char** argv) {
   bool readFailed =
       !options.settings.empty() && !LoadSettingsFile(options.settings, *settings, check);
   if (options.reportOmittedSet) SetReportOmitted(options.reportOmitted, *settings);
+  if (options.strict) settings->WriteBool(SettingTreePath(TSettingId::ChkStrict), true);
 
   // Without a record file nothing is read or written: the store has no file.
   const std::string recordsFile = RecordsFile(options.records, readFailed);

@@ -34,6 +34,15 @@ enum class CheckerMsg : int32_t {
   AttributeValueRequired,
   IdNameMismatch,
   DuplicateIdName,
+  RequiredAttributeMissing,
+  ContentOutOfOrder,
+  ContentIncomplete,
+  IdCaseDuplicate,
+  UndefinedEntity,
+  BareAmpersand,
+  DisallowedCharacter,
+  CommentDoubleHyphen,
+  HtmlNetTag,
   Count
 };
 
@@ -61,6 +70,16 @@ inline constexpr TMessageDef kCheckerMessages[] = {
     {2415, "attribute-value-required", "%s : 属性値がありません - <%s> - %s"},
     {2642, "id-name-mismatch", "同一要素でid属性値とname属性値が一致していません"},
     {2641, "duplicate-id-name", "id/name属性値の重複 - \"%s\""},
+    // The strict check's rules of the DTDs and of SGML.
+    {2651, "required-attribute-missing", "%s : 必須属性がありません : <%s> - %s"},
+    {2626, "content-out-of-order", "%s : <%s>要素の中のこの位置に<%s>要素を入れることはできません"},
+    {2627, "content-incomplete", "%s : <%s>要素の内容が足りません"},
+    {2643, "id-case-duplicate", "大文字小文字の違いだけのid属性値の重複 - \"%s\""},
+    {2661, "undefined-entity", "未定義の実体参照です : &%s;"},
+    {1161, "bare-ampersand", "\"&\"が実体参照または文字参照になっていません"},
+    {1171, "disallowed-character", "文書の文字集合にない文字です : U+%s"},
+    {1151, "comment-double-hyphen", "コメントの中に\"--\"を書くことはできません"},
+    {1152, "html-net-tag", "HTMLでは\"/>\"の\"/\"でタグが終わり、\">\"は文字になります"},
 };
 
 static_assert(std::size(kCheckerMessages) == static_cast<size_t>(CheckerMsg::Count),

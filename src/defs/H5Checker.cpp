@@ -319,7 +319,7 @@ class TChecker {
     }
     for (const TH5Attribute& rule : row.Attributes)
       if (rule.Required && !element.HasAttribute(rule.Name) && !CaptionStandsFor(element, rule))
-        Report(errors_, H5Msg::RequiredAttributeMissing, {kHtml5Label, element.Name, rule.Name},
+        Report(errors_, CheckerMsg::RequiredAttributeMissing, {kHtml5Label, element.Name, rule.Name},
                element.StartTagPos, element.StartTagLen, &element);
   }
 

@@ -18,7 +18,6 @@ namespace tarvel {
 enum class H5Msg : int32_t {
   ObsoleteElement,
   ObsoleteAttribute,
-  RequiredAttributeMissing,
   RequiredChildMissing,
   Count
 };
@@ -28,7 +27,6 @@ inline constexpr TMessageDef kHtml5Messages[] = {
     {2604, "obsolete-element", "%s : 廃止された要素です : <%s> (代わり: %s)"},
     // A warning: browsers still honour most of them, and the Nu checker warns too.
     {3614, "obsolete-attribute", "%s : 廃止された属性です : <%s> - %s (代わり: %s)"},
-    {2616, "required-attribute-missing", "%s : 必須の属性がありません : <%s> - %s"},
     {2627, "required-child-missing", "%s : <%s>要素には<%s>要素が必要です"},
 };
 

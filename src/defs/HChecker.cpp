@@ -7,7 +7,9 @@
 #include <unordered_map>
 
 #include "defs/CheckerMessages.h"
+#include "defs/ContentModel.h"
 #include "defs/H5Checker.h"
+#include "defs/StrictChecks.h"
 #include "parse/TextUtils.h"
 
 namespace tarvel {
@@ -169,6 +171,18 @@ struct TElementRule {
   std::optional<TNameSet> excluded;  // none when nothing is excluded
   std::optional<std::string> inclusion;
   const TDataNode* attlist = nullptr;
+  std::vector<std::string> required;  // the #REQUIRED attributes, for the strict check
+  // The XHTML DTD's own content set where the table's differs, for the
+  // strict check.
+  std::optional<TNameSet> strictContent;
+  bool strictAllowsText = false;
+  // Every value of the element's enumerated attributes: SGML reads a
+  // minimized attribute as such a value (<table border> sets frame).
+  std::optional<TNameSet> enumeratedValues;
+  // The attributes the XHTML DTD declares beyond the table (id on head).
+  std::optional<TNameSet> strictAttributes;
+  // The model of element-only content, for the strict check.
+  std::optional<TContentAutomaton> model;
   // Filled as met while the rules are not complete.
   mutable std::unordered_map<std::string, TAttributeRule, TNameHash, std::equal_to<>> attributes;
 };
@@ -251,7 +265,21 @@ class THDocTypeRules {
       rule.excluded.emplace(excluded);
     if (const TDataNode* inclusion = definition.FindNode("contents\\+"))
       rule.inclusion = AsNameSet(inclusion->Value);
+    if (const TDataNode* strict = definition.FindNode("contents\\X")) {
+      rule.strictContent.emplace(AsNameSet(strict->Value));
+      rule.strictAllowsText = strict->Value.find("#pcdata") != std::string::npos;
+    }
+    if (const TDataNode* names = definition.FindNode("contents\\A"))
+      rule.strictAttributes.emplace(AsNameSet(names->Value));
+    if (const TDataNode* values = definition.FindNode("contents\\E"))
+      rule.enumeratedValues.emplace(AsNameSet(values->Value));
+    if (const TDataNode* model = definition.FindNode("contents\\M"))
+      rule.model.emplace(model->Value, definition.ReadValue("contents\\I"));
     rule.attlist = definition.FindNode("attlist");
+    for (int32_t i = 0; rule.attlist != nullptr && i < rule.attlist->Count(); ++i) {
+      const TDataNode& attribute = *rule.attlist->Items(i);
+      if (attribute.ReadValue("value") == "#REQUIRED") rule.required.push_back(attribute.Name());
+    }
     return rule;
   }
 
@@ -326,7 +354,8 @@ class TElementChecker {
         results_(results),
         rules_(rules),
         label_(parse.DocTypeLabel),
-        xhtml_(parse.XhtmlMode()) {}
+        xhtml_(parse.XhtmlMode()),
+        strict_(parse.StrictMode()) {}
 
   void Check(const THElement& element) {
     const TElementRule& rule = rules_.Rule(element);
@@ -341,6 +370,11 @@ class TElementChecker {
     CheckChildren(element, rule);
     for (const THAttribute* attribute : element.Attributes)
       CheckAttribute(element, rule, *attribute);
+    if (strict_) {
+      if (rule.model) CheckContentModel(element, *rule.model);
+      CheckRequiredAttributes(element, rule);
+      if (!xhtml_) CheckNetTag(element, rule);
+    }
   }
 
   // Only the last title element counts; reading the content of each one
@@ -353,12 +387,66 @@ class TElementChecker {
   // IsEmpty in XHTML: the name is an empty element's, or the tag ended "/>".
   void CheckTagForm(const THElement& element, bool emptyContent) {
     if (!element.IsEmpty) return;
-    if (!emptyContent)
+    // XML itself takes "<p />"; the strict check follows it.
+    if (!emptyContent && !strict_)
       Report(errors_, CheckerMsg::XhtmlNonEmptyTagForm, {}, element.StartTagPos,
              element.StartTagLen, &element);
     else if (element.EndTagLen > 0)
       Report(errors_, CheckerMsg::XhtmlEmptyTagForm, {}, element.EndTagPos, element.EndTagLen,
              &element);
+  }
+
+  // Children the model does not name were checked against the content set
+  // and are passed over; a run of children of an element whose start tag
+  // may be left out (tr in a table) counts as that element once. The first
+  // child out of order is reported, and a model left unfinished.
+  void CheckContentModel(const THElement& element, const TContentAutomaton& model) {
+    int32_t state = 0;
+    std::string_view implied;
+    for (const THElement* child : element.Children) {
+      if (child->Kind != nkElement) continue;
+      int32_t symbol = model.Symbol(child->Name);
+      if (symbol < 0) {
+        const std::string_view parent = model.Implied(child->Name);
+        if (parent.empty() || parent == implied) continue;
+        implied = parent;
+        symbol = model.Symbol(parent);
+      } else {
+        implied = {};
+      }
+      state = model.Next(state, symbol);
+      if (state < 0) {
+        Report(errors_, CheckerMsg::ContentOutOfOrder, {label_, element.Name, child->Name},
+               child->StartTagPos, child->StartTagLen, child);
+        return;
+      }
+    }
+    if (!model.Accepting(state))
+      Report(errors_, CheckerMsg::ContentIncomplete, {label_, element.Name}, element.StartTagPos,
+             element.StartTagLen, &element);
+  }
+
+  void CheckRequiredAttributes(const THElement& element, const TElementRule& rule) {
+    for (const std::string& name : rule.required)
+      if (!element.HasAttribute(name))
+        Report(errors_, CheckerMsg::RequiredAttributeMissing, {label_, element.Name, name},
+               element.NamePos(), element.NameLength(), &element);
+  }
+
+  // SGML reads "<br/>" as a tag closed by its "/" (a null end tag), and the
+  // ">" as text of the parent; a non-empty element's content would begin
+  // there. Either is an error where no text may stand.
+  void CheckNetTag(const THElement& element, const TElementRule& rule) {
+    const std::string& text = element.Text();
+    const size_t slash = static_cast<size_t>(element.StartTagPos + element.StartTagLen) - 1;
+    if (element.StartTagLen < 2 || slash + 1 >= text.size() || text[slash] != '/' ||
+        text[slash + 1] != '>')
+      return;
+    const THElement* parent = element.Parent;
+    const bool parentTakesText = parent != nullptr && parent->Kind == nkElement &&
+                                 rules_.Rule(*parent).allowsText;
+    if (rule.emptyContent && parentTakesText) return;
+    Report(errors_, CheckerMsg::HtmlNetTag, {}, static_cast<int32_t>(slash), 2, &element);
   }
 
   // Nested excluding elements each walk their subtree; once the message list
@@ -374,17 +462,23 @@ class TElementChecker {
 
   // Undefined children were reported on their own and are skipped here.
   void CheckChildren(const THElement& parent, const TElementRule& parentRule) {
+    const bool ownSet = strict_ && parentRule.strictContent.has_value();
+    const TNameSet& content = ownSet ? *parentRule.strictContent : parentRule.content;
+    const bool allowsText = ownSet ? parentRule.strictAllowsText : parentRule.allowsText;
     for (const THElement* child : parent.Children) {
       if (child->Kind == nkText) {
-        if (!parentRule.allowsText)
+        if (!allowsText)
           Report(errors_, CheckerMsg::TextNotAllowed, {label_, parent.Name}, child->TextPos,
                  child->TextLen, child);
         continue;
       }
       if (child->Kind != nkElement) continue;
-      if (parentRule.content.Contains(child->Name, child->NameId)) continue;
+      if (content.Contains(child->Name, child->NameId)) continue;
       const TElementRule& rule = rules_.Rule(*child);
       if (!rule.defined) continue;
+      // A child of an element whose start tag was left out (title in html
+      // stands in its head); the content model checks the order.
+      if (strict_ && parentRule.model && !parentRule.model->Implied(child->Name).empty()) continue;
       if (!rule.inclusion)
         Report(errors_, CheckerMsg::ChildNotAllowed, {label_, parent.Name, child->Name},
                child->StartTagPos, child->StartTagLen, child);
@@ -419,6 +513,9 @@ class TElementChecker {
   void CheckAttribute(const THElement& element, const TElementRule& elementRule,
                       const THAttribute& attribute) {
     const TAttributeRule& rule = rules_.AttributeRule(elementRule, attribute.Name);
+    if (!rule.defined && strict_ && elementRule.strictAttributes &&
+        elementRule.strictAttributes->Contains(attribute.Name))
+      return;
     if (!rule.defined) {
       Report(errors_, CheckerMsg::UndefinedAttribute, {label_, element.Name, attribute.Name},
              attribute.NamePos, attribute.NameLen, &element);
@@ -433,8 +530,10 @@ class TElementChecker {
         Report(errors_, CheckerMsg::InvalidAttributeValue,
                {label_, element.Name, attribute.Name, attribute.Value}, attribute.ValuePos,
                attribute.ValueLen, &element);
-    } else {
-      // Minimized in HTML, and the type is not an enumeration.
+    } else if (!strict_ || !elementRule.enumeratedValues ||
+               !elementRule.enumeratedValues->Contains(attribute.Name)) {
+      // Minimized in HTML, and the type is not an enumeration; SGML reads
+      // a value of another attribute's enumeration as that attribute.
       Report(errors_, CheckerMsg::AttributeValueRequired, {label_, element.Name, attribute.Name},
              attribute.ValuePos, attribute.ValueLen, &element);
     }
@@ -445,6 +544,7 @@ class TElementChecker {
   THDocTypeRules& rules_;
   const std::string& label_;
   const bool xhtml_;
+  const bool strict_;
   const THElement* title_ = nullptr;
   // Per inclusion set, the answers of SelfOrAncestorIn found so far.
   std::unordered_map<std::string, std::unordered_map<const THElement*, bool>> inclusionAnswers_;
@@ -465,6 +565,8 @@ void CheckDocument(THParser& parse, THErrors& errors, const TDataNode& checker,
   results.Anchors.clear();
   results.Links.clear();
   CheckIdNames(parse, errors, keepAlive, results);
+  // The strict rules are those of the DTDs, which an HTML5 page has none of.
+  if (parse.StrictMode() && !html5) CheckStrictSyntax(parse, errors, checker, keepAlive);
   if (html5) {
     CheckHtml5Elements(parse, errors, keepAlive, results);
   } else if (docType == nullptr) {

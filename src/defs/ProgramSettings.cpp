@@ -46,6 +46,8 @@ constexpr TSettingItem kItems[] = {
     {DirHistry,     "DirHistry",     "CheckOptions", "DirHist",    "",                    skString,   ""},
     // "<!DOCTYPE html>" pages checked by the HTML standard; off, they are unknown HTML
     {CheckHtml5,    "CheckHtml5",    "CheckOptions", "Html5",      "1",                   skBool,     "Html5\\Sw"},
+    // the rules of the DTDs that the tables leave out
+    {ChkStrict,     "ChkStrict",     "CheckOptions", "Strict",     "0",                   skBool,     "Check\\Strict"},
 };
 // clang-format on
 static_assert(std::size(kItems) == static_cast<size_t>(TSettingId::Count));
@@ -190,7 +192,11 @@ void SaveSettingsTree(TRegManager& manager, const TDataNode& dataTree) {
     const std::string path = SettingTreePath(item.Id);
     TRegFiler& filer = manager.Filer(item.Name);
     switch (item.Kind) {
-      case skBool: filer.WriteBool(dataTree.ReadBool(path)); break;
+      case skBool:
+        // An unchanged switch is not written, so that a file from before
+        // the switch existed keeps its layout.
+        if (filer.ReadBool() != dataTree.ReadBool(path)) filer.WriteBool(dataTree.ReadBool(path));
+        break;
       case skNameList: filer.WriteString(LinesAsNames(dataTree.ReadValue(path))); break;
       default: filer.WriteString(dataTree.ReadValue(path)); break;
     }
@@ -200,6 +206,10 @@ void SaveSettingsTree(TRegManager& manager, const TDataNode& dataTree) {
 THEndTagReport EndTagReportSettings(const TDataNode& dataTree) {
   return {dataTree.ReadBool(SettingTreePath(TSettingId::H4EndTag)),
           dataTree.ReadValue(SettingTreePath(TSettingId::H4EndTagRep))};
+}
+
+bool StrictCheckSetting(const TDataNode& dataTree) {
+  return dataTree.ReadBool(SettingTreePath(TSettingId::ChkStrict));
 }
 
 }  // namespace tarvel

@@ -46,6 +46,7 @@ enum class TSettingId : uint8_t {
   AutoChkOpen,
   DirHistry,
   CheckHtml5,
+  ChkStrict,
   Count,
 };
 
@@ -61,7 +62,7 @@ struct TSettingItem {
   const char* TreePath;
 };
 
-// The 18 items in the main window's order.
+// The 19 items in the main window's order.
 std::span<const TSettingItem> ProgramSettingItems();
 const TSettingItem& SettingItem(TSettingId id);
 // The item's place in the branch "current" or "default" of the settings
@@ -110,5 +111,7 @@ void SaveSettingsTree(TRegManager& manager, const TDataNode& dataTree);
 
 // The end-tag report that Settings\current holds, for the tree builder.
 THEndTagReport EndTagReportSettings(const TDataNode& dataTree);
+// Whether Settings\current asks for the strict check.
+bool StrictCheckSetting(const TDataNode& dataTree);
 
 }  // namespace tarvel

@@ -89,6 +89,8 @@ bool TCheckRecords::Restore(THTMLFile& file, TFileListRow& row) {
     const std::optional<TFileStamp> stamp = RecordedStamp(*record);
     if (!stamp || *stamp != file.CurrentAge()) return false;
     if (RecordedRules(*record) != SuppressionRules(file)) return false;
+    // A record of the other check, strict or default, holds another verdict.
+    if ((record->ReadValue("Strict") == "1") != file.StrictMode()) return false;
     const std::optional<int64_t> syntaxLevel = record->ReadInteger64("Err");
     const TDataNode* title = record->FindNode("Title");
     const TDataNode* anchors = record->FindNode("Anchors");
@@ -127,6 +129,7 @@ void TCheckRecords::Write(const TFileList& list, int32_t maxCount) {
     if (!page->Base.empty()) record->WriteValue("Base", page->Base);
     if (const std::string rules = SuppressionRules(*page); !rules.empty())
       record->WriteValue("Ignore", rules);
+    if (page->CheckedStrict) record->WriteInteger("Strict", 1);
   }
   TDataNode* files = tree_->FindNode("Files");
   if (files == nullptr) return;

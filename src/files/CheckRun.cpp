@@ -150,7 +150,7 @@ void TCheckRun::CheckOneFile(int32_t row, const YieldHook& pump) {
   TFileListRow& item = list_.Rows(row);
   THTMLFile* page = item.Html();
   if (page == nullptr || page->State() == THTextFileState::Failed ||
-      (ChkSkip && page->Checked()))
+      (ChkSkip && page->Checked() && page->CheckedInCurrentMode()))
     return;
   page->ResetLevel();
   Show(FormatMessage(FilesText::SyntaxCheckingFile, {page->FileName}));

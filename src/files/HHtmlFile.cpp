@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "defs/ProgramSettings.h"
 #include "files/CharCode.h"
 #include "files/FileList.h"
 #include "files/FilesMessages.h"
@@ -197,7 +198,7 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   SourceText text = SharedText();
   anchorOrder_.clear();  // the check refills the anchors it indexes
   try {
-    CheckPageText(std::move(text), Definitions, pump, Page, book);
+    CheckPageText(std::move(text), Definitions, pump, Page, book, StrictMode());
   } catch (...) {
     IndexAnchors();  // whatever the anchors hold now
     throw;
@@ -217,7 +218,18 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   // The stamp of the bytes checked: a file changed since it was read must
   // not have its new stamp recorded with the old text's results.
   if (Checked()) CheckedAge = LoadedAge();
+  CheckedStrict = Page.Parser->StrictMode();
 }
+
+bool THTMLFile::StrictMode() const {
+  const TProjectFile* project =
+      Suppression == nullptr ? nullptr
+                             : Suppression->Projects.For(FileName.substr(0, FileName.rfind('/') + 1));
+  const std::optional<bool> strict = project != nullptr ? project->Strict() : std::nullopt;
+  return strict.value_or(StrictCheckSetting(Definitions));
+}
+
+bool THTMLFile::CheckedInCurrentMode() const { return CheckedStrict == StrictMode(); }
 
 void THTMLFile::CollectLocalLinks() {
   LocalLinks.clear();
@@ -345,6 +357,7 @@ void THTMLFile::RestoreResults(std::string title, const std::vector<std::string>
   for (const std::string& link : localLinks) LocalLinks.Add({link});
   SyntaxLevel = syntaxLevel;
   CheckedAge = checkedAge;
+  CheckedStrict = StrictMode();
   Page.Results.Checked = true;
 }
 

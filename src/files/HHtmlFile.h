@@ -183,6 +183,12 @@ class THTMLFile : public THTextFile {
 
   const std::string& Title() const { return Page.Results.Title; }
   bool Checked() const { return Page.Results.Checked; }
+  // Whether the page is checked strictly: as its project file says, else
+  // as the settings say.
+  bool StrictMode() const;
+  // Whether the results were found with the strict check as the page now
+  // asks for it or not: results of the other check are no results.
+  bool CheckedInCurrentMode() const;
   const std::vector<THLink>& Links() const { return Page.Results.Links; }
   const std::vector<THNamedElement>& Anchors() const { return Page.Results.Anchors; }
   const std::vector<THNamedElement>& IdNames() const { return Page.Results.IdNames; }
@@ -206,6 +212,7 @@ class THTMLFile : public THTextFile {
   int32_t SuppressedSyntax = 0;
   int32_t SuppressedLinks = 0;
   TFileStamp CheckedAge;    // LoadedAge of the text analysed
+  bool CheckedStrict = false;  // the results are the strict check's
   // The href of the page's first base element with one, as written; empty
   // without. Relative links resolve in its folder; under another scheme than
   // file: they are not local. Its own href names a place, no link to check.

@@ -22,7 +22,7 @@ THPageCheck CheckPageText(SourceText text, const TDataNode& dataTree, const Yiel
 }
 
 void CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield,
-                   THPageCheck& check, THRuleBook* book) {
+                   THPageCheck& check, THRuleBook* book, std::optional<bool> strict) {
   check.Parser.reset();  // it refers to the tree and the messages below
   DetachFromTree(check.Results);
   check.Text = std::move(text);
@@ -31,6 +31,7 @@ void CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& 
   THParserOptions options;
   options.EndTagReport = EndTagReportSettings(dataTree);
   options.Html5 = dataTree.ReadBool(SettingTreePath(TSettingId::CheckHtml5));
+  options.Strict = strict.value_or(StrictCheckSetting(dataTree));
   check.Parser =
       std::make_unique<THParser>(check.Text, check.Root.get(), options, *check.Errors, dataTree,
                                  book != nullptr ? &book->DocTypeLabels() : nullptr);

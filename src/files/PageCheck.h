@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "defs/DataNode.h"
 #include "defs/HChecker.h"
@@ -32,7 +33,9 @@ THPageCheck CheckPageText(SourceText text, const TDataNode& dataTree, const Yiel
 // never reaches content (the validation then only adds its message), but
 // without their element and attribute pointers: the tree they point into is
 // replaced. `book`, when given, holds the rules read for earlier pages.
+// `strict`, when given, switches the strict check instead of the settings.
 void CheckPageText(SourceText text, const TDataNode& dataTree, const YieldHook& yield,
-                   THPageCheck& check, THRuleBook* book = nullptr);
+                   THPageCheck& check, THRuleBook* book = nullptr,
+                   std::optional<bool> strict = std::nullopt);
 
 }  // namespace tarvel

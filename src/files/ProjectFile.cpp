@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
+
 #include "defs/IniFile.h"
+#include "defs/ProgramSettings.h"
 #include "files/FilesMessages.h"
 #include "files/Suppression.h"
 #include "parse/TextUtils.h"
@@ -111,6 +114,14 @@ bool TProjectFile::Read(const std::string& fileName, TProjectFile& project, std:
       rule.names.emplace_back(name);
     }
     project.ignore_.push_back(std::move(rule));
+  }
+  // The settings' own section and ident, read as the INI store reads a
+  // stored switch: a number, any but 0 on.
+  const TSettingItem& strict = SettingItem(TSettingId::ChkStrict);
+  if (const std::string value = ini.ReadString(strict.Section, strict.Ident, ""); !value.empty()) {
+    int32_t number = 0;
+    std::from_chars(value.data(), value.data() + value.size(), number);
+    project.strict_ = number != 0;
   }
   return true;
 }

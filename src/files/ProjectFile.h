@@ -6,10 +6,14 @@
 //   [ignore]
 //   other.html=2641
 //   docs/**/*.html=element-unknown,2701
+//
+// Its [CheckOptions] Strict, when given, switches the strict check for the
+// pages it holds for, over the settings ("1" on, "0" off).
 #pragma once
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,6 +48,8 @@ class TProjectFile {
   const std::string& FileName() const { return fileName_; }
   // The rules of [ignore], in the file's order.
   const std::vector<Rule>& IgnoreRules() const { return ignore_; }
+  // The strict check's switch; none when the file leaves it to the settings.
+  std::optional<bool> Strict() const { return strict_; }
   // The names of every rule whose pattern matches `path`, a full path; none
   // for a path outside the file's folder.
   std::vector<std::string_view> IgnoredFor(std::string_view path) const;
@@ -52,6 +58,7 @@ class TProjectFile {
   std::string fileName_;
   std::string folder_;  // ending in "/"
   std::vector<Rule> ignore_;
+  std::optional<bool> strict_;
 };
 
 // The project file of each folder, looked for once a folder: the pages of

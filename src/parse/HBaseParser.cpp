@@ -212,6 +212,14 @@ std::optional<THTokenKind> THBaseParser::ScanMarkup() {
     if (KeywordAt(start + 2, "DOCTYPE")) return ScanDocType(start);
     if (KeywordAt(start + 2, "[CDATA["))  // reported up to and searched from its second "["
       return ScanDelimited(start, 8, "]]>", mtCData, ParseMsg::CDataCutOff);
+    if (SgmlMarkedSections && At(start + 2) == '>') {
+      cursor_ = start + 3;
+      return mtComment;
+    }
+    if (const std::optional<int32_t> content = SgmlMarkedSections
+                                                   ? MarkedSectionContent(start)
+                                                   : std::nullopt)
+      return ScanDelimited(start, *content - start, "]]>", mtCData, ParseMsg::CDataCutOff);
   } else if (next == '?') {
     if (KeywordAt(start + 2, "XML") && At(start + 5) < 0x21)
       return ScanDeclaration(start, mtXmlDecl, ParseMsg::XmlDeclCutOff);
@@ -220,6 +228,17 @@ std::optional<THTokenKind> THBaseParser::ScanMarkup() {
   // A stray "<": reported, and it joins the token that follows.
   Report(ParseMsg::LessThanInText, start, 1);
   cursor_ = start + 1;
+  return std::nullopt;
+}
+
+std::optional<int32_t> THBaseParser::MarkedSectionContent(int32_t start) const {
+  if (At(start + 2) != '[') return std::nullopt;
+  const int32_t keyword = SkipBlanks(start + 3);
+  for (const std::string_view name : {"CDATA", "RCDATA", "IGNORE"}) {
+    if (!KeywordAt(keyword, name)) continue;
+    const int32_t open = SkipBlanks(keyword + static_cast<int32_t>(name.size()));
+    if (At(open) == '[') return open + 1;
+  }
   return std::nullopt;
 }
 

@@ -65,8 +65,15 @@ class THBaseParser {
   // When set, every unquoted attribute value is reported as an XHTML fault
   // (2414) instead of only those that are not plain names (2413).
   bool XhtmlQuoting = false;
+  // When set, "<!>" is an empty comment, and a marked section of CDATA,
+  // RCDATA or IGNORE ("<![ IGNORE [ ... ]]>", blanks as SGML allows them)
+  // is one CDATA token, as SGML reads them.
+  bool SgmlMarkedSections = false;
 
  private:
+  // The position after the "[" that opens the keyword's marked section at
+  // `start` ("<!["), or nothing.
+  std::optional<int32_t> MarkedSectionContent(int32_t start) const;
   unsigned char At(int32_t pos) const { return static_cast<unsigned char>(data_[pos]); }
   // Whether the bytes at `pos` equal `literal` (never true across the end).
   bool LiteralAt(int32_t pos, std::string_view literal) const;

@@ -174,6 +174,7 @@ THParser::THParser(SourceText text, THElement* root, const THParserOptions& opti
       tokenizer_(std::move(text), errors) {
   reportOmissions_ = options.EndTagReport.Enabled;
   reportList_ = ReportListSet(options.EndTagReport.Names);
+  tokenizer_.SgmlMarkedSections = options.Strict && !options.XhtmlMode;
 }
 
 void THParser::Parse(const YieldHook& yield) {
@@ -277,6 +278,7 @@ void THParser::EnterXhtmlMode() {
   // XHTML wants every attribute value quoted; from here on the tokenizer
   // says so for each unquoted one.
   tokenizer_.XhtmlQuoting = true;
+  tokenizer_.SgmlMarkedSections = false;
 }
 
 void THParser::OnXmlDecl() {
@@ -369,7 +371,9 @@ void THParser::OnText() {
 }
 
 void THParser::OnProcInstr() {
-  if (prologState_ == psContent)
+  // SGML and XML both take processing instructions (<?xml-stylesheet?>)
+  // in the prolog; the default check keeps its own rule.
+  if (prologState_ == psContent || options_.Strict)
     AppendLeaf(nkProcInstr);
   else
     AppendInvalid(ParseMsg::ExtraStringAtStart);

@@ -71,6 +71,7 @@ struct THParserOptions {
   // A page with the HTML standard's "<!DOCTYPE html>" is parsed by that
   // standard's rules and labelled kHtml5Label; off, it is unknown HTML.
   bool Html5 = false;
+  bool Strict = false;           // the rules of the DTDs the tables leave out, and SGML's and XML's
 };
 
 // The labels of the DOCTYPE declarations that the parsers of one run have
@@ -114,6 +115,7 @@ class THParser {
   bool XhtmlMode() const { return options_.XhtmlMode; }
   // The comment nodes of the tree, in document order.
   const std::vector<const THElement*>& Comments() const { return comments_; }
+  bool StrictMode() const { return options_.Strict; }
 
   // The V of the recognised document type ("HTML 4.01 Strict", "Unknown
   // HTML", ...), "Nothing" without DOCTYPE, "?" when the DOCTYPE could not be

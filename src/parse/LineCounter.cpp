@@ -90,7 +90,8 @@ std::vector<int32_t> NumbersOf(std::string_view typed, size_t most) {
     }
     if (!inNumber) numbers.push_back(0);
     inNumber = true;
-    numbers.back() = std::min(kLargest, numbers.back() * 10 + digit);
+    numbers.back() =
+        static_cast<int32_t>(std::min<int64_t>(kLargest, numbers.back() * int64_t{10} + digit));
     at += length;
   }
   if (numbers.size() > most) numbers.resize(most);

@@ -115,6 +115,13 @@ class PatternTranslator {
       return IsAsciiLetter(c) ? -1 : c;  // "\d", "\w" and the like are not letters
     }
     const unsigned char c = static_cast<unsigned char>(in_[at_]);
+    if (c == '-') {
+      // Escaped, since the ranges AppendOtherCases adds after a closing "-"
+      // would otherwise turn it into a range.
+      out_ += "\\-";
+      ++at_;
+      return c;
+    }
     CopyCharacter();
     return c < 0x80 ? c : -1;
   }

@@ -62,6 +62,7 @@ class SettingsDialogTest : public EditorTest {
     dialog.EditMaxRecCount->setText("5");
     dialog.CheckBoxChkSkip->setChecked(false);
     dialog.CheckBoxAutoChkOpen->setChecked(false);
+    dialog.CheckBoxChkStrict->setChecked(true);
     dialog.ExtGroups[0].List->clear();
     dialog.CheckBoxEndTagRep->setChecked(true);
     dialog.CheckListBox1->item(0)->setCheckState(Qt::Checked);
@@ -85,6 +86,7 @@ TEST_F(SettingsDialogTest, AFirstStartShowsTheDefaults) {
     EXPECT_FALSE(group.Add->isEnabled());
     EXPECT_FALSE(group.Delete->isEnabled());
   }
+  EXPECT_FALSE(dialog->CheckBoxChkStrict->isChecked());
   EXPECT_FALSE(dialog->CheckBoxEndTagRep->isChecked());
   for (int i = 0; i < dialog->CheckListBox1->count(); ++i)
     EXPECT_EQ(dialog->CheckListBox1->item(i)->checkState(), Qt::Unchecked);
@@ -153,6 +155,7 @@ TEST_F(SettingsDialogTest, OkStoresListsWithTrailingSemicolonsAndFallsBackOnBadN
   dialog->CheckBoxNmLine->setChecked(false);
   dialog->CheckBoxChkLinks->setChecked(false);
   dialog->CheckBoxAutoChkOpen->setChecked(false);
+  dialog->CheckBoxChkStrict->setChecked(true);
   Box(*dialog, "CheckBoxSoftTab")->setChecked(true);
   dialog->Button1->click();
 
@@ -164,6 +167,7 @@ TEST_F(SettingsDialogTest, OkStoresListsWithTrailingSemicolonsAndFallsBackOnBadN
   EXPECT_EQ(tree.ReadValue(kExtExclude), "");
   EXPECT_EQ(tree.ReadValue("Settings\\current\\H4EndTag\\Sw"), "True");
   EXPECT_EQ(tree.ReadValue("Settings\\current\\H4EndTag\\Report"), "p\r\ntd\r\n");
+  EXPECT_EQ(tree.ReadValue("Settings\\current\\Check\\Strict"), "True");
   EXPECT_EQ(Prop().FontName, "No Such Font");
   EXPECT_EQ(Prop().FontSize, 10);  // no size selected
   EXPECT_EQ(Prop().TabSpaceCount, 4);
@@ -213,6 +217,7 @@ TEST_F(SettingsDialogTest, RestoreDefaultsResetsOnlyTheActiveTab) {
     EXPECT_EQ(dialog->EditMaxRecCount->text() == "1000", tab == 0);
     EXPECT_EQ(dialog->CheckBoxChkSkip->isChecked(), tab == 0);
     EXPECT_EQ(dialog->CheckBoxAutoChkOpen->isChecked(), tab == 0);
+    EXPECT_EQ(dialog->CheckBoxChkStrict->isChecked(), tab != 0);
     EXPECT_EQ(dialog->ExtGroups[0].List->count() == 3, tab == 1);
     EXPECT_EQ(dialog->CheckBoxEndTagRep->isChecked(), tab != 2);
     EXPECT_EQ(dialog->CheckListBox1->item(0)->checkState() == Qt::Checked, tab != 2);

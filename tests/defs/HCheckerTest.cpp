@@ -236,6 +236,16 @@ const ElementCase kElementCases[] = {
           R"(<p id="_top">1</p><p id=":a">2</p><p id="a">3</p><p id="1a">4</p>)"
           R"(<p><label for="_top">l</label></p>)"),
      {{2612, kXT + "無効な属性値 : <p> - id - \"1a\"", R"("1a")", 4, "<p>"}}},
+    {"XhtmlNamesAreXmlNamesOfAnyScript",
+     Page(kXhtmlTransitional,
+          R"(<p id="概要">1</p><p id="café">2</p><p id="x̃·1">3</p><p id="１a">4</p>)"
+          R"(<p id="-a">5</p><p id="a b">6</p><p><label for="概要">l</label></p>)"
+          R"(<table><tr><td headers="概要 café">c</td></tr></table>)"),
+     {{2612, kXT + "無効な属性値 : <p> - id - \"１a\"", R"("１a")", 6, "<p>"},
+      {2612, kXT + "無効な属性値 : <p> - id - \"-a\"", R"("-a")", 4, "<p>"},
+      {2612, kXT + "無効な属性値 : <p> - id - \"a b\"", R"("a b")", 5, "<p>"}}},
+    {"HtmlNamesStayAscii", Page(kTransitional, R"(<p id="概要">1</p>)"),
+     {{2612, kT + "無効な属性値 : <p> - id - \"概要\"", R"("概要")", 8, "<p>"}}},
     {"ColourIsANameOrSixHexDigitsWhole",
      Page(kTransitional,
           R"(<p><font color="red">1</font><font color="RED">2</font><font color="#a0B1c2">3</font>)"

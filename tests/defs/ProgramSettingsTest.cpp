@@ -49,19 +49,19 @@ TEST_F(ProgramSettingsTest, TheFolderComesFromTheEnvironmentAndIsCreated) {
   }
 }
 
-TEST_F(ProgramSettingsTest, NineteenItemsInTheWindowsOrder) {
+TEST_F(ProgramSettingsTest, ItemsInTheWindowsOrder) {
   const std::vector<std::string> expected = {
       "TarvVersion", "FormMaximized", "FormPosX", "FormPosY",    "FormHeight",  "FormWidth",
       "ExtHTML",     "ExtText",       "ExtImage", "ExtExclude",  "H4EndTag",    "H4EndTagRep",
       "ChkLinks",    "ChkSkip",       "ChkRec",   "MaxRecCount", "AutoChkOpen", "DirHistry",
-      "CheckHtml5"};
+      "CheckHtml5",  "ChkStrict"};
   std::vector<std::string> names;
   for (const TSettingItem& item : ProgramSettingItems()) names.push_back(item.Name);
   EXPECT_EQ(names, expected);
 
   const ScopedEnvironment tarvelHome("TARVEL_HOME", folder_);
   const auto manager = CreateRegManager({});
-  ASSERT_EQ(manager->RegItems.Count(), 19);
+  ASSERT_EQ(manager->RegItems.Count(), static_cast<int32_t>(expected.size()));
   for (const std::string& name : expected) {
     const TRegItem* item = manager->RegItems.Find(name);
     ASSERT_NE(item, nullptr) << name;
@@ -227,11 +227,9 @@ TEST_F(ProgramSettingsTest, AnEarlierSettingsFileReadsAndWritesBackUnchanged) {
     if (*item.TreePath == '\0') WriteAsIni(*manager, item, ReadAsIni(*manager, item));
   SaveSettingsTree(*manager, *tree);
   manager->UpdateFile();
-  // The one item the earlier version did not know joins its section.
-  std::string expected = fixture;
-  const std::string lastCheckOption = "OpenCheck=0\n";
-  expected.insert(expected.find(lastCheckOption) + lastCheckOption.size(), "Html5=1\n");
-  EXPECT_EQ(ReadFileBytes(path), expected);
+  // Switches the earlier version did not know stay unwritten at their
+  // defaults, so the file reads as it was.
+  EXPECT_EQ(ReadFileBytes(path), fixture);
   EXPECT_TRUE(messages.empty());
 }
 

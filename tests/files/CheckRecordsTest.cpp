@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "defs/ProgramSettings.h"
 #include "defs/TextResources.h"
 #include "files/FileList.h"
 #include "files/HHtmlFile.h"
@@ -270,6 +271,44 @@ TEST_F(CheckRecordsTest, PageChangedWhileCheckedIsRecordedWithTheStampOfItsText)
       nextList.Rows(nextList.AddRow(std::make_unique<THTMLFile>(path, CheckerDataTree())));
   next.Load();
   EXPECT_FALSE(next.Restore(*row.Html(), row));
+}
+
+// The strict and the default check give other verdicts on the same bytes;
+// a record of one is checked again by the other, and a page of the list
+// checked by one counts as unchecked for the other.
+TEST_F(CheckRecordsTest, ARecordOfTheOtherCheckIsNotRestored) {
+  const std::unique_ptr<TDataNode> strictTree = InitSettingsTree();
+  strictTree->SetText(TextResourceCheckers());
+  strictTree->WriteBool(SettingTreePath(TSettingId::ChkStrict), true);
+  const std::string path = PathOf("index.html");
+  WriteFileBytes(path, kPage);
+  for (const bool strictFirst : {false, true}) {
+    SCOPED_TRACE(strictFirst ? "strict first" : "default first");
+    const TDataNode& first = strictFirst ? *strictTree : CheckerDataTree();
+    const TDataNode& second = strictFirst ? CheckerDataTree() : *strictTree;
+    std::filesystem::remove(recordFile_);
+    {
+      TCheckRecords records(recordFile_);
+      TFileList list(first, records);
+      THTMLFile& page = *list.Rows(list.AddRow(std::make_unique<THTMLFile>(path, first))).Html();
+      page.Check();
+      EXPECT_TRUE(page.CheckedInCurrentMode());
+      records.Load();
+      records.Write(list, 1000);
+    }
+    for (const TDataNode* tree : {&second, &first}) {
+      TCheckRecords records(recordFile_);
+      TFileList list(*tree, records);
+      TFileListRow& row = list.Rows(list.AddRow(std::make_unique<THTMLFile>(path, *tree)));
+      records.Load();
+      EXPECT_EQ(records.Restore(*row.Html(), row), tree == &first);
+    }
+  }
+  THTMLFile page(path, *strictTree);
+  page.Check();
+  EXPECT_TRUE(page.CheckedInCurrentMode());
+  strictTree->WriteBool(SettingTreePath(TSettingId::ChkStrict), false);
+  EXPECT_FALSE(page.CheckedInCurrentMode());
 }
 
 TEST_F(CheckRecordsTest, PageWithUnsavedChangesIsNeverRestored) {

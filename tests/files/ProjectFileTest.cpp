@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CheckerTestSupport.h"
 #include "TestSupport.h"
+#include "defs/ProgramSettings.h"
+#include "defs/TextResources.h"
+#include "files/HHtmlFile.h"
+#include "files/Suppression.h"
 
 namespace tarvel {
 namespace {
@@ -89,6 +95,36 @@ TEST_F(ProjectFilesTest, ThePagesFolderOrTheNearestParentWithAFileHolds) {
   EXPECT_TRUE(sub->IgnoredFor(Folder("sub/deep/x.html")).empty());
   EXPECT_EQ(sub->IgnoredFor(Folder("sub/x.html")), std::vector<std::string_view>{"lt-in-text"});
   EXPECT_TRUE(projects.Problems().empty());
+}
+
+// The switch of the file holds for its pages over the settings, either way.
+TEST_F(ProjectFilesTest, StrictSwitchesTheStrictCheckForItsPages) {
+  Write("on/.tarvel.ini", "[CheckOptions]\nStrict=1\n");
+  Write("off/.tarvel.ini", "[CheckOptions]\nStrict=0\n");
+  Write("plain/.tarvel.ini", "[ignore]\n");
+  const std::string page = kStrictDocTypeLine + "<title>t</title><p><img src=\"a.png\"></p>\n";
+  const std::unique_ptr<TDataNode> strictTree = InitSettingsTree();
+  strictTree->SetText(TextResourceCheckers());
+  strictTree->WriteBool(SettingTreePath(TSettingId::ChkStrict), true);
+  const struct {
+    std::string folder;
+    const TDataNode* settings;
+    bool strict;
+  } cases[] = {
+      {"on", &CheckerDataTree(), true},   {"off", strictTree.get(), false},
+      {"plain", strictTree.get(), true},  {"plain", &CheckerDataTree(), false},
+      {"none", strictTree.get(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    Write(c.folder + "/index.html", page);
+    TSuppression suppression;
+    THTMLFile file(Folder(c.folder + "/index.html"), *c.settings);
+    file.Suppression = &suppression;
+    EXPECT_EQ(file.StrictMode(), c.strict);
+    file.Check();
+    EXPECT_EQ(file.Errors()->Count() > 0 && file.Errors()->Codes(0) == 2651, c.strict);
+  }
 }
 
 TEST_F(ProjectFilesTest, NonePresentGivesNone) {

@@ -64,6 +64,9 @@ TEST(RegExpFind, IgnoreCaseFoldsAsciiLettersOnly) {
       {"\\d+", true, "ab12", 3, 2},
       {"[\\d]+", true, "ab12", 3, 2},
       {"\\bK\\w", true, "a kx", 3, 2},
+      // A literal "-" closing a class stays literal when other cases follow it.
+      {"[a-z-]+", true, "X-y", 1, 3},
+      {"[\\p{L}_.-]+", true, "_a-b", 1, 4},
   });
 }
 
