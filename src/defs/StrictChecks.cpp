@@ -1,5 +1,6 @@
 #include "defs/StrictChecks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -118,6 +119,9 @@ class TStrictChecker {
     switch (node.Kind) {
       case nkText: CheckReferences(node, node.TextPos, node.TextLen); break;
       case nkComment: CheckComment(node); break;
+      case nkScript:
+        if (xhtml_) CheckXmlRawText(node);
+        break;
       case nkElement:
         for (const THAttribute* attribute : node.Attributes) {
           if (attribute->EqualsPos != 0)
@@ -153,6 +157,30 @@ class TStrictChecker {
       }
       if (xhtml_ && known && (end >= text.size() || text[end] != ';'))
         Report(errors_, CheckerMsg::BareAmpersand, {}, pos + static_cast<int32_t>(at), 1, &node);
+    }
+  }
+
+  // XML reads script and style content as any other: references in it
+  // count, but not in its comments and CDATA sections.
+  void CheckXmlRawText(const THElement& node) {
+    const std::string_view text = SourceSlice(node.Text(), node.TextPos, node.TextLen);
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t open = text.find('<', at);
+      std::string_view close;
+      for (; open != std::string_view::npos; open = text.find('<', open + 1)) {
+        close = text.compare(open, 4, "<!--") == 0          ? "-->"
+                : text.compare(open, 9, "<![CDATA[") == 0 ? "]]>"
+                                                            : "";
+        if (!close.empty()) break;
+      }
+      const size_t textEnd = std::min(open, text.size());
+      CheckReferences(node, node.TextPos + static_cast<int32_t>(at),
+                      static_cast<int32_t>(textEnd - at));
+      if (open == std::string_view::npos) return;
+      const size_t closeAt = text.find(close, open + 4);
+      if (closeAt == std::string_view::npos) return;
+      at = closeAt + close.size();
     }
   }
 

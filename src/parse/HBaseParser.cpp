@@ -1,11 +1,13 @@
 #include "parse/HBaseParser.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "parse/ParseMessages.h"
 
@@ -104,6 +106,7 @@ THTokenKind THBaseParser::Next() {
     case mtEndTagName: kind_ = ScanEndTagClose(); break;
     default: kind_ = ScanContent(); break;  // at the start and after a token outside tags
   }
+  if (kind_ == mtEnd) ReportOpenSections();
   tokenEnd_ = cursor_;
   return kind_;
 }
@@ -170,8 +173,15 @@ THTokenKind THBaseParser::ScanContent() {
       ++cursor_;
       continue;
     }
+    if (openSections_ > 0 && LiteralAt(cursor_, "]]>")) {
+      cursor_ += 3;
+      --openSections_;
+      return mtSectionMark;
+    }
     if (c != '<') {
+      const int32_t start = cursor_;
       cursor_ = SkipText(cursor_);
+      if (openSections_ > 0) cursor_ = TextEndBeforeSectionEnd(start, cursor_);
       return mtText;
     }
     if (std::optional<THTokenKind> kind = ScanMarkup()) return *kind;
@@ -216,10 +226,9 @@ std::optional<THTokenKind> THBaseParser::ScanMarkup() {
       cursor_ = start + 3;
       return mtComment;
     }
-    if (const std::optional<int32_t> content = SgmlMarkedSections
-                                                   ? MarkedSectionContent(start)
-                                                   : std::nullopt)
-      return ScanDelimited(start, *content - start, "]]>", mtCData, ParseMsg::CDataCutOff);
+    if (const std::optional<TSectionStart> section =
+            SgmlMarkedSections ? MarkedSectionStart(start) : std::nullopt)
+      return ScanMarkedSection(start, *section);
   } else if (next == '?') {
     if (KeywordAt(start + 2, "XML") && At(start + 5) < 0x21)
       return ScanDeclaration(start, mtXmlDecl, ParseMsg::XmlDeclCutOff);
@@ -231,15 +240,74 @@ std::optional<THTokenKind> THBaseParser::ScanMarkup() {
   return std::nullopt;
 }
 
-std::optional<int32_t> THBaseParser::MarkedSectionContent(int32_t start) const {
+// An empty keyword list means INCLUDE; of several keywords the one of
+// highest precedence holds. A parameter entity reference or a comment in
+// the list is not read: such a section is left to the stray "<" rule.
+std::optional<THBaseParser::TSectionStart> THBaseParser::MarkedSectionStart(int32_t start) const {
   if (At(start + 2) != '[') return std::nullopt;
-  const int32_t keyword = SkipBlanks(start + 3);
-  for (const std::string_view name : {"CDATA", "RCDATA", "IGNORE"}) {
-    if (!KeywordAt(keyword, name)) continue;
-    const int32_t open = SkipBlanks(keyword + static_cast<int32_t>(name.size()));
-    if (At(open) == '[') return open + 1;
+  TSectionStatus status = TSectionStatus::Include;
+  for (int32_t at = SkipBlanks(start + 3);; at = SkipBlanks(at)) {
+    if (At(at) == '[') return TSectionStart{at + 1, status};
+    const int32_t wordEnd = SkipNameChars(at);
+    const std::optional<TSectionStatus> keyword = SectionKeyword(at, wordEnd);
+    if (!keyword) return std::nullopt;
+    status = std::max(status, *keyword);
+    at = wordEnd;
   }
+}
+
+std::optional<THBaseParser::TSectionStatus> THBaseParser::SectionKeyword(int32_t at,
+                                                                          int32_t end) const {
+  static constexpr std::pair<std::string_view, TSectionStatus> kKeywords[] = {
+      {"INCLUDE", TSectionStatus::Include}, {"TEMP", TSectionStatus::Include},
+      {"RCDATA", TSectionStatus::RCData},   {"CDATA", TSectionStatus::CData},
+      {"IGNORE", TSectionStatus::Ignore},
+  };
+  for (const auto& [name, status] : kKeywords)
+    if (end - at == static_cast<int32_t>(name.size()) && KeywordAt(at, name)) return status;
   return std::nullopt;
+}
+
+THTokenKind THBaseParser::ScanMarkedSection(int32_t start, TSectionStart section) {
+  switch (section.status) {
+    case TSectionStatus::Include:
+      if (openSections_++ == 0) outermostSection_ = start;
+      cursor_ = section.content;
+      return mtSectionMark;
+    case TSectionStatus::Ignore: return ScanIgnored(start, section.content - start);
+    default: return ScanDelimited(start, section.content - start, "]]>", mtCData, ParseMsg::CDataCutOff);
+  }
+}
+
+THTokenKind THBaseParser::ScanIgnored(int32_t start, int32_t openLength) {
+  int32_t depth = 1;
+  for (int32_t at = start + openLength; at < end_;) {
+    if (LiteralAt(at, "<![")) {
+      ++depth;
+      at += 3;
+    } else if (LiteralAt(at, "]]>")) {
+      at += 3;
+      if (--depth == 0) {
+        cursor_ = at;
+        return mtCData;
+      }
+    } else {
+      ++at;
+    }
+  }
+  cursor_ = end_;
+  Report(ParseMsg::CDataCutOff, start, openLength);
+  return mtCData;
+}
+
+int32_t THBaseParser::TextEndBeforeSectionEnd(int32_t start, int32_t stop) const {
+  return At(stop) == '>' && stop - start >= 2 && LiteralAt(stop - 2, "]]") ? stop - 2 : stop;
+}
+
+void THBaseParser::ReportOpenSections() {
+  if (openSections_ == 0) return;
+  openSections_ = 0;
+  Report(ParseMsg::MarkedSectionNotClosed, outermostSection_, 3);
 }
 
 THTokenKind THBaseParser::ScanDelimited(int32_t start, int32_t openLength, std::string_view close,

@@ -38,8 +38,11 @@ enum THTokenKind : int32_t {
   mtProcInstr = 16,
   mtCData = 17,
   mtTagError = 18,  // stray characters inside a tag, already reported
+  // The start "<![ INCLUDE [" or the end "]]>" of a marked section whose
+  // content is parsed as if the marks were not there.
+  mtSectionMark = 19,
 };
-inline constexpr int32_t kTokenKindCount = 19;
+inline constexpr int32_t kTokenKindCount = 20;
 
 class THBaseParser {
  public:
@@ -65,15 +68,31 @@ class THBaseParser {
   // When set, every unquoted attribute value is reported as an XHTML fault
   // (2414) instead of only those that are not plain names (2413).
   bool XhtmlQuoting = false;
-  // When set, "<!>" is an empty comment, and a marked section of CDATA,
-  // RCDATA or IGNORE ("<![ IGNORE [ ... ]]>", blanks as SGML allows them)
-  // is one CDATA token, as SGML reads them.
+  // When set, "<!>" is an empty comment and marked sections are read as
+  // SGML reads them: one of CDATA or RCDATA, or IGNORE with the sections
+  // nested in it, is one CDATA token; INCLUDE and TEMP give a section mark
+  // at either end and their content is tokenized as usual.
   bool SgmlMarkedSections = false;
 
  private:
-  // The position after the "[" that opens the keyword's marked section at
-  // `start` ("<!["), or nothing.
-  std::optional<int32_t> MarkedSectionContent(int32_t start) const;
+  enum class TSectionStatus { Include, RCData, CData, Ignore };  // by rising precedence
+  struct TSectionStart {
+    int32_t content;  // after the "[" that ends the keyword list
+    TSectionStatus status;
+  };
+  // The marked section opening at `start` ("<!["), when its keyword list is
+  // blanks and keywords only.
+  std::optional<TSectionStart> MarkedSectionStart(int32_t start) const;
+  // The status keyword from `at` to `end`, in any letter case.
+  std::optional<TSectionStatus> SectionKeyword(int32_t at, int32_t end) const;
+  THTokenKind ScanMarkedSection(int32_t start, TSectionStart section);
+  // Through the "]]>" that closes the IGNORE section opened by the
+  // `openLength` bytes at `start`: each "<![" in it opens a nested section.
+  THTokenKind ScanIgnored(int32_t start, int32_t openLength);
+  // The end of a text run from `start` to `stop`, left before a "]]>" that
+  // closes an open section.
+  int32_t TextEndBeforeSectionEnd(int32_t start, int32_t stop) const;
+  void ReportOpenSections();
   unsigned char At(int32_t pos) const { return static_cast<unsigned char>(data_[pos]); }
   // Whether the bytes at `pos` equal `literal` (never true across the end).
   bool LiteralAt(int32_t pos, std::string_view literal) const;
@@ -126,6 +145,8 @@ class THBaseParser {
   THTokenKind kind_ = mtEnd;
   bool rawTextPending_ = false;
   bool rawTextMode_ = false;
+  int32_t openSections_ = 0;       // INCLUDE and TEMP sections not yet closed
+  int32_t outermostSection_ = 0;  // the "<![" of the outermost of them
 };
 
 }  // namespace tarvel

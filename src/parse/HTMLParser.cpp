@@ -161,6 +161,7 @@ const THParser::Handler THParser::kHandlers[kTokenKindCount] = {
     &THParser::OnProcInstr,      // mtProcInstr
     &THParser::OnCData,          // mtCData
     &THParser::OnNothing,        // mtTagError
+    &THParser::OnNothing,        // mtSectionMark
 };
 
 THParser::THParser(SourceText text, THElement* root, const THParserOptions& options,
