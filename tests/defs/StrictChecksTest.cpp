@@ -152,5 +152,16 @@ TEST_P(StrictChecksTest, AddsItsMessagesToTheDefaultCheckOnly) {
 INSTANTIATE_TEST_SUITE_P(StrictChecks, StrictChecksTest, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Deeply nested sections cost one pass: each "<![" is met once.
+TEST(StrictChecksSectionsTest, DeepNestingIsOnePass) {
+  std::string ignored, included;
+  for (int i = 0; i < (1 << 17); ++i) {
+    ignored += "<![ IGNORE [";
+    included += "<![ INCLUDE [";
+  }
+  EXPECT_EQ(Codes(Page(kStrict, "<p>x" + ignored + "</p>"), true), (std::vector<int32_t>{1141}));
+  EXPECT_EQ(Codes(Page(kStrict, included + "<p>x</p>"), true), (std::vector<int32_t>{1142}));
+}
+
 }  // namespace
 }  // namespace tarvel

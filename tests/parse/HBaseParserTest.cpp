@@ -265,6 +265,29 @@ TEST(HBaseParserXhtmlTest, EveryUnquotedValueNeedsQuotes) {
   EXPECT_EQ(scan.messages, (std::vector<Msg>{{2414, 5, 1}, {2414, 9, 3}}));
 }
 
+// With SGML's marked sections, an INCLUDE section's marks are tokens of
+// their own: the text before a "]]>" that closes one ends there, while a
+// "]]>" outside any section is text and a stray ">". The outermost section not closed
+// is reported at the end.
+TEST(HBaseParserSgmlTest, IncludeSectionMarksEndText) {
+  THErrors errors;
+  THBaseParser parser(std::make_shared<const std::string>("<![ TEMP [a]]]>b]]><![[<![include[c"),
+                      errors);
+  parser.SgmlMarkedSections = true;
+  std::vector<Tok> tokens;
+  for (THTokenKind kind = parser.Next(); kind != mtEnd; kind = parser.Next())
+    tokens.push_back({kind, parser.TokenStart(), parser.TokenText()});
+  EXPECT_EQ(tokens, (std::vector<Tok>{{mtSectionMark, 0, "<![ TEMP ["},
+                                      {mtText, 10, "a]"},
+                                      {mtSectionMark, 12, "]]>"},
+                                      {mtText, 15, "b]]"},
+                                      {mtSectionMark, 18, "><![["},  // a stray ">" joins the next token
+                                      {mtSectionMark, 23, "<![include["},
+                                      {mtText, 34, "c"}}));
+  ASSERT_EQ(errors.Count(), 2);
+  EXPECT_EQ((Msg{errors.Codes(1), errors.Positions(1), errors.Lengths(1)}), (Msg{1142, 19, 3}));
+}
+
 // Text is read several bytes at a time: whatever byte stands at whatever
 // offset of a run, only NUL, "<" and ">" end it, and exactly there.
 TEST(HBaseParserTextTest, OnlyNulAndAngleBracketsEndText) {
