@@ -155,8 +155,9 @@ int CreateTemporaryBeside(const std::string& target, std::string& tempName) {
   static std::atomic<unsigned> counter{0};
   const size_t slash = target.rfind('/');
   const std::string folder = FolderOf(target);
-  const std::string_view base =
-      slash == std::string::npos ? std::string_view(target) : std::string_view(target).substr(slash + 1);
+  const std::string_view base = slash == std::string::npos
+                                    ? std::string_view(target)
+                                    : std::string_view(target).substr(slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempName = folder + TemporaryName(base, ::getpid(), counter++);
     const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -173,6 +174,19 @@ bool TakeOverAttributes(int fd, const struct stat& original) {
   if (::fchmod(fd, original.st_mode & 07777) != 0) return false;
   if (original.st_uid == ::geteuid() && original.st_gid == ::getegid()) return true;
   return ::fchown(fd, original.st_uid, original.st_gid) == 0;
+}
+
+// Flushes and closes `fd`, whose bytes were written when `written` is true;
+// `stat` then describes the file. False with `error` set when any step, the
+// write before included, failed; the descriptor is closed either way.
+bool FinishWrite(int fd, bool written, struct stat& stat, int& error) {
+  bool ok = written && ::fsync(fd) == 0 && ::fstat(fd, &stat) == 0;
+  error = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  return ok;
 }
 
 // Writes `text` into the file `target` itself, for a file a rename would
@@ -192,15 +206,10 @@ TFileIdentity RewriteInPlace(const std::string& fileName, const std::string& tar
   bool ok = true;
   if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0)
     ok = errno == EOPNOTSUPP || errno == ENOSYS;  // no reservation on this file system
-  ok = ok && WriteAll(fd, text) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+  ok = ok && WriteAll(fd, text) && ::ftruncate(fd, size) == 0;
   struct stat written {};
-  ok = ok && ::fstat(fd, &written) == 0;
-  int error = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) ThrowInOut("ファイルに書き込めません", fileName, error);
+  int error = 0;
+  if (!FinishWrite(fd, ok, written, error)) ThrowInOut("ファイルに書き込めません", fileName, error);
   return IdentityOf(written);
 }
 
@@ -456,14 +465,9 @@ TFileIdentity SaveFileText(const std::string& fileName, std::string_view text) {
     ::unlink(tempName.c_str());
     return RewriteInPlace(fileName, target, text);
   }
-  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
   struct stat written {};
-  ok = ok && ::fstat(fd, &written) == 0;
-  int error = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
+  int error = 0;
+  bool ok = FinishWrite(fd, WriteAll(fd, text), written, error);
   if (ok && ::rename(tempName.c_str(), target.c_str()) != 0) {
     ok = false;
     error = errno;
@@ -473,8 +477,9 @@ TFileIdentity SaveFileText(const std::string& fileName, std::string_view text) {
     ThrowInOut("ファイルに書き込めません", fileName, error);
   }
   const size_t slash = target.rfind('/');
-  RemoveStaleTemporaries(folder, slash == std::string::npos ? std::string_view(target)
-                                                            : std::string_view(target).substr(slash + 1));
+  RemoveStaleTemporaries(folder, slash == std::string::npos
+                                     ? std::string_view(target)
+                                     : std::string_view(target).substr(slash + 1));
   return IdentityOf(written);
 }
 
