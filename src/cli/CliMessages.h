@@ -13,6 +13,7 @@ inline constexpr std::string_view kPrefix = "tarvel-check: ";
 inline constexpr std::string_view UsageHead =
     "使い方: tarvel-check [オプション] パス...\n"
     "       tarvel-check --list-messages [--format=json] [--output FILE]\n"
+    "       tarvel-check --explain KEY|CODE\n"
     "パス (ファイル、またはサブフォルダごと調べるフォルダ) にあるHTMLファイルの構文と、\n"
     "ファイル間のローカルリンクと#アンカーをチェックします。ページの文字コードは\n"
     "ISO-2022-JP、EUC-JP、Shift_JIS、UTF-8 または 7ビットのテキストです。\n"
@@ -22,6 +23,7 @@ inline constexpr std::string_view UsageTail =
     "                          から置き換える)\n"
     "  --list-messages         全メッセージのコード、キー、レベル、テキストを表示する\n"
     "                          (--format=json ならJSON、ほかの形式ではテキスト)\n"
+    "  --explain KEY|CODE      メッセージの意味、原因、直し方を例とともに表示する\n"
     "  --fail-level=LEVEL      終了コード1とする重大度: error (既定; レベル0～2)、\n"
     "                          warning (レベル3の警告も)、notice (すべてのメッセージ)\n"
     "  --max-warnings N        警告が N 件を超えたら終了コード1とする\n"
@@ -56,6 +58,7 @@ inline constexpr std::string_view BadJobs = "--jobs には1以上の整数が必
 inline constexpr std::string_view BadFailLevel =
     "--fail-level には error、warning、notice のどれかを指定してください: %s";
 inline constexpr std::string_view BadMaxWarnings = "--max-warnings には0以上の整数が必要です";
+inline constexpr std::string_view UnknownMessage = "未知のメッセージです: %s";
 inline constexpr std::string_view UnknownOption = "未知のオプションです: %s";
 inline constexpr std::string_view NoPath = "パスが指定されていません";
 inline constexpr std::string_view EmptyPath = "空のパスは指定できません";

@@ -46,6 +46,7 @@
 #include "files/FilesMessages.h"
 #include "files/HHtmlFile.h"
 #include "files/ListFilesUp.h"
+#include "files/MessageExplanations.h"
 #include "parse/BlockMemory.h"
 #include "parse/TextUtils.h"
 #include "TarvelVersion.h"
@@ -57,6 +58,7 @@ struct Options {
   const TReportFormat* format = &ReportFormats().front();
   std::string output;  // the report's file; empty for standard output
   bool listMessages = false;
+  std::string explain;  // --explain: a key or a code; empty when not asked
   TFailPolicy fail;
   bool links = true;
   std::string records;
@@ -121,6 +123,9 @@ void ParseArguments(int argc, char** argv, Options& options, bool& help, bool& v
       options.listMessages = true;
     } else if (arg == "--strict") {
       options.strict = true;
+    } else if (value("--explain", options.explain)) {
+      if (MessagesNamed(options.explain).empty())
+        throw std::invalid_argument(FormatMessage(CliText::UnknownMessage, {options.explain}));
     } else if (value("--format", text)) {
       options.format = FindReportFormat(text);
       if (options.format == nullptr)
@@ -149,7 +154,8 @@ void ParseArguments(int argc, char** argv, Options& options, bool& help, bool& v
       throw std::invalid_argument(FormatMessage(CliText::UnknownOption, {arg}));
     }
   }
-  if (!help && !version && !options.listMessages && options.paths.empty())
+  if (!help && !version && !options.listMessages && options.explain.empty() &&
+      options.paths.empty())
     throw std::invalid_argument(std::string(CliText::NoPath));
 }
 
@@ -424,6 +430,18 @@ int ListMessages(const Options& options) {
   return output.Finish(0) ? 0 : 2;
 }
 
+// --explain: the explanation of every row the key or code names.
+int Explain(const Options& options) {
+  TReportOutput output(options.output);
+  bool first = true;
+  for (const TMessageDef* def : MessagesNamed(options.explain)) {
+    if (!first) output.Stream() << "\n";
+    first = false;
+    output.Stream() << ExplanationText(*def);
+  }
+  return output.Finish(0) ? 0 : 2;
+}
+
 // Ends the process once the output is out, without freeing what the run
 // built: the system takes a site's records back at once, where freeing them
 // one by one keeps the user waiting for nothing. A leak-checking build
@@ -455,6 +473,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (options.listMessages) return ListMessages(options);
+  if (!options.explain.empty()) return Explain(options);
   const auto started = std::chrono::steady_clock::now();
 
   std::future<std::unique_ptr<TDataNode>> checkers = ReadCheckersAside();

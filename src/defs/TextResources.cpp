@@ -24,6 +24,11 @@ tarvel_html5_definitions_end:
 tarvel_html5_entities_begin:
   .incbin ")" TARVEL_DATA_DIR R"(/html5-entities.txt"
 tarvel_html5_entities_end:
+  .global tarvel_message_explanations_begin, tarvel_message_explanations_end
+  .hidden tarvel_message_explanations_begin, tarvel_message_explanations_end
+tarvel_message_explanations_begin:
+  .incbin ")" TARVEL_DATA_DIR R"(/message-explanations.txt"
+tarvel_message_explanations_end:
   .popsection
 )");
 
@@ -31,6 +36,7 @@ extern "C" const char tarvel_checker_definitions_begin[], tarvel_checker_definit
 extern "C" const char tarvel_default_settings_begin[], tarvel_default_settings_end[];
 extern "C" const char tarvel_html5_definitions_begin[], tarvel_html5_definitions_end[];
 extern "C" const char tarvel_html5_entities_begin[], tarvel_html5_entities_end[];
+extern "C" const char tarvel_message_explanations_begin[], tarvel_message_explanations_end[];
 
 namespace tarvel {
 
@@ -56,6 +62,10 @@ std::string_view TextResourceHtml5() {
 
 std::string_view TextResourceHtml5Entities() {
   return Between(tarvel_html5_entities_begin, tarvel_html5_entities_end);
+}
+
+std::string_view TextResourceExplanations() {
+  return Between(tarvel_message_explanations_begin, tarvel_message_explanations_end);
 }
 
 std::unique_ptr<TDataNode> InitSettingsTree() {

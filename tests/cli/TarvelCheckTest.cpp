@@ -110,6 +110,13 @@ TEST_F(TarvelCheckTest, OptionsAndExitStatus) {
       // The version alone: the paths are not checked.
       {"--version", 0, version.c_str()},
       {"bad --version", 0, version.c_str()},
+      // An explanation by key or code; a code two rows share explains both.
+      {"--explain end-tag-missing", 0, "1212 end-tag-missing (レベル1: 構文の誤り)\n"},
+      {"--explain 1212", 0, "1212 end-tag-missing (レベル1: 構文の誤り)\n"},
+      {"--explain=2621", 0, "2621 child-not-allowed"},
+      {"--explain no-such-key", 2, ""},
+      {"--explain 99", 2, ""},
+      {"--explain=", 2, ""},
   };
   for (const auto& c : cases) {
     const Result result = RunChecker(temp_.Path(), c.arguments);

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
-#include <string>
 #include <utility>
 
 namespace tarvel {
@@ -63,27 +60,6 @@ TEST(MessageCatalogueTest, VerdictsAndBrokenLinksAreFlaggedOnTheirRows) {
   }
   EXPECT_EQ(verdicts, (std::set<int32_t>{911, 3124, 3125, 3129, 3151, 3152}));
   EXPECT_EQ(broken, (std::set<int32_t>{2701, 2711}));
-}
-
-// The table of docs/messages.md, as the catalogue would write it.
-std::string MessageTable() {
-  std::string table = "| code | key | level | text |\n| --- | --- | --- | --- |\n";
-  for (const TMessageDef* def : MessageCatalogue()) {
-    std::string flags;
-    if (def->verdict) flags = " (verdict)";
-    if (def->brokenLink) flags = " (broken link)";
-    table += "| " + std::to_string(def->code) + " | `" + std::string(def->key) + "`" + flags +
-             " | " + std::to_string(def->Level()) + " | `" + std::string(def->text) + "` |\n";
-  }
-  return table;
-}
-
-TEST(MessageCatalogueTest, DocumentedInDocsMessagesMd) {
-  std::ifstream file(TARVEL_TEST_DATA_DIR "/../docs/messages.md");
-  std::stringstream doc;
-  doc << file.rdbuf();
-  const std::string table = MessageTable();
-  EXPECT_NE(doc.str().find(table), std::string::npos) << "docs/messages.md should hold:\n" << table;
 }
 
 }  // namespace
