@@ -190,6 +190,7 @@ void THParser::Parse(const YieldHook& yield) {
   }
   stack_.clear();
   topmostById_.assign(static_cast<size_t>(TElementNames::kCount) + 1, 0);
+  lastOpenedById_.assign(topmostById_.size(), nullptr);
   pageNameIds_.clear();
   tagPhase_ = tpNone;
   endTagUnmatched_ = false;
@@ -212,6 +213,7 @@ void THParser::Parse(const YieldHook& yield) {
   CloseAtEndOfInput();
   stack_.clear();
   topmostById_.clear();
+  lastOpenedById_.clear();
   pageNameIds_.clear();
 }
 
@@ -229,6 +231,7 @@ void THParser::Push(THElement* element, int32_t nameId) {
   uint32_t& topmost = topmostById_[static_cast<size_t>(nameId)];
   stack_.push_back({element, nameId, topmost});
   topmost = static_cast<uint32_t>(stack_.size() - 1);
+  lastOpenedById_[static_cast<size_t>(nameId)] = element;
 }
 
 void THParser::Pop() {
@@ -237,20 +240,23 @@ void THParser::Pop() {
   stack_.pop_back();
 }
 
+size_t THParser::KnownNameId(std::string_view name) const {
+  if (const int32_t id = TElementNames::Id(name); id != 0) return static_cast<size_t>(id);
+  const auto entry = pageNameIds_.find(name);
+  return entry == pageNameIds_.end() ? 0 : static_cast<size_t>(entry->second);
+}
+
 size_t THParser::TopmostOpen(std::string_view name) const {
-  int32_t id = TElementNames::Id(name);
-  if (id == 0) {
-    auto entry = pageNameIds_.find(name);
-    if (entry == pageNameIds_.end()) return 0;
-    id = entry->second;
-  }
-  return topmostById_[static_cast<size_t>(id)];
+  return topmostById_[KnownNameId(name)];
 }
 
 int32_t THParser::NameId(std::string_view name) {
   if (const int32_t id = TElementNames::Id(name); id != 0) return id;
   const auto [entry, isNew] = pageNameIds_.try_emplace(name, static_cast<int32_t>(topmostById_.size()));
-  if (isNew) topmostById_.push_back(0);
+  if (isNew) {
+    topmostById_.push_back(0);
+    lastOpenedById_.push_back(nullptr);
+  }
   return entry->second;
 }
 
@@ -555,9 +561,12 @@ void THParser::OnEndTagName() {
   const int32_t endPos = tokenPos_ - 2;  // the "<" of "</"
   // "</", the name and ">", but not past the end of a text that stops in the tag.
   const int32_t tagLen = std::min(tokenLen_ + 3, static_cast<int32_t>(text_->size()) - endPos);
+  // The element of that name opened last, when there is one: its start tag
+  // is what a reader looks for, and where the end tag's element was closed.
+  const THElement* opened = lastOpenedById_[KnownNameId(name)];
   if (stack_.size() == 1) {
     endTagUnmatched_ = true;
-    Report(errors_, ParseMsg::StartTagMissing, endPos, tagLen, nullptr, {name});
+    Report(errors_, ParseMsg::StartTagMissing, endPos, tagLen, opened, {name});
     return;
   }
   endTagUnmatched_ = false;
@@ -574,7 +583,7 @@ void THParser::OnEndTagName() {
     }
   }
   endTagUnmatched_ = true;
-  Report(errors_, ParseMsg::StartTagMissing, endPos, tagLen, nullptr, {name});
+  Report(errors_, ParseMsg::StartTagMissing, endPos, tagLen, opened, {name});
   if (const size_t at = TopmostOpen(name); at > 0)
     while (stack_.size() > at) CloseMisplaced(endPos);
 }

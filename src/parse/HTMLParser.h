@@ -188,6 +188,8 @@ class THParser {
   // The stack position of the topmost open element named `name`, 0 (the
   // root's) when none is open.
   size_t TopmostOpen(std::string_view name) const;
+  // The id NameId gave `name` on this page; 0 for a name not seen.
+  size_t KnownNameId(std::string_view name) const;
   // The name's TElementNames id, or one past them given on the page to
   // another name.
   int32_t NameId(std::string_view name);
@@ -228,6 +230,8 @@ class THParser {
   // when none is): an end tag finds its element without walking a deep
   // stack.
   std::vector<uint32_t> topmostById_;
+  // By name id, the element so named that was opened last, open or closed.
+  std::vector<const THElement*> lastOpenedById_;
   // Names outside the constant ones, with the ids given to them on this page;
   // keys view the names of the page's elements.
   std::unordered_map<std::string_view, int32_t> pageNameIds_;

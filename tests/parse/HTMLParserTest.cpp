@@ -293,6 +293,34 @@ TEST(HTMLParserSpansTest, StrayGreaterThanStartsTheTag) {
   EXPECT_EQ(parsed->Element("b")->StartTagPos, 1);
 }
 
+// An end tag without its element names the element of that name opened
+// last, whose start tag a reader looks for; none when there was none.
+TEST(HTMLParserSpansTest, UnmatchedEndTagCarriesTheStartTagOpenedEarlier) {
+  const struct {
+    const char* page;
+    int32_t startTag;  // of the element the 1302 carries; -1 for none
+  } cases[] = {
+      {"<p>x<table><tr><td>y</table></p>", 0},  // the table closed the paragraph
+      {"<div><p>a</p><p>b</p></div></p>", 13},  // the last of two
+      {"<b><i>x</b></i>", 3},                   // closed by the misplaced </b>
+      {"<p>x</div>", -1},
+      {"</p>", -1},
+      {"<x-y>a</x-y></x-y>", 0},                // a name the definitions lack
+  };
+  for (const auto& c : cases) {
+    const auto parsed = Parse(c.page);
+    const THElement* carried = nullptr;
+    bool reported = false;
+    for (int32_t i = 0; i < parsed->errors.Count(); ++i) {
+      if (parsed->errors.Codes(i) != 1302) continue;
+      reported = true;
+      carried = parsed->errors.Elements(i);
+    }
+    ASSERT_TRUE(reported) << c.page;
+    EXPECT_EQ(carried ? carried->StartTagPos : -1, c.startTag) << c.page;
+  }
+}
+
 TEST(HTMLParserReportTest, OmittedEndTagsWhenAskedFor) {
   THParserOptions options;
   options.EndTagReport = {true, "p\r\nLI\r\n"};  // names in any case
