@@ -78,6 +78,13 @@ inline constexpr std::string_view NoMoreMessages = "これ以上メッセージ�
 inline constexpr std::string_view MessagePlace = "%s 行 %s 桁";
 // A message in the list under the editor: its text, then its key.
 inline constexpr std::string_view MessageWithKey = "%s [%s]";
+// The head of a message's explanation: code, key, level and what the level
+// means; then the line of the start tag an end-tag message is about.
+inline constexpr std::string_view ExplanationHead = "コード %s ・ キー %s ・ レベル%s (%s)";
+inline constexpr std::string_view StartTagLine = "開始タグ: %s 行";
+// The list of every message, and its search field's hint.
+inline constexpr std::string_view MessageListCaption = "メッセージの一覧";
+inline constexpr std::string_view MessageSearchHint = "コード、キー、テキスト、説明で検索";
 
 // The settings file and the record file. The slots: what the system said
 // (the file and why), then the items that were not stored.

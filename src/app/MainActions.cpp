@@ -79,6 +79,8 @@ constexpr TActionEntry kEntries[] = {
      R::SourceEditorHtml, ""},
     {PreviousMessage, "ActionPreviousMessage", "検索", "前のメッセージ(&B)", "前のメッセージ",
      "Shift+F8", false, R::SourceEditorHtml, ""},
+    {MessageList, "ActionMessageList", "", "メッセージの一覧(&M)",
+     "すべてのメッセージとその説明", "", false, R::Always, ""},
 };
 static_assert(std::size(kEntries) == kActionCount);
 
@@ -168,7 +170,7 @@ void TMainActions::FillMainMenu(QWidget* window) const {
              {CheckExecute, kSeparator, ChkLinks, ChkSkip, RecordChk, ClearRecData, kSeparator,
               ClearChk, kSeparator, Prop});
   AddEntries(bar->addMenu(QStringLiteral("設定(&O)")), *this, {Config});
-  AddEntries(bar->addMenu(QStringLiteral("ヘルプ(&H)")), *this, {Version});
+  AddEntries(bar->addMenu(QStringLiteral("ヘルプ(&H)")), *this, {MessageList, kSeparator, Version});
 }
 
 void TMainActions::FillToolBar(QToolBar* toolBar, QMenu* history) const {

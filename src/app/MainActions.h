@@ -50,8 +50,9 @@ enum class TActionId : uint8_t {
   GoToLine,
   NextMessage,
   PreviousMessage,
+  MessageList,
 };
-inline constexpr size_t kActionCount = static_cast<size_t>(TActionId::PreviousMessage) + 1;
+inline constexpr size_t kActionCount = static_cast<size_t>(TActionId::MessageList) + 1;
 
 // What the enabled rules look at.
 struct TActionState {

@@ -1,14 +1,19 @@
 #include "app/SourcePage.h"
 
+#include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 
 #include "app/ErrorView.h"
+#include "app/ExplanationPane.h"
+#include "app/MessageListDialog.h"
 #include "app/MessageMarks.h"
 #include "app/SourceEditor.h"
 #include "files/HHtmlFile.h"
+#include "parse/HElement.h"
+#include "parse/LineCounter.h"
 
 namespace tarvel {
 
@@ -44,10 +49,14 @@ void TSourcePage::AddMessagePanel() {
   panel_ = new QWidget(splitter_);
   panel_->setObjectName(QStringLiteral("MessagePanel"));
   panel_->setMinimumHeight(kPanelMinimum);
-  errorView_ = new TErrorView(panel_);
+  // The chosen message's explanation under the list.
+  auto* panelSplitter = new QSplitter(Qt::Vertical, panel_);
+  panelSplitter->setChildrenCollapsible(false);
+  errorView_ = new TErrorView(panelSplitter);
+  explanation_ = new TExplanationPane(panelSplitter);
   auto* panelLayout = new QVBoxLayout(panel_);
   panelLayout->setContentsMargins(0, 0, 0, 0);
-  panelLayout->addWidget(errorView_);
+  panelLayout->addWidget(panelSplitter);
   splitter_->addWidget(editor_);
   splitter_->addWidget(panel_);
   // Growing goes to the editor; the panel keeps its height.
@@ -56,6 +65,16 @@ void TSourcePage::AddMessagePanel() {
   splitter_->setSizes({QWIDGETSIZE_MAX / 2, kPanelHeight});
   layout()->addWidget(splitter_);
   connect(errorView_, &QTreeWidget::itemSelectionChanged, this, &TSourcePage::ErrorViewSelect);
+  connect(explanation_, &TExplanationPane::StartTagRequest, this, &TSourcePage::SelectStartTag);
+  // F1 on a message: its entry in the list of every message.
+  auto* help = new QShortcut(QKeySequence::HelpContents, errorView_, nullptr, nullptr,
+                             Qt::WidgetShortcut);
+  connect(help, &QShortcut::activated, this, [this] {
+    const THErrors* errors = Html()->Errors();
+    const int chosen = errorView_->ChosenMessage();
+    if (errors != nullptr && chosen >= 0 && chosen < errors->Count())
+      TMessageListDialog::ShowFor(this, errors->Defs(chosen).key);
+  });
 }
 
 void TSourcePage::ShowMessages() {
@@ -117,8 +136,30 @@ bool TSourcePage::ChooseMessage(bool forward) {
 void TSourcePage::ErrorViewSelect() {
   const int chosen = errorView_->ChosenMessage();
   const THErrors* errors = Html()->Errors();
-  if (chosen < 0 || errors == nullptr || chosen >= errors->Count()) return;
+  if (chosen < 0 || errors == nullptr || chosen >= errors->Count()) {
+    explanation_->Explain(nullptr);
+    return;
+  }
   editor_->SelectSpan(errors->Positions(chosen), errors->Lengths(chosen));
+  const THElement* opened = OpenedEarlier(*errors, chosen);
+  const int32_t line = opened != nullptr ? TLineCounter(editor_->Bytes()).At(opened->StartTagPos).Line : 0;
+  explanation_->Explain(&errors->Defs(chosen), line);
+}
+
+// The element of message `i` when its start tag stands wholly before the
+// message, as the element an end tag did not find: the pane links to it.
+const THElement* TSourcePage::OpenedEarlier(const THErrors& errors, int32_t i) {
+  const THElement* element = errors.Elements(i);
+  if (element == nullptr || element->Kind != nkElement) return nullptr;
+  return element->StartTagPos + element->StartTagLen <= errors.Positions(i) ? element : nullptr;
+}
+
+void TSourcePage::SelectStartTag() {
+  const int chosen = errorView_->ChosenMessage();
+  const THErrors* errors = Html()->Errors();
+  if (chosen < 0 || errors == nullptr || chosen >= errors->Count()) return;
+  if (const THElement* opened = OpenedEarlier(*errors, chosen))
+    editor_->SelectSpan(opened->StartTagPos, opened->StartTagLen);
 }
 
 }  // namespace tarvel

@@ -1,8 +1,10 @@
 // One page of the source tabs: the editor of an open text record and, for
-// an HTML page, the message list of its last check below a splitter.
+// an HTML page, the message list of its last check and the chosen
+// message's explanation below a splitter.
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 
 class QMenu;
 class QSplitter;
@@ -10,6 +12,9 @@ class QSplitter;
 namespace tarvel {
 
 class TErrorView;
+class TExplanationPane;
+class THElement;
+class THErrors;
 class TMessageMarks;
 class THTMLFile;
 class THTextFile;
@@ -21,7 +26,7 @@ class TSourcePage : public QWidget {
  public:
   // The message panel's height as opened, its least, and what the editor
   // keeps above it when the page shrinks.
-  static constexpr int kPanelHeight = 100;
+  static constexpr int kPanelHeight = 220;
   static constexpr int kPanelMinimum = 50;
   static constexpr int kEditorRoom = 100;
 
@@ -45,6 +50,8 @@ class TSourcePage : public QWidget {
   TSourceEditor* Editor() const { return editor_; }
   // Null unless the page is an HTML source.
   TErrorView* ErrorView() const { return errorView_; }
+  // The chosen message's explanation; null unless the page is an HTML source.
+  TExplanationPane* Explanation() const { return explanation_; }
   QWidget* MessagePanel() const { return panel_; }
   // Null unless the page is an HTML source.
   TMessageMarks* Marks() const { return marks_; }
@@ -64,6 +71,8 @@ class TSourcePage : public QWidget {
   void KeepEditorRoom();
   void EditorChange();
   void ErrorViewSelect();
+  static const THElement* OpenedEarlier(const THErrors& errors, int32_t i);
+  void SelectStartTag();
 
   THTextFile& record_;
   QMenu* popup_;
@@ -71,6 +80,7 @@ class TSourcePage : public QWidget {
   QSplitter* splitter_ = nullptr;
   QWidget* panel_ = nullptr;
   TErrorView* errorView_ = nullptr;
+  TExplanationPane* explanation_ = nullptr;
   TMessageMarks* marks_ = nullptr;
 };
 

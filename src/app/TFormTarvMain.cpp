@@ -28,6 +28,7 @@
 #include "app/KeptSelection.h"
 #include "app/ListCommands.h"
 #include "app/MainSettings.h"
+#include "app/MessageListDialog.h"
 #include "app/PageDetails.h"
 #include "app/QtText.h"
 #include "app/Questions.h"
@@ -149,6 +150,8 @@ void TFormTarvMain::ConnectFrameActions() {
   connect(actions_->Get(TActionId::Exit), &QAction::triggered, this, &QWidget::close);
   connect(actions_->Get(TActionId::Version), &QAction::triggered, this,
           &TFormTarvMain::ShowAboutBox);
+  connect(actions_->Get(TActionId::MessageList), &QAction::triggered, this,
+          [this] { TMessageListDialog::ShowFor(this); });
   connect(PageControlMain, &QTabWidget::currentChanged, this, &TFormTarvMain::UpdateActions);
   // After the tab widgets' own focus moves, which give it back to the
   // widget a page had last, hidden editor or not.

@@ -103,7 +103,7 @@ TEST_F(MainWindowActionsTest, MenusHoldTheirActionsInOrder) {
                        "ツール(&T): ActionCheckExecute - ActionChkLinks ActionChkSkip "
                        "ActionRecordChk ActionClearRecData - ActionClearChk - ActionProp",
                        "設定(&O): ActionConfig",
-                       "ヘルプ(&H): ActionVersion",
+                       "ヘルプ(&H): ActionMessageList - ActionVersion",
                    }));
   EXPECT_EQ(window->ToolBar1->actions().size(), 25);  // 18 buttons and 7 separators
 }

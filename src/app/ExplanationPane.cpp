@@ -1,0 +1,74 @@
+#include "app/ExplanationPane.h"
+
+#include <QUrl>
+
+#include "app/AppMessages.h"
+#include "app/QtText.h"
+#include "files/MessageCatalogue.h"
+#include "files/MessageExplanations.h"
+#include "parse/HErrors.h"
+
+namespace tarvel {
+namespace {
+
+constexpr const char* kStartTagLink = "#start-tag";
+
+QString Escaped(std::string_view text) { return QtText(text).toHtmlEscaped(); }
+
+void AddSection(QString& html, std::string_view title, std::string_view body) {
+  if (body.empty()) return;
+  html += QStringLiteral("<h4>%1</h4><p>%2</p>").arg(Escaped(title), Escaped(body));
+}
+
+void AddExample(QString& html, std::string_view title, std::string_view body) {
+  if (body.empty()) return;
+  html += QStringLiteral("<h4>%1</h4><pre>%2</pre>").arg(Escaped(title), Escaped(body));
+}
+
+}  // namespace
+
+QString ExplanationHtml(const TMessageDef& def, int32_t startTagLine) {
+  const std::string head = FormatMessage(
+      AppText::ExplanationHead, {std::to_string(def.code), def.key, std::to_string(def.Level()),
+                                 LevelName(def.Level())});
+  QString html = QStringLiteral("<p><b>%1</b><br>%2</p>").arg(Escaped(head), Escaped(def.text));
+  if (startTagLine > 0) {
+    const std::string link = FormatMessage(AppText::StartTagLine, {std::to_string(startTagLine)});
+    html += QStringLiteral("<p><a href=\"%1\">%2</a></p>")
+                .arg(QLatin1String(kStartTagLink), Escaped(link));
+  }
+  const TMessageExplanation* entry = ExplanationOf(def.key);
+  if (entry == nullptr) return html;
+  AddSection(html, "意味", entry->meaning);
+  AddSection(html, "なぜ問題か", entry->why);
+  AddSection(html, "よくある原因", entry->causes);
+  AddSection(html, "直し方", entry->fix);
+  AddExample(html, "修正前", entry->before);
+  AddExample(html, "修正後", entry->after);
+  if (const TMessageDef* first = MessageByKey(entry->firstCause))
+    AddSection(html, "先に確かめる原因",
+               std::to_string(first->code) + " " + std::string(first->key) + ": " +
+                   std::string(first->text));
+  return html;
+}
+
+TExplanationPane::TExplanationPane(QWidget* parent) : QTextBrowser(parent) {
+  setObjectName(QStringLiteral("ExplanationPane"));
+  setOpenLinks(false);
+  // Read-only text: only the editor takes what is dropped.
+  setAcceptDrops(false);
+  viewport()->setAcceptDrops(false);
+  connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+    if (url.toString() == QLatin1String(kStartTagLink)) emit StartTagRequest();
+  });
+}
+
+void TExplanationPane::Explain(const TMessageDef* def, int32_t startTagLine) {
+  if (def == nullptr) {
+    clear();
+    return;
+  }
+  setHtml(ExplanationHtml(*def, startTagLine));
+}
+
+}  // namespace tarvel
