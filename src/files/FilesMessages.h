@@ -81,6 +81,11 @@ inline constexpr std::string_view UpdatingMessages = "エラー一覧を更新�
 inline constexpr std::string_view SyntaxInterrupted = "構文チェックは中断されました";
 inline constexpr std::string_view LinkInterrupted = "リンクチェックは中断されました";
 inline constexpr std::string_view CheckFinished = "チェック終了";
+// The summary after a run of the list: HTML pages, then the pages with
+// errors, with warnings only and with broken links, and the messages
+// suppressed.
+inline constexpr std::string_view SiteSummary =
+    "HTML %s ページ: エラー %s ページ, 警告 %s ページ, リンク切れ %s ページ, 抑制 %s";
 inline constexpr std::string_view ProgressTitle = "Tarvel";
 // The progress window's button, and its counter once the button is pressed.
 inline constexpr std::string_view CancelCaption = "中断";

@@ -1,0 +1,79 @@
+// Every message of every page a run checked, kept by row for the site view
+// (count columns, filter, the summary after a run), the problems window and
+// the saved report. A sink of the check run: rows come in as they become
+// final, and a page checked on its own replaces its row.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/RunCapture.h"
+
+namespace tarvel {
+
+struct TFinding {
+  uint16_t def;  // the row in MessageCatalogue()
+  int32_t position;  // 0-based byte offset into the page's editing form
+  int32_t length;
+  TTextPlace start;
+  std::string text;
+
+  const TMessageDef& Def() const;
+};
+
+// The numbers the site view shows of a row: errors are messages of levels 0
+// to 2, warnings those of level 3.
+struct TRowCounts {
+  int32_t errors = 0;
+  int32_t warnings = 0;
+  int32_t brokenLinks = 0;
+};
+
+// What the file list shows; the filter's choices.
+enum class TSiteFilter : uint8_t { All, Problems, Errors, BrokenLinks };
+
+struct TRowFindings {
+  bool finished = false;  // handed over by a run or a check of its page
+  bool analysed = false;  // its page was checked then, so every message is here
+  int32_t level = 9;      // the one its icon shows
+  std::string error;      // why its check failed
+  std::vector<TFinding> messages;
+  TRowCounts counts;
+};
+
+// The summary after a run: HTML pages, pages with errors (levels 0 to 2),
+// pages with warnings only, pages with broken links, messages suppressed.
+struct TSiteSummary {
+  int64_t pages = 0;
+  int64_t errorPages = 0;
+  int64_t warningPages = 0;
+  int64_t brokenLinkPages = 0;
+  int64_t suppressed = 0;
+};
+
+class TSiteFindings : public TCheckSink {
+ public:
+  // Forgets every row and makes room for `rows`.
+  void Reset(int32_t rows);
+  void RowFinished(const TFinishedRow& row) override;
+
+  int32_t Rows() const { return static_cast<int32_t>(rows_.size()); }
+  // An empty row for one out of range.
+  const TRowFindings& Row(int32_t row) const;
+  int64_t MessageCount() const;
+  TSiteSummary Summary() const;
+  // Whether `row` is shown with `filter`; without level-3 messages when
+  // `hideNotices`. A row no run has finished passes only All.
+  bool Passes(int32_t row, TSiteFilter filter, bool hideNotices) const;
+
+  int64_t Suppressed = 0;  // messages left out by a suppression in the run
+
+ private:
+  std::vector<TRowFindings> rows_;
+};
+
+// "HTML 53 ページ: エラー 11 ページ, 警告 4 ページ, リンク切れ 3 ページ, 抑制 2"
+std::string SiteSummaryText(const TSiteSummary& summary);
+
+}  // namespace tarvel

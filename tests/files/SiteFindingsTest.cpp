@@ -1,0 +1,111 @@
+#include "files/SiteFindings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CheckerTestSupport.h"
+#include "TestSupport.h"
+#include "files/CheckJob.h"
+
+namespace tarvel {
+namespace {
+
+class SilentProgress : public TProgress {
+ public:
+  void Begin(std::string_view, std::string_view, int32_t, int32_t) override {}
+  void Step(int32_t, int32_t) override {}
+  bool CancelRequested() override { return false; }
+  void End() override {}
+};
+
+// A small site: one page clean, one with errors and a broken link, one with
+// warnings only (no DOCTYPE), one with a broken link only; and an image.
+class SiteFindingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string head = kStrictDocTypeLine + "<title>t</title>\n";
+    Write("clean.html", head + "<p><a href=\"errors.html\">x</a></p>");
+    Write("errors.html", head + "<p>1 < 2<blink>b</blink><a href=\"gone.html\">x</a></p>");
+    Write("warnings.html", "<title>t</title><p>x</p>");
+    Write("broken.html", head + "<p><a href=\"#nowhere\">x</a></p>");
+    Write("image.gif", "GIF89a");
+    job_.List().AddFileList(paths_);
+    TDataNode definitions("");
+    definitions.SetText(TextResourceCheckers());
+    job_.AddDefinitions(definitions);
+    findings_.Reset(job_.List().Count());
+    SilentProgress progress;
+    job_.Run(progress, findings_, 2);
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    paths_.push_back(site_.Path() + "/" + name);
+    WriteFileBytes(paths_.back(), bytes);
+  }
+  int32_t RowOf(const std::string& name) {
+    for (int32_t row = 0; row < job_.List().Count(); ++row)
+      if (job_.List().Rows(row).Record->FileName == site_.Path() + "/" + name) return row;
+    return -1;
+  }
+
+  TestFolder site_;
+  std::vector<std::string> paths_;
+  TCheckJob job_{InitSettingsTree(), ""};
+  TSiteFindings findings_;
+};
+
+TEST_F(SiteFindingsTest, CountsEachRowsErrorsWarningsAndBrokenLinks) {
+  const struct {
+    const char* name;
+    int32_t errors, warnings, brokenLinks;
+  } cases[] = {
+      {"clean.html", 0, 0, 0},
+      // "<", the unknown element, the missing target, and the "</p>" that the
+      // unknown element left without its paragraph.
+      {"errors.html", 4, 0, 1},
+      {"warnings.html", 0, 2, 0},  // no DOCTYPE, checked as Transitional
+      {"broken.html", 1, 0, 1},
+      {"image.gif", 0, 0, 0},
+  };
+  int64_t total = 0;
+  for (const auto& c : cases) {
+    const TRowFindings& row = findings_.Row(RowOf(c.name));
+    EXPECT_EQ(row.counts.errors, c.errors) << c.name;
+    EXPECT_EQ(row.counts.warnings, c.warnings) << c.name;
+    EXPECT_EQ(row.counts.brokenLinks, c.brokenLinks) << c.name;
+    total += static_cast<int64_t>(row.messages.size());
+  }
+  EXPECT_EQ(findings_.MessageCount(), total);
+  const TRowFindings& errors = findings_.Row(RowOf("errors.html"));
+  ASSERT_FALSE(errors.messages.empty());
+  EXPECT_EQ(errors.messages.front().Def().key, "lt-in-text");
+  EXPECT_EQ(errors.messages.front().start, (TTextPlace{3, 6}));
+  EXPECT_EQ(findings_.Row(99).messages.size(), 0u);  // out of range: empty
+}
+
+TEST_F(SiteFindingsTest, SummaryAndFilterAgreeWithTheCounts) {
+  EXPECT_EQ(SiteSummaryText(findings_.Summary()),
+            "HTML 4 ページ: エラー 2 ページ, 警告 1 ページ, リンク切れ 2 ページ, 抑制 0");
+  const struct {
+    TSiteFilter filter;
+    bool hideNotices;
+    std::vector<std::string> names;
+  } cases[] = {
+      {TSiteFilter::All, false, {"broken.html", "clean.html", "errors.html", "warnings.html", "image.gif"}},
+      {TSiteFilter::Problems, false, {"broken.html", "errors.html", "warnings.html"}},
+      {TSiteFilter::Problems, true, {"broken.html", "errors.html"}},
+      {TSiteFilter::Errors, false, {"broken.html", "errors.html"}},
+      {TSiteFilter::BrokenLinks, false, {"broken.html", "errors.html"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> names;
+    for (int32_t row = 0; row < job_.List().Count(); ++row)
+      if (findings_.Passes(row, c.filter, c.hideNotices))
+        names.emplace_back(job_.List().Rows(row).Record->Name());
+    EXPECT_EQ(names, c.names) << static_cast<int>(c.filter) << c.hideNotices;
+  }
+}
+
+}  // namespace
+}  // namespace tarvel
