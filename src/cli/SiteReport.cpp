@@ -40,6 +40,7 @@ constexpr TReportFormat kReportFormats[] = {
     {"checkstyle", MakeCheckstyleReport, "Checkstyle 4.3 のXML"},
     {"junit", MakeJunitReport, "JUnit のXML (1ページ1テストケース)"},
     {"sarif", MakeSarifReport, "SARIF 2.1.0"},
+    {"html", MakeHtmlReport, "1ファイルのHTML (集計、メッセージ別の件数、ページごとの一覧)"},
 };
 
 }  // namespace

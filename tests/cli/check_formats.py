@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
+from html.parser import HTMLParser
 
 import jsonschema
 
@@ -39,6 +40,45 @@ EMACS_PATTERN = re.compile(rb"^(?P<file>[^\n:]+):(?P<line>[0-9]+):(?P<column>[0-
 TEXT_PATTERN = re.compile(rb"^(.+):(\d+):(\d+): (\d+) (.*)$")
 
 failures = []
+
+
+class HtmlReport(HTMLParser):
+    """The HTML report's summary, its pages with their counts and messages,
+    the counts per key, and whether any markup came from a page's text."""
+
+    def __init__(self):
+        super().__init__()
+        self.summary, self.pages, self.keys, self.tags = None, [], {}, set()
+        self._cells, self._in_cell, self._counts_row = None, False, None
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        self.tags.add(tag)
+        if tag == "p" and attrs.get("id") == "summary":
+            self.summary = attrs
+        elif tag == "section":
+            self.pages.append({**attrs, "messages": []})
+        elif tag == "tr" and "message" in attrs.get("class", "").split():
+            self._cells = []
+        elif tag == "tr" and "data-key" in attrs:
+            self._counts_row, self._cells = attrs["data-key"], []
+        elif tag == "td" and self._cells is not None:
+            self._in_cell = True
+            self._cells.append("")
+
+    def handle_endtag(self, tag):
+        if tag == "td":
+            self._in_cell = False
+        elif tag == "tr" and self._cells is not None:
+            if self._counts_row:
+                self.keys[self._counts_row] = int(self._cells[3])
+            else:
+                self.pages[-1]["messages"].append(self._cells)
+            self._cells, self._counts_row = None, None
+
+    def handle_data(self, data):
+        if self._in_cell:
+            self._cells[-1] += data
 
 
 def check(condition, what):
@@ -77,6 +117,26 @@ def main(checker, schema_file):
         report = json.loads(run(checker, site, "--format=json"))
         messages = sum(len(f.get("messages", [])) for f in report["files"])
         check(messages == len(places), "json: every message")
+
+        html = HtmlReport()
+        html.feed(run(checker, site, "--format=html").decode("utf-8", "replace"))
+        check(html.tags <= {"html", "head", "meta", "title", "style", "body", "h1", "h2", "p", "table",
+                            "tr", "th", "td", "section"}, f"html: markup only of the report {html.tags}")
+        html_messages = [m for page in html.pages for m in page["messages"]]
+        check(int(html.summary["data-messages"]) == len(html_messages) == len(places),
+              "html: every message")
+        html_pages = sum(1 for f in report["files"] if f["kind"] == 1)
+        check(int(html.summary["data-pages"]) == html_pages, "html: the pages")
+        keys = {}
+        for f in report["files"]:
+            for m in f.get("messages", []):
+                keys[m["key"]] = keys.get(m["key"], 0) + 1
+        check(html.keys == keys, f"html: counts per key {html.keys} != {keys}")
+        for page in html.pages:
+            levels = [int(m[2]) for m in page["messages"]]
+            check(int(page["data-errors"]) == sum(1 for level in levels if level <= 2) and
+                  int(page["data-warnings"]) == levels.count(3), f"html: counts of {page['data-path']}")
+        check(any("odd" in page["data-path"] for page in html.pages), "html: the odd name shown")
 
         catalogue = json.loads(subprocess.run([checker, "--list-messages", "--format=json"],
                                               capture_output=True, check=True).stdout)["messages"]

@@ -32,6 +32,7 @@ TMakeReport MakeGnuReport;         // PATH:LINE:COLUMN: SEVERITY: TEXT [KEY]
 TMakeReport MakeCheckstyleReport;  // Checkstyle 4.3 XML
 TMakeReport MakeJunitReport;       // JUnit XML, a test case per page
 TMakeReport MakeSarifReport;       // SARIF 2.1.0
+TMakeReport MakeHtmlReport;        // one HTML page: summary, counts per message, pages
 
 // LINE:COLUMN: SEVERITY: TEXT [KEY] and a line feed, the gnu format's line
 // after its path; control bytes in the text escaped.
