@@ -35,10 +35,10 @@ void AppendSummary(std::string& out, const TSiteSummary& summary, int64_t messag
          Number(messages) + "\">" + XmlText(SiteSummaryText(summary)) + "</p>\n";
 }
 
-void AppendCountsPerKey(std::string& out, const TSiteFindings& findings) {
+void AppendCountsPerKey(std::string& out, const TSiteFindings& findings, const TFileList& list) {
   std::map<uint16_t, int64_t> counts;  // by catalogue row: in code order
-  for (int32_t row = 0; row < findings.Rows(); ++row)
-    for (const TFinding& finding : findings.Row(row).messages) ++counts[finding.def];
+  for (int32_t row = 0; row < list.Count(); ++row)
+    for (const TFinding& finding : findings.Of(list.Rows(row)).messages) ++counts[finding.def];
   if (counts.empty()) return;
   out += "<h2>メッセージ別の件数</h2>\n<table id=\"counts\">\n"
          "<tr><th>コード</th><th>キー</th><th>レベル</th><th>件数</th><th>メッセージ</th></tr>\n";
@@ -98,10 +98,10 @@ std::string CsvField(std::string_view text) {
 std::string ProblemReportHtml(const TSiteFindings& findings, const TFileList& list,
                               const TRowName& name) {
   std::string out(kHead);
-  AppendSummary(out, findings.Summary(), findings.MessageCount());
-  AppendCountsPerKey(out, findings);
-  for (int32_t row = 0; row < findings.Rows() && row < list.Count(); ++row) {
-    const TRowFindings& found = findings.Row(row);
+  AppendSummary(out, findings.Summary(list), findings.MessageCount(list));
+  AppendCountsPerKey(out, findings, list);
+  for (int32_t row = 0; row < list.Count(); ++row) {
+    const TRowFindings& found = findings.Of(list.Rows(row));
     if (found.messages.empty() && found.error.empty()) continue;
     AppendPage(out, row, found, name(row));
   }
@@ -111,8 +111,8 @@ std::string ProblemReportHtml(const TSiteFindings& findings, const TFileList& li
 std::string ProblemReportCsv(const TSiteFindings& findings, const TFileList& list,
                              const TRowName& name) {
   std::string out = "ファイル,行,桁,レベル,コード,キー,メッセージ\r\n";
-  for (int32_t row = 0; row < findings.Rows() && row < list.Count(); ++row) {
-    const TRowFindings& found = findings.Row(row);
+  for (int32_t row = 0; row < list.Count(); ++row) {
+    const TRowFindings& found = findings.Of(list.Rows(row));
     if (found.messages.empty()) continue;
     const std::string file = CsvField(name(row));
     for (const TFinding& finding : found.messages) {

@@ -8,16 +8,8 @@ namespace tarvel {
 
 const TMessageDef& TFinding::Def() const { return *MessageCatalogue()[def]; }
 
-void TSiteFindings::Reset(int32_t rows) {
-  rows_.clear();
-  rows_.resize(static_cast<size_t>(std::max(rows, 0)));
-  Suppressed = 0;
-}
-
 void TSiteFindings::RowFinished(const TFinishedRow& row) {
-  if (row.row < 0) return;
-  if (static_cast<size_t>(row.row) >= rows_.size()) rows_.resize(static_cast<size_t>(row.row) + 1);
-  TRowFindings& kept = rows_[static_cast<size_t>(row.row)];
+  TRowFindings& kept = files_[row.item.Record->FileName];
   kept = TRowFindings{};
   kept.finished = row.item.Html() != nullptr;
   kept.analysed = row.analysed;
@@ -36,37 +28,43 @@ void TSiteFindings::RowFinished(const TFinishedRow& row) {
   }
 }
 
-const TRowFindings& TSiteFindings::Row(int32_t row) const {
+const TRowFindings& TSiteFindings::Of(const std::string& fileName) const {
   static const TRowFindings kNone;
-  return row >= 0 && static_cast<size_t>(row) < rows_.size() ? rows_[static_cast<size_t>(row)]
-                                                             : kNone;
+  const auto found = files_.find(fileName);
+  return found == files_.end() ? kNone : found->second;
 }
 
-int64_t TSiteFindings::MessageCount() const {
+const TRowFindings& TSiteFindings::Of(const TFileListRow& row) const {
+  return Of(row.Record->FileName);
+}
+
+int64_t TSiteFindings::MessageCount(const TFileList& list) const {
   int64_t count = 0;
-  for (const TRowFindings& row : rows_) count += static_cast<int64_t>(row.messages.size());
+  for (int32_t row = 0; row < list.Count(); ++row)
+    count += static_cast<int64_t>(Of(list.Rows(row)).messages.size());
   return count;
 }
 
 // A page restored from its check record brings its level but not its
 // syntax messages: the level says whether it has errors or warnings.
-TSiteSummary TSiteFindings::Summary() const {
+TSiteSummary TSiteFindings::Summary(const TFileList& list) const {
   TSiteSummary summary;
-  for (const TRowFindings& row : rows_) {
-    if (!row.finished) continue;
+  for (int32_t row = 0; row < list.Count(); ++row) {
+    const TRowFindings& found = Of(list.Rows(row));
+    if (!found.finished) continue;
     ++summary.pages;
-    const bool errors = row.counts.errors > 0 || row.level <= 2;
+    const bool errors = found.counts.errors > 0 || found.level <= 2;
     summary.errorPages += errors;
-    summary.warningPages += !errors && (row.counts.warnings > 0 || row.level == 3);
-    summary.brokenLinkPages += row.counts.brokenLinks > 0;
+    summary.warningPages += !errors && (found.counts.warnings > 0 || found.level == 3);
+    summary.brokenLinkPages += found.counts.brokenLinks > 0;
   }
   summary.suppressed = Suppressed;
   return summary;
 }
 
-bool TSiteFindings::Passes(int32_t row, TSiteFilter filter, bool hideNotices) const {
+bool TSiteFindings::Passes(const TFileListRow& row, TSiteFilter filter, bool hideNotices) const {
   if (filter == TSiteFilter::All) return true;
-  const TRowFindings& found = Row(row);
+  const TRowFindings& found = Of(row);
   if (!found.finished) return false;
   const bool errors = found.counts.errors > 0 || found.level <= 2;
   switch (filter) {

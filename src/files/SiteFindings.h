@@ -1,11 +1,14 @@
-// Every message of every page a run checked, kept by row for the site view
+// Every message of every page a run checked, kept by file for the site view
 // (count columns, filter, the summary after a run), the problems window and
 // the saved report. A sink of the check run: rows come in as they become
-// final, and a page checked on its own replaces its row.
+// final, and a page checked on its own replaces its entry. Kept by the
+// file's full path, not by row: adding or removing files moves the rows.
+// Whoever reads it goes through the rows of the list, in list order.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "files/RunCapture.h"
@@ -54,23 +57,22 @@ struct TSiteSummary {
 
 class TSiteFindings : public TCheckSink {
  public:
-  // Forgets every row and makes room for `rows`.
-  void Reset(int32_t rows);
   void RowFinished(const TFinishedRow& row) override;
 
-  int32_t Rows() const { return static_cast<int32_t>(rows_.size()); }
-  // An empty row for one out of range.
-  const TRowFindings& Row(int32_t row) const;
-  int64_t MessageCount() const;
-  TSiteSummary Summary() const;
+  // The entry of the file `fileName`; an empty one when no run finished it.
+  const TRowFindings& Of(const std::string& fileName) const;
+  const TRowFindings& Of(const TFileListRow& row) const;
+  // Over the rows of `list`.
+  int64_t MessageCount(const TFileList& list) const;
+  TSiteSummary Summary(const TFileList& list) const;
   // Whether `row` is shown with `filter`; without level-3 messages when
   // `hideNotices`. A row no run has finished passes only All.
-  bool Passes(int32_t row, TSiteFilter filter, bool hideNotices) const;
+  bool Passes(const TFileListRow& row, TSiteFilter filter, bool hideNotices) const;
 
   int64_t Suppressed = 0;  // messages left out by a suppression in the run
 
  private:
-  std::vector<TRowFindings> rows_;
+  std::unordered_map<std::string, TRowFindings> files_;
 };
 
 // "HTML 53 ページ: エラー 11 ページ, 警告 4 ページ, リンク切れ 3 ページ, 抑制 2"

@@ -32,7 +32,6 @@ TEST(ProblemReportTest, PageTextsAreEscapedInHtmlAndQuotedInCsv) {
   definitions.SetText(TextResourceCheckers());
   job.AddDefinitions(definitions);
   TSiteFindings findings;
-  findings.Reset(job.List().Count());
   SilentProgress progress;
   job.Run(progress, findings, 1);
   const TRowName rowName = [&](int32_t row) {

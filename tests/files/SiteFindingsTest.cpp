@@ -35,7 +35,6 @@ class SiteFindingsTest : public ::testing::Test {
     TDataNode definitions("");
     definitions.SetText(TextResourceCheckers());
     job_.AddDefinitions(definitions);
-    findings_.Reset(job_.List().Count());
     SilentProgress progress;
     job_.Run(progress, findings_, 2);
   }
@@ -43,10 +42,8 @@ class SiteFindingsTest : public ::testing::Test {
     paths_.push_back(site_.Path() + "/" + name);
     WriteFileBytes(paths_.back(), bytes);
   }
-  int32_t RowOf(const std::string& name) {
-    for (int32_t row = 0; row < job_.List().Count(); ++row)
-      if (job_.List().Rows(row).Record->FileName == site_.Path() + "/" + name) return row;
-    return -1;
+  const TRowFindings& Of(const std::string& name) const {
+    return findings_.Of(site_.Path() + "/" + name);
   }
 
   TestFolder site_;
@@ -70,22 +67,22 @@ TEST_F(SiteFindingsTest, CountsEachRowsErrorsWarningsAndBrokenLinks) {
   };
   int64_t total = 0;
   for (const auto& c : cases) {
-    const TRowFindings& row = findings_.Row(RowOf(c.name));
+    const TRowFindings& row = Of(c.name);
     EXPECT_EQ(row.counts.errors, c.errors) << c.name;
     EXPECT_EQ(row.counts.warnings, c.warnings) << c.name;
     EXPECT_EQ(row.counts.brokenLinks, c.brokenLinks) << c.name;
     total += static_cast<int64_t>(row.messages.size());
   }
-  EXPECT_EQ(findings_.MessageCount(), total);
-  const TRowFindings& errors = findings_.Row(RowOf("errors.html"));
+  EXPECT_EQ(findings_.MessageCount(job_.List()), total);
+  const TRowFindings& errors = Of("errors.html");
   ASSERT_FALSE(errors.messages.empty());
   EXPECT_EQ(errors.messages.front().Def().key, "lt-in-text");
   EXPECT_EQ(errors.messages.front().start, (TTextPlace{3, 6}));
-  EXPECT_EQ(findings_.Row(99).messages.size(), 0u);  // out of range: empty
+  EXPECT_FALSE(Of("missing.html").finished);
 }
 
 TEST_F(SiteFindingsTest, SummaryAndFilterAgreeWithTheCounts) {
-  EXPECT_EQ(SiteSummaryText(findings_.Summary()),
+  EXPECT_EQ(SiteSummaryText(findings_.Summary(job_.List())),
             "HTML 4 ページ: エラー 2 ページ, 警告 1 ページ, リンク切れ 2 ページ, 抑制 0");
   const struct {
     TSiteFilter filter;
@@ -101,7 +98,7 @@ TEST_F(SiteFindingsTest, SummaryAndFilterAgreeWithTheCounts) {
   for (const auto& c : cases) {
     std::vector<std::string> names;
     for (int32_t row = 0; row < job_.List().Count(); ++row)
-      if (findings_.Passes(row, c.filter, c.hideNotices))
+      if (findings_.Passes(job_.List().Rows(row), c.filter, c.hideNotices))
         names.emplace_back(job_.List().Rows(row).Record->Name());
     EXPECT_EQ(names, c.names) << static_cast<int>(c.filter) << c.hideNotices;
   }

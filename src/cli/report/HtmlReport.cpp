@@ -8,19 +8,13 @@ namespace {
 
 class THtmlReport final : public TListReport {
  public:
-  THtmlReport(const TFileList& list, const TDisplayNames& names)
-      : TListReport(list, names), list_(list), names_(names) {
-    findings_.Reset(list.Count());
-  }
+  using TListReport::TListReport;
   void Row(std::ostream&, const TFinishedRow& row) override { findings_.RowFinished(row); }
   void End(std::ostream& out) override {
-    out << ProblemReportHtml(findings_, list_,
-                             [this](int32_t row) { return names_.Name(list_, row); });
+    out << ProblemReportHtml(findings_, List(), [this](int32_t row) { return ShownName(row); });
   }
 
  private:
-  const TFileList& list_;
-  const TDisplayNames& names_;
   TSiteFindings findings_;
 };
 

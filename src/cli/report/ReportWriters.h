@@ -16,7 +16,9 @@ class TListReport : public TReportWriter {
   TListReport(const TFileList& list, const TDisplayNames& names) : list_(list), names_(names) {}
 
  protected:
-  std::string ShownName(const TFinishedRow& row) const { return names_.Name(list_, row.row); }
+  std::string ShownName(const TFinishedRow& row) const { return ShownName(row.row); }
+  std::string ShownName(int32_t row) const { return names_.Name(list_, row); }
+  const TFileList& List() const { return list_; }
   const std::string& FullPath(const TFinishedRow& row) const { return row.item.Record->FileName; }
 
  private:
