@@ -17,10 +17,14 @@
 #include "app/EditorTabs.h"
 #include "app/FileListModel.h"
 #include "app/ProgressWindow.h"
+#include "app/SiteView.h"
 #include "app/TFormTarvMain.h"
 #include "defs/TextResources.h"
 #include "files/CheckRun.h"
 #include "files/FilesMessages.h"
+#include "files/RunCapture.h"
+#include "files/SiteFindings.h"
+#include "parse/HErrors.h"
 
 namespace tarvel {
 namespace {
@@ -125,21 +129,31 @@ bool TCheckCommands::StartRun() {
   }
 }
 
+// The site view takes the run's findings once it has ended, and the status
+// bar sums them up.
 void TCheckCommands::CheckList() {
   TFormProgress form(&window_);
   TCheckRun run(window_.FileList(), form);
   ApplySwitches(run);
-  if (HasHtmlRow(window_.FileList()))
-    RunUnderProgress(run, form);
-  else
+  if (!HasHtmlRow(window_.FileList())) {
     run.Execute(1);  // nothing to check: the status texts, and no window
+    return;
+  }
+  TSiteFindings findings;
+  TRunCapture capture(window_.FileList(), {});
+  RunUnderProgress([&] { capture.Run(run, findings, Jobs); }, form);
+  window_.Site().TakeFindings(std::move(findings));
+  if (!run.Interrupted)
+    window_.ShowStatus(QtText(FormatMessage(
+        FilesText::CheckFinishedSummary,
+        {SiteSummaryText(window_.Site().Findings().Summary(window_.FileList()))})));
 }
 
-void TCheckCommands::RunUnderProgress(TCheckRun& run, TFormProgress& form) {
+void TCheckCommands::RunUnderProgress(const std::function<void()>& run, TFormProgress& form) {
   std::string failure;
-  const auto execute = [&run, &failure, this] {
+  const auto execute = [&run, &failure] {
     try {
-      run.Execute(Jobs);
+      run();
     } catch (const std::exception& error) {
       failure = error.what();
     }
@@ -170,6 +184,8 @@ void TCheckCommands::ExecuteOnPage(int32_t row) {
   ApplySwitches(run);
   run.LinkPositions = true;  // the editor selects the link a message is about
   run.ExecuteOnPage(row);
+  TRunCapture(window_.FileList(), {}).HandOverPage(row, window_.Site().PageSink());
+  window_.Site().PageTaken();
 }
 
 void TCheckCommands::ClearChk() {

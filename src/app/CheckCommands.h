@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace tarvel {
 
@@ -38,8 +39,8 @@ class TCheckCommands {
   bool StartRun();
   // The passes over the list, under the progress window when it holds pages.
   void CheckList();
-  // Execute on a thread of its own while the progress window's loop runs.
-  void RunUnderProgress(TCheckRun& run, TFormProgress& form);
+  // `execute` on a thread of its own while the progress window's loop runs.
+  void RunUnderProgress(const std::function<void()>& execute, TFormProgress& form);
   // The switches ActionChkLinks and ActionChkSkip.
   void ApplySwitches(TCheckRun& run) const;
   void ShowFailure(const char* what);

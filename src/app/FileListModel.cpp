@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "app/QtText.h"
@@ -13,7 +14,9 @@
 namespace tarvel {
 namespace {
 
-constexpr const char* kHeaders[] = {"ファイル名", "フォルダ", "種類", "タイトル", "情報"};
+constexpr const char* kHeaders[] = {"ファイル名", "フォルダ", "種類", "タイトル",
+                                    "情報",       "エラー",   "警告", "リンク切れ"};
+static_assert(std::size(kHeaders) == TFileListModel::colCount);
 
 // How often the workers' changes reach the view: icons move smoothly, and a
 // site's thousands of changes cost a few dozen repaints a second.
@@ -52,6 +55,13 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
   const TShownRow* shown = workersRun_ ? &shown_[static_cast<size_t>(index.row())] : nullptr;
   if (role == Qt::DecorationRole && index.column() == colName)
     return shown ? RowIcon(shown->icon, shown->stateIcon) : RowIcon(row.Icon, row.StateIcon);
+  if (index.column() >= colErrors) {
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != kSortRole) return {};
+    const QVariant count = CountOf(row, index.column());
+    return role == kSortRole && !count.isValid() ? QVariant(-1) : count;
+  }
+  if (role == kSortRole) return data(index, Qt::DisplayRole);
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   switch (index.column()) {
     case colName: return QtText(row.Record->Name());
@@ -61,6 +71,23 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     case colInfo: return QtText(shown ? shown->info : row.Info);
     default: return {};
   }
+}
+
+QVariant TFileListModel::CountOf(const TFileListRow& row, int column) const {
+  if (findings_ == nullptr || row.Html() == nullptr) return {};
+  const TRowFindings& found = findings_->Of(row);
+  if (!found.finished) return {};
+  // The link pass counts the broken links of every page it checks; the
+  // syntax messages are known only of pages checked in the run.
+  if (column == colBrokenLinks) return found.counts.brokenLinks;
+  if (!found.analysed) return {};
+  return column == colErrors ? found.counts.errors : found.counts.warnings;
+}
+
+void TFileListModel::ShowFindings(const TSiteFindings* findings) {
+  findings_ = findings;
+  if (list_.Count() > 0)
+    emit dataChanged(index(0, colErrors), index(list_.Count() - 1, colCount - 1));
 }
 
 QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/FileList.h"
+#include "files/SiteFindings.h"
 
 class QTimer;
 
@@ -21,7 +22,20 @@ class TFileListModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  enum TColumn : int { colName, colFolder, colKind, colTitle, colInfo, colCount };
+  enum TColumn : int {
+    colName,
+    colFolder,
+    colKind,
+    colTitle,
+    colInfo,
+    colErrors,
+    colWarnings,
+    colBrokenLinks,
+    colCount
+  };
+  // What the columns sort by: the numbers of the count columns, the texts
+  // of the others.
+  static constexpr int kSortRole = Qt::UserRole;
 
   // Takes the list's OnRowChanged and OnRowsReset.
   explicit TFileListModel(TFileList& list, QObject* parent = nullptr);
@@ -32,6 +46,9 @@ class TFileListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   TFileList& List() const { return list_; }
+  // The count columns show `findings` (which outlives the model) from now
+  // on; none before.
+  void ShowFindings(const TSiteFindings* findings);
 
   // While a check run's workers write the rows, the view reads none of what
   // they write: it shows copies of the icons and columns that each row's
@@ -65,7 +82,12 @@ class TFileListModel : public QAbstractTableModel {
   void TakeWorkerChange(int32_t row);
   void ShowWorkerChanges();
 
+  // A count of the row's page, null when no run has counted it: a page
+  // restored from its record has no syntax messages to count.
+  QVariant CountOf(const TFileListRow& row, int column) const;
+
   TFileList& list_;
+  const TSiteFindings* findings_ = nullptr;
   std::atomic<bool> workersRun_ = false;
   std::vector<TShownRow> shown_;  // one per row while workers run
   // The columns last handed over, one per row; each row's worker alone

@@ -1,5 +1,6 @@
 #include "app/KeptSelection.h"
 
+#include <QAbstractProxyModel>
 #include <QItemSelection>
 #include <QTreeView>
 #include <algorithm>
@@ -11,15 +12,39 @@ namespace {
 
 constexpr auto kSelectRow = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
 
+const QAbstractProxyModel* ProxyOf(const QTreeView& view) {
+  return qobject_cast<const QAbstractProxyModel*>(view.model());
+}
+
+// The model the list's rows are the rows of.
+const QAbstractItemModel* ListModelOf(const QTreeView& view) {
+  const QAbstractProxyModel* proxy = ProxyOf(view);
+  return proxy != nullptr ? proxy->sourceModel() : view.model();
+}
+
 }  // namespace
+
+int ListRowOf(const QTreeView& view, const QModelIndex& index) {
+  if (!index.isValid()) return -1;
+  const QAbstractProxyModel* proxy = ProxyOf(view);
+  return proxy != nullptr ? proxy->mapToSource(index).row() : index.row();
+}
+
+QModelIndex ViewIndexOf(const QTreeView& view, int row, int column) {
+  const QModelIndex index = ListModelOf(view)->index(row, column);
+  const QAbstractProxyModel* proxy = ProxyOf(view);
+  return proxy != nullptr ? proxy->mapFromSource(index) : index;
+}
 
 TKeptSelection::TKeptSelection(const QTreeView& view, const TFileList& list) {
   const QItemSelectionModel* model = view.selectionModel();
-  for (const QModelIndex& index : model->selectedRows())
-    if (index.row() < list.Count()) selected_.insert(list.Rows(index.row()).Record->FileName);
-  const QModelIndex current = model->currentIndex();
-  if (current.isValid() && current.row() < list.Count()) {
-    currentRow_ = current.row();
+  for (const QModelIndex& index : model->selectedRows()) {
+    const int row = ListRowOf(view, index);
+    if (row >= 0 && row < list.Count()) selected_.insert(list.Rows(row).Record->FileName);
+  }
+  const int current = ListRowOf(view, model->currentIndex());
+  if (current >= 0 && current < list.Count()) {
+    currentRow_ = current;
     current_ = list.Rows(currentRow_).Record->FileName;
   }
 }
@@ -27,7 +52,7 @@ TKeptSelection::TKeptSelection(const QTreeView& view, const TFileList& list) {
 // One range per run of selected rows: a selection of thousands of rows is
 // made in one step.
 void TKeptSelection::Restore(QTreeView& view, const TFileList& list) const {
-  const QAbstractItemModel* model = view.model();
+  const QAbstractItemModel* model = ListModelOf(view);
   const int lastColumn = model->columnCount() - 1;
   QItemSelection selection;
   int runStart = -1;
@@ -43,11 +68,13 @@ void TKeptSelection::Restore(QTreeView& view, const TFileList& list) const {
       currentRow = row;
   }
   QItemSelectionModel* selectionModel = view.selectionModel();
-  selectionModel->select(selection, kSelectRow);
+  const QAbstractProxyModel* proxy = ProxyOf(view);
+  selectionModel->select(proxy != nullptr ? proxy->mapSelectionFromSource(selection) : selection,
+                         kSelectRow);
   if (currentRow >= 0) {
-    selectionModel->setCurrentIndex(model->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+    selectionModel->setCurrentIndex(ViewIndexOf(view, currentRow), QItemSelectionModel::NoUpdate);
   } else if (currentRow_ >= 0 && list.Count() > 0) {
-    const QModelIndex place = model->index(std::min(currentRow_, list.Count() - 1), 0);
+    const QModelIndex place = ViewIndexOf(view, std::min(currentRow_, list.Count() - 1));
     selectionModel->setCurrentIndex(place, selection.isEmpty() ? kSelectRow
                                                                : QItemSelectionModel::NoUpdate);
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+class QModelIndex;
 class QTreeView;
 
 namespace tarvel {
@@ -27,6 +28,13 @@ class TKeptSelection {
   std::string current_;
   int currentRow_ = -1;
 };
+
+// The file list's row that an index of `view` shows, when the view sorts or
+// filters the list through a proxy; -1 for an invalid index.
+int ListRowOf(const QTreeView& view, const QModelIndex& index);
+// The index of `view` that shows the list's row `row` in `column`; invalid
+// when the filter hides it.
+QModelIndex ViewIndexOf(const QTreeView& view, int row, int column = 0);
 
 // Makes the current row of `view` one that is selected, so that the keys
 // act on what the user sees marked: the first selected row, or the first

@@ -81,6 +81,19 @@ constexpr TActionEntry kEntries[] = {
      "Shift+F8", false, R::SourceEditorHtml, ""},
     {MessageList, "ActionMessageList", "", "メッセージの一覧(&M)",
      "すべてのメッセージとその説明", "", false, R::Always, ""},
+    // The file list's filter: one of four, and the notices shown or not.
+    {FilterAll, "ActionFilterAll", "表示", "すべてのファイル(&A)", "すべてのファイルを表示", "",
+     true, R::Always, ""},
+    {FilterProblems, "ActionFilterProblems", "表示", "問題のあるページ(&G)",
+     "エラーか警告のあるページだけを表示", "", true, R::Always, ""},
+    {FilterErrors, "ActionFilterErrors", "表示", "エラーのあるページ(&K)",
+     "エラー (レベル0～2) のあるページだけを表示", "", true, R::Always, ""},
+    {FilterBrokenLinks, "ActionFilterBrokenLinks", "表示", "リンク切れのあるページ(&B)",
+     "リンク切れのあるページだけを表示", "", true, R::Always, ""},
+    {HideNotices, "ActionHideNotices", "表示", "レベル3の通知を隠す(&N)",
+     "警告と通知 (レベル3) だけのページを問題のあるページに含めない", "", true, R::Always, ""},
+    {Problems, "ActionProblems", "チェック", "問題の一覧(&I)",
+     "チェックしたすべてのページのメッセージの一覧", "Ctrl+Shift+M", false, R::Always, ""},
 };
 static_assert(std::size(kEntries) == kActionCount);
 
@@ -168,7 +181,8 @@ void TMainActions::FillMainMenu(QWidget* window) const {
               PreviousMessage});
   AddEntries(bar->addMenu(QStringLiteral("ツール(&T)")), *this,
              {CheckExecute, kSeparator, ChkLinks, ChkSkip, RecordChk, ClearRecData, kSeparator,
-              ClearChk, kSeparator, Prop});
+              ClearChk, kSeparator, FilterAll, FilterProblems, FilterErrors, FilterBrokenLinks,
+              HideNotices, kSeparator, Problems, kSeparator, Prop});
   AddEntries(bar->addMenu(QStringLiteral("設定(&O)")), *this, {Config});
   AddEntries(bar->addMenu(QStringLiteral("ヘルプ(&H)")), *this, {MessageList, kSeparator, Version});
 }

@@ -51,8 +51,14 @@ enum class TActionId : uint8_t {
   NextMessage,
   PreviousMessage,
   MessageList,
+  FilterAll,
+  FilterProblems,
+  FilterErrors,
+  FilterBrokenLinks,
+  HideNotices,
+  Problems,
 };
-inline constexpr size_t kActionCount = static_cast<size_t>(TActionId::MessageList) + 1;
+inline constexpr size_t kActionCount = static_cast<size_t>(TActionId::Problems) + 1;
 
 // What the enabled rules look at.
 struct TActionState {

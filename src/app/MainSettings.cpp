@@ -1,5 +1,7 @@
 #include "app/MainSettings.h"
 
+#include "app/SiteView.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -144,6 +146,7 @@ void TMainSettings::LoadSettings() {
   Guarded([this] { LoadEditorProp(); });
   Guarded([this] { LoadCheckMarks(); });
   Guarded([this] { LoadHistory(); });
+  Guarded([this] { window_.Site().LoadLayout(*regManager_); });
   window_.List().RebuildHistoryMenu();
 }
 
@@ -186,6 +189,7 @@ void TMainSettings::SaveSettings() {
     SaveSettingsTree(*regManager_, window_.DataTree());
     SaveEditorProp();
     SaveHistory();
+    window_.Site().SaveLayout(*regManager_);
   });
   StoreItems();
 }

@@ -29,6 +29,7 @@
 #include "app/ListCommands.h"
 #include "app/MainSettings.h"
 #include "app/MessageListDialog.h"
+#include "app/SiteView.h"
 #include "app/PageDetails.h"
 #include "app/QtText.h"
 #include "app/Questions.h"
@@ -117,7 +118,8 @@ void TFormTarvMain::BuildLayout() {
 void TFormTarvMain::BuildListView() {
   ListView1 = new QTreeView(TabSheetMainList);
   ListView1->setObjectName(QStringLiteral("ListView1"));
-  ListView1->setModel(listModel_);
+  siteView_ = new TSiteView(*listModel_, *ListView1, *actions_);
+  siteView_->AddToToolBar(ToolBar1);
   ListView1->setRootIsDecorated(false);
   ListView1->setUniformRowHeights(true);  // 20,000 rows scroll without measuring each
   ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -125,10 +127,6 @@ void TFormTarvMain::BuildListView() {
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setIconSize(QSize(32, 16));
   ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-  ListView1->header()->setStretchLastSection(false);
-  const int widths[] = {150, 150, -1, 150, 100};
-  for (int column = 0; column < TFileListModel::colCount; ++column)
-    if (widths[column] > 0) ListView1->setColumnWidth(column, widths[column]);
   auto* layout = new QVBoxLayout(TabSheetMainList);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(ListView1);
@@ -201,7 +199,7 @@ void TFormTarvMain::FocusShownView() {
 std::vector<int32_t> TFormTarvMain::SelectedRows() const {
   std::vector<int32_t> rows;
   for (const QModelIndex& index : ListView1->selectionModel()->selectedRows())
-    rows.push_back(index.row());
+    rows.push_back(ListRowOf(*ListView1, index));
   std::sort(rows.begin(), rows.end());
   return rows;
 }

@@ -34,6 +34,7 @@ class TMainSettings;
 class TPageDetails;
 class TSearchCommands;
 class TSourceStatus;
+class TSiteView;
 
 class TFormTarvMain : public QMainWindow {
   Q_OBJECT
@@ -63,6 +64,8 @@ class TFormTarvMain : public QMainWindow {
   TFileList& FileList() { return fileList_; }
   TMainActions& Actions() { return *actions_; }
   TFileListModel& ListModel() { return *listModel_; }
+  // The list's sort, filter and counts, and the findings of the last run.
+  TSiteView& Site() { return *siteView_; }
   TListCommands& List() { return *list_; }
   TCheckCommands& Check() { return *check_; }
   TMainSettings& Settings() { return *settings_; }
@@ -124,6 +127,7 @@ class TFormTarvMain : public QMainWindow {
   TFileList fileList_;
   TMainActions* actions_ = nullptr;
   TFileListModel* listModel_ = nullptr;
+  TSiteView* siteView_ = nullptr;
   std::unique_ptr<TListCommands> list_;
   std::unique_ptr<TCheckCommands> check_;
   std::unique_ptr<TMainSettings> settings_;

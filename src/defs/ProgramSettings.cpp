@@ -48,6 +48,14 @@ constexpr TSettingItem kItems[] = {
     {CheckHtml5,    "CheckHtml5",    "CheckOptions", "Html5",      "1",                   skBool,     "Html5\\Sw"},
     // the rules of the DTDs that the tables leave out
     {ChkStrict,     "ChkStrict",     "CheckOptions", "Strict",     "0",                   skBool,     "Check\\Strict"},
+    // the file list's column widths, comma-separated; its sort column (-1
+    // for the list's own order) and order (0 ascending); the filter
+    // (TSiteFilter) and whether it hides level-3 notices
+    {ListColumns,   "ListColumns",   "FileList",     "Columns",    "",                    skString,   ""},
+    {ListSortColumn, "ListSortColumn", "FileList",   "SortColumn", "-1",                  skInteger,  ""},
+    {ListSortOrder, "ListSortOrder", "FileList",     "SortOrder",  "0",                   skInteger,  ""},
+    {ListFilter,    "ListFilter",    "FileList",     "Filter",     "0",                   skInteger,  ""},
+    {HideNotices,   "HideNotices",   "FileList",     "HideNotices", "0",                  skBool,     ""},
 };
 // clang-format on
 static_assert(std::size(kItems) == static_cast<size_t>(TSettingId::Count));

@@ -47,6 +47,11 @@ enum class TSettingId : uint8_t {
   DirHistry,
   CheckHtml5,
   ChkStrict,
+  ListColumns,
+  ListSortColumn,
+  ListSortOrder,
+  ListFilter,
+  HideNotices,
   Count,
 };
 
@@ -62,7 +67,8 @@ struct TSettingItem {
   const char* TreePath;
 };
 
-// The 19 items in the main window's order.
+// The items in the main window's order: the 18 of the first versions, the
+// check switches added since, then the site view's.
 std::span<const TSettingItem> ProgramSettingItems();
 const TSettingItem& SettingItem(TSettingId id);
 // The item's place in the branch "current" or "default" of the settings

@@ -84,6 +84,7 @@ inline constexpr std::string_view CheckFinished = "チェック終了";
 // The summary after a run of the list: HTML pages, then the pages with
 // errors, with warnings only and with broken links, and the messages
 // suppressed.
+inline constexpr std::string_view CheckFinishedSummary = "チェック終了 - %s";
 inline constexpr std::string_view SiteSummary =
     "HTML %s ページ: エラー %s ページ, 警告 %s ページ, リンク切れ %s ページ, 抑制 %s";
 inline constexpr std::string_view ProgressTitle = "Tarvel";

@@ -136,7 +136,8 @@ TEST_F(CheckCommandsTest, ResultsEqualTarvelChecks) {
   EXPECT_EQ(h5.Title(), "五");
   EXPECT_EQ(h5.Level, 2);  // gone.css only
   EXPECT_EQ(dynamic_cast<const THTMLFile&>(*Row(RowOf("h5/plain.html")).Record).Level, 9);
-  EXPECT_EQ(Status(), FilesText::CheckFinished);
+  EXPECT_EQ(Status(), "チェック終了 - HTML 5 ページ: エラー 4 ページ, 警告 0 ページ, "
+                      "リンク切れ 2 ページ, 抑制 0");
 }
 
 // The pass stops after the page in progress; the pages after it keep what
@@ -242,7 +243,9 @@ TEST_F(CheckCommandsTest, AVanishedPageFailsAndTheRunGoesOn) {
   EXPECT_EQ(Row(0).Icon, riNoMessage);
   EXPECT_EQ(Row(1).Icon, riLevel0);
   EXPECT_EQ(Row(2).Icon, riNoMessage);
-  EXPECT_EQ(Status(), FilesText::CheckFinished);
+  // The page that failed counts as one with errors.
+  EXPECT_EQ(Status(), "チェック終了 - HTML 3 ページ: エラー 1 ページ, 警告 0 ページ, "
+                      "リンク切れ 0 ページ, 抑制 0");
 }
 
 // Read at the first run, a list without pages too, which shows no window;

@@ -101,11 +101,15 @@ TEST_F(MainWindowActionsTest, MenusHoldTheirActionsInOrder) {
                        "検索(&S): ActionFind ActionFindNext ActionFindPrevious ActionReplace - "
                        "ActionGoToLine - ActionNextMessage ActionPreviousMessage",
                        "ツール(&T): ActionCheckExecute - ActionChkLinks ActionChkSkip "
-                       "ActionRecordChk ActionClearRecData - ActionClearChk - ActionProp",
+                       "ActionRecordChk ActionClearRecData - ActionClearChk - ActionFilterAll "
+                       "ActionFilterProblems ActionFilterErrors ActionFilterBrokenLinks "
+                       "ActionHideNotices - ActionProblems - ActionProp",
                        "設定(&O): ActionConfig",
                        "ヘルプ(&H): ActionMessageList - ActionVersion",
                    }));
-  EXPECT_EQ(window->ToolBar1->actions().size(), 25);  // 18 buttons and 7 separators
+  // 18 buttons and 7 separators; then a separator, the filter box and its
+  // notices button.
+  EXPECT_EQ(window->ToolBar1->actions().size(), 28);
 }
 
 // With an empty list on the file-list tab, F9 and F12 do nothing; running

@@ -54,7 +54,8 @@ TEST_F(ProgramSettingsTest, ItemsInTheWindowsOrder) {
       "TarvVersion", "FormMaximized", "FormPosX", "FormPosY",    "FormHeight",  "FormWidth",
       "ExtHTML",     "ExtText",       "ExtImage", "ExtExclude",  "H4EndTag",    "H4EndTagRep",
       "ChkLinks",    "ChkSkip",       "ChkRec",   "MaxRecCount", "AutoChkOpen", "DirHistry",
-      "CheckHtml5",  "ChkStrict"};
+      "CheckHtml5",  "ChkStrict",     "ListColumns", "ListSortColumn", "ListSortOrder",
+      "ListFilter",  "HideNotices"};
   std::vector<std::string> names;
   for (const TSettingItem& item : ProgramSettingItems()) names.push_back(item.Name);
   EXPECT_EQ(names, expected);
@@ -223,8 +224,10 @@ TEST_F(ProgramSettingsTest, AnEarlierSettingsFileReadsAndWritesBackUnchanged) {
   EXPECT_EQ(ReadAsIni(*manager, SettingItem(TSettingId::ChkLinks)), "0");
   EXPECT_EQ(MaxRecordCount(manager->Filer("MaxRecCount").ReadString()), 250);
 
+  // Items added since are not in the file: writing them would add them.
   for (const TSettingItem& item : ProgramSettingItems())
-    if (*item.TreePath == '\0') WriteAsIni(*manager, item, ReadAsIni(*manager, item));
+    if (*item.TreePath == '\0' && fixture.find(std::string("\n") + item.Ident + "=") != std::string::npos)
+      WriteAsIni(*manager, item, ReadAsIni(*manager, item));
   SaveSettingsTree(*manager, *tree);
   manager->UpdateFile();
   // Switches the earlier version did not know stay unwritten at their
