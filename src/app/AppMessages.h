@@ -85,6 +85,16 @@ inline constexpr std::string_view StartTagLine = "開始タグ: %s 行";
 // The list of every message, and its search field's hint.
 inline constexpr std::string_view MessageListCaption = "メッセージの一覧";
 inline constexpr std::string_view MessageSearchHint = "コード、キー、テキスト、説明で検索";
+// The problems window: its caption, the filters' first entries, the number
+// shown of all, and saving the report ("%s" the file, then the reason).
+inline constexpr std::string_view ProblemsCaption = "問題の一覧";
+inline constexpr std::string_view AllKeys = "すべてのメッセージ";
+inline constexpr std::string_view AllFolders = "すべてのフォルダ";
+inline constexpr std::string_view ProblemsCount = "%s 件 / 全 %s 件";
+inline constexpr std::string_view SaveReport = "報告を保存";
+inline constexpr std::string_view SaveReportTitle = "報告を保存";
+inline constexpr std::string_view ReportFilter = "HTML (*.html);;CSV (*.csv)";
+inline constexpr std::string_view ReportNotSaved = "報告を保存できませんでした :\r\n%s\r\n%s";
 
 // The settings file and the record file. The slots: what the system said
 // (the file and why), then the items that were not stored.

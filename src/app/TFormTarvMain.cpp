@@ -29,7 +29,10 @@
 #include "app/ListCommands.h"
 #include "app/MainSettings.h"
 #include "app/MessageListDialog.h"
+#include "app/ProblemsWindow.h"
 #include "app/SiteView.h"
+#include "app/SourceEditor.h"
+#include "app/SourcePage.h"
 #include "app/PageDetails.h"
 #include "app/QtText.h"
 #include "app/Questions.h"
@@ -144,12 +147,38 @@ void TFormTarvMain::BuildListView() {
   connect(listModel_, &QAbstractItemModel::modelReset, this, &TFormTarvMain::UpdateActions);
 }
 
+TProblemsWindow& TFormTarvMain::Problems() {
+  if (problems_ == nullptr) {
+    problems_ = new TProblemsWindow(*siteView_, fileList_, this);
+    connect(problems_, &TProblemsWindow::OpenRequest, this, &TFormTarvMain::OpenAtMessage);
+  }
+  return *problems_;
+}
+
+void TFormTarvMain::ShowProblems() {
+  TProblemsWindow& window = Problems();
+  window.show();
+  window.raise();
+  window.activateWindow();
+}
+
+// The page's source on the source tab, with the message's span selected.
+void TFormTarvMain::OpenAtMessage(const std::string& file, int position, int length) {
+  TSourcePage* page = editors_->OpenSource(fileList_.RowOf(file));
+  if (page == nullptr) return;
+  page->Editor()->SelectSpan(position, length);
+  activateWindow();
+  FocusShownView();
+}
+
 void TFormTarvMain::ConnectFrameActions() {
   connect(actions_->Get(TActionId::Exit), &QAction::triggered, this, &QWidget::close);
   connect(actions_->Get(TActionId::Version), &QAction::triggered, this,
           &TFormTarvMain::ShowAboutBox);
   connect(actions_->Get(TActionId::MessageList), &QAction::triggered, this,
           [this] { TMessageListDialog::ShowFor(this); });
+  connect(actions_->Get(TActionId::Problems), &QAction::triggered, this,
+          &TFormTarvMain::ShowProblems);
   connect(PageControlMain, &QTabWidget::currentChanged, this, &TFormTarvMain::UpdateActions);
   // After the tab widgets' own focus moves, which give it back to the
   // widget a page had last, hidden editor or not.

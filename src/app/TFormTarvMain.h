@@ -34,6 +34,7 @@ class TMainSettings;
 class TPageDetails;
 class TSearchCommands;
 class TSourceStatus;
+class TProblemsWindow;
 class TSiteView;
 
 class TFormTarvMain : public QMainWindow {
@@ -66,6 +67,11 @@ class TFormTarvMain : public QMainWindow {
   TFileListModel& ListModel() { return *listModel_; }
   // The list's sort, filter and counts, and the findings of the last run.
   TSiteView& Site() { return *siteView_; }
+  // ツール → 問題の一覧, made at its first use.
+  TProblemsWindow& Problems();
+  void ShowProblems();
+  // Opens the source of `file` with the span of a message selected.
+  void OpenAtMessage(const std::string& file, int position, int length);
   TListCommands& List() { return *list_; }
   TCheckCommands& Check() { return *check_; }
   TMainSettings& Settings() { return *settings_; }
@@ -128,6 +134,7 @@ class TFormTarvMain : public QMainWindow {
   TMainActions* actions_ = nullptr;
   TFileListModel* listModel_ = nullptr;
   TSiteView* siteView_ = nullptr;
+  TProblemsWindow* problems_ = nullptr;
   std::unique_ptr<TListCommands> list_;
   std::unique_ptr<TCheckCommands> check_;
   std::unique_ptr<TMainSettings> settings_;

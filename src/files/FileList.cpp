@@ -154,6 +154,12 @@ THFile* TFileList::FindFileFoldingCase(std::string_view fileName) const {
   return found == foldedIndex_.end() ? nullptr : found->second;
 }
 
+int32_t TFileList::RowOf(std::string_view fileName) const {
+  for (int32_t row = 0; row < Count(); ++row)
+    if (rows_[static_cast<size_t>(row)].Record->FileName == fileName) return row;
+  return -1;
+}
+
 int32_t TFileList::AddRow(std::unique_ptr<THFile> record) {
   TFileListRow& row = rows_.emplace_back();
   row.Icon = KindIcon(record->Kind());

@@ -107,6 +107,9 @@ class TFileList {
   // link found broken, so its index is built at the first question after
   // the rows change, not with every row added. Threads may ask at once.
   THFile* FindFileFoldingCase(std::string_view fileName) const;
+  // The row of the file `fileName`; -1 when it is not listed. Goes through
+  // the rows.
+  int32_t RowOf(std::string_view fileName) const;
 
   // Appends a row for `record` with the icon of its kind, empty title and
   // information and no state icon; returns its index. The list is sorted

@@ -11,6 +11,7 @@ const TMessageDef& TFinding::Def() const { return *MessageCatalogue()[def]; }
 void TSiteFindings::RowFinished(const TFinishedRow& row) {
   TRowFindings& kept = files_[row.item.Record->FileName];
   kept = TRowFindings{};
+  kept.file = row.item.Record->FileName;
   kept.finished = row.item.Html() != nullptr;
   kept.analysed = row.analysed;
   kept.level = row.level;

@@ -37,6 +37,7 @@ struct TRowCounts {
 enum class TSiteFilter : uint8_t { All, Problems, Errors, BrokenLinks };
 
 struct TRowFindings {
+  std::string file;       // the full path
   bool finished = false;  // handed over by a run or a check of its page
   bool analysed = false;  // its page was checked then, so every message is here
   int32_t level = 9;      // the one its icon shows
