@@ -1,21 +1,35 @@
 #!/usr/bin/env bash
-# Makes the README's screenshots on a virtual display, driving the desktop
-# program through its keys as a user would: the main window after a check
-# of samples/site, a source with its line-break marks and the find bar,
-# the progress window while a larger generated site is checked (when it
-# shows long enough to be caught), and the About box.
+# Makes the README's screenshots on a virtual display (Xvfb on :97, with
+# openbox placing and focusing the windows), driving the desktop program
+# through its keys as a user would: the main window after a check of
+# samples/site with its counts and summary, the problems window, the list of
+# every message, an HTML source with a message's explanation, its line-break
+# marks and the find bar, the progress window while a larger generated site
+# is checked (when it shows long enough to be caught), and the About box.
 # The PNGs go to docs/images/. Settings and records are kept in a fresh
 # folder, so the pictures do not depend on the user's own.
 #   tools/screenshots.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT=docs/images
+# Where, in the main window, the source's message list shows the message
+# the picture explains.
+MESSAGE_ROW_Y=${MESSAGE_ROW_Y:-300}
 
 if [ "${1:-}" != --on-display ]; then
   source tools/packages.sh
   install_missing_packages
-  install_missing_packages xvfb xauth imagemagick xdotool
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display
+  install_missing_packages xvfb openbox imagemagick xdotool
+  Xvfb :97 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  wm=
+  trap 'kill ${wm:+"$wm"} "$xvfb" 2>/dev/null || true' EXIT
+  sleep 1
+  DISPLAY=:97 openbox >/dev/null 2>&1 &
+  wm=$!
+  sleep 1
+  DISPLAY=:97 "$0" --on-display
+  exit
 fi
 
 scratch=$(mktemp -d)
@@ -52,14 +66,33 @@ start() {
 
 stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
 
-# 1. The sample site, checked (F9), then the About box (Alt+H, V), then the
+# 1. The sample site, checked (F9), then the problems window (Ctrl+Shift+M),
+# the list of every message (Alt+H, M), the About box (Alt+H, V), then the
 # first page (errors.html) opened in the editor with its messages (a click
-# selects its row, Alt+F, E opens it).
+# selects its row, Alt+F, E opens it) and a message chosen, explained below.
 start samples/site
 xdotool key F9
 sleep 3
 shoot "$main" main-window
 xdotool windowfocus --sync "$main"  # the progress window took the focus with it
+xdotool key ctrl+shift+m
+if problems=$(new_window "$main" 10); then
+  sleep 0.5
+  shoot "$problems" problems-window
+  xdotool windowclose "$problems"
+fi
+sleep 0.5
+xdotool windowfocus --sync "$main"
+xdotool key alt+h m
+if messages=$(new_window "$main" 10); then
+  sleep 0.5
+  xdotool type --delay 50 "end-tag"
+  sleep 0.5
+  shoot "$messages" message-list
+  xdotool windowclose "$messages"
+fi
+sleep 0.5
+xdotool windowfocus --sync "$main"
 xdotool key alt+h v
 if about=$(new_window "$main" 10); then
   sleep 0.5
@@ -71,6 +104,9 @@ xdotool windowfocus --sync "$main"
 xdotool mousemove --window "$main" 60 101 click 1
 xdotool key alt+f e
 sleep 2
+# The message list's first row holding an end-tag message of errors.html.
+xdotool mousemove --window "$main" 120 "$MESSAGE_ROW_Y" click 1
+sleep 0.5
 shoot "$main" source-editor
 # Its line-break marks and the status bar, then the find bar with the
 # replace row (Ctrl+H) after a word was found (F3).
