@@ -5,19 +5,12 @@
 #include <string>
 
 #include "CheckerTestSupport.h"
+#include "CheckJobSupport.h"
 #include "TestSupport.h"
 #include "files/CheckJob.h"
 
 namespace tarvel {
 namespace {
-
-class SilentProgress : public TProgress {
- public:
-  void Begin(std::string_view, std::string_view, int32_t, int32_t) override {}
-  void Step(int32_t, int32_t) override {}
-  bool CancelRequested() override { return false; }
-  void End() override {}
-};
 
 // A page whose name and messages carry markup, quotes and commas: the HTML
 // report shows them as text, the CSV keeps each in its field.
@@ -27,13 +20,8 @@ TEST(ProblemReportTest, PageTextsAreEscapedInHtmlAndQuotedInCsv) {
   WriteFileBytes(site.Path() + "/" + name,
                  kStrictDocTypeLine + "<title>t</title><p><a href=\"<script>,\">x</a></p>");
   TCheckJob job(InitSettingsTree(), "");
-  job.List().AddFileList({site.Path() + "/" + name});
-  TDataNode definitions("");
-  definitions.SetText(TextResourceCheckers());
-  job.AddDefinitions(definitions);
   TSiteFindings findings;
-  SilentProgress progress;
-  job.Run(progress, findings, 1);
+  RunCheckJob(job, {site.Path() + "/" + name}, findings, 1);
   const TRowName rowName = [&](int32_t row) {
     return std::string(job.List().Rows(row).Record->Name());
   };

@@ -7,18 +7,11 @@
 #include <vector>
 
 #include "CheckerTestSupport.h"
+#include "CheckJobSupport.h"
 #include "TestSupport.h"
 
 namespace tarvel {
 namespace {
-
-class SilentProgress : public TProgress {
- public:
-  void Begin(std::string_view, std::string_view, int32_t, int32_t) override {}
-  void Step(int32_t, int32_t) override {}
-  bool CancelRequested() override { return false; }
-  void End() override {}
-};
 
 // Keeps a copy of what each row handed over says.
 class RecordingSink : public TCheckSink {
@@ -68,14 +61,9 @@ TEST(CheckJobTest, HandsEveryRowOverInListOrderWithItsMessagesMerged) {
   WriteFileBytes(site.Path() + "/image.gif", "GIF89a");
 
   TCheckJob job(InitSettingsTree(), "");
-  job.List().AddFileList(paths);
-  TDataNode definitions("");
-  definitions.SetText(TextResourceCheckers());
-  job.AddDefinitions(definitions);
   job.Options.extras = {.spanEnds = true, .lines = true};
-  SilentProgress progress;
   RecordingSink sink;
-  EXPECT_TRUE(job.Run(progress, sink, 3));
+  EXPECT_TRUE(RunCheckJob(job, paths, sink, 3));
 
   ASSERT_EQ(sink.rows.size(), paths.size());
   for (size_t i = 0; i < sink.rows.size(); ++i)

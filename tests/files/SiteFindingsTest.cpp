@@ -6,19 +6,12 @@
 #include <vector>
 
 #include "CheckerTestSupport.h"
+#include "CheckJobSupport.h"
 #include "TestSupport.h"
 #include "files/CheckJob.h"
 
 namespace tarvel {
 namespace {
-
-class SilentProgress : public TProgress {
- public:
-  void Begin(std::string_view, std::string_view, int32_t, int32_t) override {}
-  void Step(int32_t, int32_t) override {}
-  bool CancelRequested() override { return false; }
-  void End() override {}
-};
 
 // A small site: one page clean, one with errors and a broken link, one with
 // warnings only (no DOCTYPE), one with a broken link only; and an image.
@@ -31,12 +24,7 @@ class SiteFindingsTest : public ::testing::Test {
     Write("warnings.html", "<title>t</title><p>x</p>");
     Write("broken.html", head + "<p><a href=\"#nowhere\">x</a></p>");
     Write("image.gif", "GIF89a");
-    job_.List().AddFileList(paths_);
-    TDataNode definitions("");
-    definitions.SetText(TextResourceCheckers());
-    job_.AddDefinitions(definitions);
-    SilentProgress progress;
-    job_.Run(progress, findings_, 2);
+    RunCheckJob(job_, paths_, findings_, 2);
   }
   void Write(const std::string& name, const std::string& bytes) {
     paths_.push_back(site_.Path() + "/" + name);
