@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 OUT=docs/images
 # Where, in the main window, the source's message list shows the message
 # the picture explains.
-MESSAGE_ROW_Y=${MESSAGE_ROW_Y:-300}
+MESSAGE_ROW_Y=${MESSAGE_ROW_Y:-329}
 
 if [ "${1:-}" != --on-display ]; then
   source tools/packages.sh
@@ -71,6 +71,7 @@ stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
 # first page (errors.html) opened in the editor with its messages (a click
 # selects its row, Alt+F, E opens it) and a message chosen, explained below.
 start samples/site
+xdotool windowsize --sync "$main" 980 493  # wide enough for the count columns
 xdotool key F9
 sleep 3
 shoot "$main" main-window
@@ -104,7 +105,7 @@ xdotool windowfocus --sync "$main"
 xdotool mousemove --window "$main" 60 101 click 1
 xdotool key alt+f e
 sleep 2
-# The message list's first row holding an end-tag message of errors.html.
+# The message list's row of the first "</b>" that found no open element.
 xdotool mousemove --window "$main" 120 "$MESSAGE_ROW_Y" click 1
 sleep 0.5
 shoot "$main" source-editor

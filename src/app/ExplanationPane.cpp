@@ -27,11 +27,12 @@ void AddExample(QString& html, std::string_view title, std::string_view body) {
 
 }  // namespace
 
-QString ExplanationHtml(const TMessageDef& def, int32_t startTagLine) {
+QString ExplanationHtml(const TMessageDef& def, std::string_view message, int32_t startTagLine) {
   const std::string head = FormatMessage(
       AppText::ExplanationHead, {std::to_string(def.code), def.key, std::to_string(def.Level()),
                                  LevelName(def.Level())});
-  QString html = QStringLiteral("<p><b>%1</b><br>%2</p>").arg(Escaped(head), Escaped(def.text));
+  QString html = QStringLiteral("<p><b>%1</b><br>%2</p>")
+                     .arg(Escaped(head), Escaped(message.empty() ? def.text : message));
   if (startTagLine > 0) {
     const std::string link = FormatMessage(AppText::StartTagLine, {std::to_string(startTagLine)});
     html += QStringLiteral("<p><a href=\"%1\">%2</a></p>")
@@ -63,12 +64,13 @@ TExplanationPane::TExplanationPane(QWidget* parent) : QTextBrowser(parent) {
   });
 }
 
-void TExplanationPane::Explain(const TMessageDef* def, int32_t startTagLine) {
+void TExplanationPane::Explain(const TMessageDef* def, std::string_view message,
+                               int32_t startTagLine) {
   if (def == nullptr) {
     clear();
     return;
   }
-  setHtml(ExplanationHtml(*def, startTagLine));
+  setHtml(ExplanationHtml(*def, message, startTagLine));
 }
 
 }  // namespace tarvel

@@ -5,14 +5,17 @@
 
 #include <QTextBrowser>
 #include <cstdint>
+#include <string_view>
 
 namespace tarvel {
 
 struct TMessageDef;
 
-// The pane's text as HTML, every text escaped. `startTagLine` above 0 adds
+// The pane's text as HTML, every text escaped: `message` as reported (the
+// row's text when empty), then the explanation. `startTagLine` above 0 adds
 // the line of the start tag the message is about as a link to it.
-QString ExplanationHtml(const TMessageDef& def, int32_t startTagLine = 0);
+QString ExplanationHtml(const TMessageDef& def, std::string_view message = {},
+                        int32_t startTagLine = 0);
 
 class TExplanationPane : public QTextBrowser {
   Q_OBJECT
@@ -20,8 +23,8 @@ class TExplanationPane : public QTextBrowser {
  public:
   explicit TExplanationPane(QWidget* parent);
 
-  // Explains `def`; empty for null.
-  void Explain(const TMessageDef* def, int32_t startTagLine = 0);
+  // Explains `def`, reported as `message`; empty for null.
+  void Explain(const TMessageDef* def, std::string_view message = {}, int32_t startTagLine = 0);
 
  signals:
   // The user followed the start tag's link.

@@ -143,7 +143,7 @@ void TSourcePage::ErrorViewSelect() {
   editor_->SelectSpan(errors->Positions(chosen), errors->Lengths(chosen));
   const THElement* opened = OpenedEarlier(*errors, chosen);
   const int32_t line = opened != nullptr ? TLineCounter(editor_->Bytes()).At(opened->StartTagPos).Line : 0;
-  explanation_->Explain(&errors->Defs(chosen), line);
+  explanation_->Explain(&errors->Defs(chosen), errors->Messages(chosen), line);
 }
 
 // The element of message `i` when its start tag stands wholly before the

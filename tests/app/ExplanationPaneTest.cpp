@@ -50,6 +50,7 @@ TEST_F(ExplanationPaneTest, ShowsTheChosenMessageAndLinksToTheStartTagOpenedEarl
   const QString text = pane->toPlainText();
   EXPECT_TRUE(text.contains("コード 1302 ・ キー start-tag-missing ・ レベル1 (構文の誤り)")) << text.toStdString();
   EXPECT_TRUE(text.contains("開始タグ: 3 行"));
+  EXPECT_TRUE(text.contains("対応する開始タグを正しい位置に確認できません : </p>"));  // as reported
   EXPECT_TRUE(text.contains("修正前"));
   EXPECT_TRUE(text.contains("<p>説明<table>"));  // the example as written, not as markup
 
