@@ -48,7 +48,8 @@ TSiteFindings Findings(const TFileList& list) {
       const TMessageDef* def = catalogue[static_cast<size_t>(row + i) % catalogue.size()];
       messages.push_back({def, def->text, i * 40, 5, {i + 1, 3}, {i + 1, 8}, {}});
     }
-    findings.RowFinished({row, list.Rows(row), true, {}, "HTML 4.01 Strict", false, {}, messages, 1});
+    findings.RowFinished(
+        {row, list.Rows(row), true, {}, "HTML 4.01 Strict", false, {}, messages, 1, 0});
   }
   return findings;
 }

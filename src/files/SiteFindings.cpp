@@ -16,6 +16,7 @@ void TSiteFindings::RowFinished(const TFinishedRow& row) {
   kept.analysed = row.analysed;
   kept.level = row.level;
   kept.error = row.error;
+  kept.suppressed = row.suppressed;
   kept.messages.reserve(row.messages.size());
   for (const TReportedMessage& message : row.messages) {
     const int32_t index = MessageIndex(*message.def);
@@ -58,8 +59,8 @@ TSiteSummary TSiteFindings::Summary(const TFileList& list) const {
     summary.errorPages += errors;
     summary.warningPages += !errors && (found.counts.warnings > 0 || found.level == 3);
     summary.brokenLinkPages += found.counts.brokenLinks > 0;
+    summary.suppressed += found.suppressed;
   }
-  summary.suppressed = Suppressed;
   return summary;
 }
 

@@ -42,6 +42,7 @@ struct TRowFindings {
   bool analysed = false;  // its page was checked then, so every message is here
   int32_t level = 9;      // the one its icon shows
   std::string error;      // why its check failed
+  int32_t suppressed = 0;  // messages a suppression took out
   std::vector<TFinding> messages;
   TRowCounts counts;
 };
@@ -69,8 +70,6 @@ class TSiteFindings : public TCheckSink {
   // Whether `row` is shown with `filter`; without level-3 messages when
   // `hideNotices`. A row no run has finished passes only All.
   bool Passes(const TFileListRow& row, TSiteFilter filter, bool hideNotices) const;
-
-  int64_t Suppressed = 0;  // messages left out by a suppression in the run
 
  private:
   std::unordered_map<std::string, TRowFindings> files_;

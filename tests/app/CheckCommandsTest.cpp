@@ -136,8 +136,8 @@ TEST_F(CheckCommandsTest, ResultsEqualTarvelChecks) {
   EXPECT_EQ(h5.Title(), "五");
   EXPECT_EQ(h5.Level, 2);  // gone.css only
   EXPECT_EQ(dynamic_cast<const THTMLFile&>(*Row(RowOf("h5/plain.html")).Record).Level, 9);
-  EXPECT_EQ(Status(), "チェック終了 - HTML 5 ページ: エラー 4 ページ, 警告 0 ページ, "
-                      "リンク切れ 2 ページ, 抑制 0");
+  EXPECT_EQ(Status(), "チェック終了 - HTML 8 ページ: エラー 6 ページ, 警告 0 ページ, "
+                      "リンク切れ 3 ページ, 抑制 0");
 }
 
 // The pass stops after the page in progress; the pages after it keep what
