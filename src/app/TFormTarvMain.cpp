@@ -83,7 +83,9 @@ TFormTarvMain::TFormTarvMain(QWidget* parent)
   FocusShownView();  // taken when the window first becomes active
 }
 
-TFormTarvMain::~TFormTarvMain() = default;
+// The problems window shows the site view's findings: it goes first, while
+// they and the file list still exist (Qt would free it after both).
+TFormTarvMain::~TFormTarvMain() { delete problems_; }
 
 void TFormTarvMain::BuildLayout() {
   ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
