@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QTest>
 #include <QTreeView>
-#include <regex>
 
 #include "SiteTestSupport.h"
 #include "app/EditorTabs.h"
@@ -111,17 +110,20 @@ TEST_F(ProblemsWindowTest, SavedReportsHoldWhatTheRunFound) {
 
   const std::string page = ReadFileBytes(html);
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
-  std::smatch summary;
-  ASSERT_TRUE(std::regex_search(page, summary,
-                                std::regex("data-pages=\"(\\d+)\" data-error-pages=\"(\\d+)\" "
-                                           "data-warning-pages=\"(\\d+)\" "
-                                           "data-broken-link-pages=\"(\\d+)\" "
-                                           "data-suppressed=\"0\" data-messages=\"(\\d+)\"")));
-  EXPECT_EQ(summary[1], "4");
-  EXPECT_EQ(summary[2], "2");
-  EXPECT_EQ(summary[3], "1");
-  EXPECT_EQ(summary[4], "2");
-  EXPECT_EQ(summary[5], std::to_string(problems.Model()->Total()));
+  // The summary's numbers, from its attributes (written out rather than with
+  // std::regex, which the sanitizer build's -O1 warns about).
+  const auto attribute = [&page](const std::string& name) {
+    const size_t start = page.find(" " + name + "=\"");
+    if (start == std::string::npos) return std::string("(none)");
+    const size_t value = start + name.size() + 3;
+    return page.substr(value, page.find('"', value) - value);
+  };
+  EXPECT_EQ(attribute("data-pages"), "4");
+  EXPECT_EQ(attribute("data-error-pages"), "2");
+  EXPECT_EQ(attribute("data-warning-pages"), "1");
+  EXPECT_EQ(attribute("data-broken-link-pages"), "2");
+  EXPECT_EQ(attribute("data-suppressed"), "0");
+  EXPECT_EQ(attribute("data-messages"), std::to_string(problems.Model()->Total()));
   const auto rows = [](const std::string& text, const std::string& what) {
     int count = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
