@@ -40,8 +40,9 @@ void AppendCountsPerKey(std::string& out, const TSiteFindings& findings, const T
   for (int32_t row = 0; row < list.Count(); ++row)
     for (const TFinding& finding : findings.Of(list.Rows(row)).messages) ++counts[finding.def];
   if (counts.empty()) return;
-  out += "<h2>メッセージ別の件数</h2>\n<table id=\"counts\">\n"
-         "<tr><th>コード</th><th>キー</th><th>レベル</th><th>件数</th><th>メッセージ</th></tr>\n";
+  out +=
+      "<h2>メッセージ別の件数</h2>\n<table id=\"counts\">\n"
+      "<tr><th>コード</th><th>キー</th><th>レベル</th><th>件数</th><th>メッセージ</th></tr>\n";
   for (const auto& [def, count] : counts) {
     const TMessageDef& row = *MessageCatalogue()[def];
     out += "<tr class=\"level-" + Number(row.Level()) + "\" data-key=\"" + std::string(row.key) +
@@ -66,8 +67,9 @@ void AppendPage(std::string& out, int32_t row, const TRowFindings& found, const 
          "</p>\n";
   if (!found.error.empty()) out += "<p class=\"level-0\">" + XmlText(found.error) + "</p>\n";
   if (!found.messages.empty()) {
-    out += "<table>\n<tr><th>行</th><th>桁</th><th>レベル</th><th>コード</th><th>キー</th>"
-           "<th>メッセージ</th></tr>\n";
+    out +=
+        "<table>\n<tr><th>行</th><th>桁</th><th>レベル</th><th>コード</th><th>キー</th>"
+        "<th>メッセージ</th></tr>\n";
     for (const TFinding& finding : found.messages) {
       const TMessageDef& def = finding.Def();
       out += "<tr class=\"message level-" + Number(def.Level()) + "\">";
@@ -84,8 +86,13 @@ void AppendPage(std::string& out, int32_t row, const TRowFindings& found, const 
   out += "</section>\n";
 }
 
+// Quoted, with a leading "'" where a spreadsheet would read the text as a
+// formula: the names and messages come from the pages, which anyone may
+// have written.
 std::string CsvField(std::string_view text) {
   std::string field = "\"";
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+    field += '\'';
   for (const char c : text) {
     if (c == '"') field += '"';
     field += c;
