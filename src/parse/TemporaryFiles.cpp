@@ -60,19 +60,25 @@ bool WriterIsGone(long pid) {
   return pid > INT_MAX || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
 }
 
+// What every temporary of `baseName` begins with.
+std::string TemporaryPrefix(std::string_view baseName) {
+  std::string prefix = ".";
+  return prefix.append(Stem(baseName)).append(kMark);
+}
+
 }  // namespace
 
 std::string TemporaryName(std::string_view baseName, long pid, unsigned count) {
-  std::string name = ".";
-  name.append(Stem(baseName)).append(kMark);
-  return name.append(std::to_string(pid)).append("-").append(std::to_string(count));
+  return TemporaryPrefix(baseName)
+      .append(std::to_string(pid))
+      .append("-")
+      .append(std::to_string(count));
 }
 
 bool IsTemporaryName(std::string_view name) { return WriterOf(name) >= 0; }
 
 void RemoveStaleTemporaries(const std::string& folder, std::string_view baseName) {
-  const std::string prefix =
-      baseName.empty() ? std::string() : "." + std::string(Stem(baseName)) + std::string(kMark);
+  const std::string prefix = baseName.empty() ? std::string() : TemporaryPrefix(baseName);
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return;
   const time_t now = std::time(nullptr);
