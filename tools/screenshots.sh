@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 OUT=docs/images
 # Where, in the main window, the source's message list shows the message
 # the picture explains.
-MESSAGE_ROW_Y=${MESSAGE_ROW_Y:-329}
+MESSAGE_ROW_Y=${MESSAGE_ROW_Y:-419}
 
 if [ "${1:-}" != --on-display ]; then
   source tools/packages.sh

@@ -49,11 +49,14 @@ void TSourcePage::AddMessagePanel() {
   panel_ = new QWidget(splitter_);
   panel_->setObjectName(QStringLiteral("MessagePanel"));
   panel_->setMinimumHeight(kPanelMinimum);
-  // The chosen message's explanation under the list.
-  auto* panelSplitter = new QSplitter(Qt::Vertical, panel_);
+  // The chosen message's explanation beside the list, so that the panel
+  // takes little more height from the editor than the list alone did.
+  auto* panelSplitter = new QSplitter(Qt::Horizontal, panel_);
   panelSplitter->setChildrenCollapsible(false);
   errorView_ = new TErrorView(panelSplitter);
   explanation_ = new TExplanationPane(panelSplitter);
+  panelSplitter->setStretchFactor(0, 3);
+  panelSplitter->setStretchFactor(1, 2);
   auto* panelLayout = new QVBoxLayout(panel_);
   panelLayout->setContentsMargins(0, 0, 0, 0);
   panelLayout->addWidget(panelSplitter);

@@ -26,7 +26,7 @@ class TSourcePage : public QWidget {
  public:
   // The message panel's height as opened, its least, and what the editor
   // keeps above it when the page shrinks.
-  static constexpr int kPanelHeight = 220;
+  static constexpr int kPanelHeight = 130;
   static constexpr int kPanelMinimum = 50;
   static constexpr int kEditorRoom = 100;
 
