@@ -630,6 +630,7 @@ void CollectPlainLinks(const THParser& parse, const YieldHook& keepAlive, THChec
     const std::string_view linkAttribute = node->Name == "a"      ? "href"
                                            : node->Name == "img"  ? "src"
                                            : node->Name == "body" ? "background"
+                                           : node->Name == "base" ? "href"
                                                                   : "";
     if (linkAttribute.empty()) continue;
     const int32_t i = node->IndexOfAttribute(linkAttribute);

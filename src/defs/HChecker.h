@@ -104,8 +104,8 @@ void CheckElements(const THParser& parse, THErrors& errors, const TDataNode& doc
                    const YieldHook& keepAlive, const TDataNode& datatypes, THCheckResults& results,
                    THRuleBook* book = nullptr);
 
-// Without definitions: appends the href of a, the src of img and the
-// background of body to Links.
+// Without definitions: appends the href of a and base, the src of img and
+// the background of body to Links.
 void CollectPlainLinks(const THParser& parse, const YieldHook& keepAlive, THCheckResults& results);
 
 }  // namespace tarvel

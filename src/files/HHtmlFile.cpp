@@ -243,10 +243,13 @@ void THTMLFile::CollectLocalLinks() {
 }
 
 std::string THTMLFile::BaseHref() const {
-  if (!Page.Parser) return {};
-  for (const THElement* node : Page.Parser->Nodes()) {
-    if (node->Kind != nkElement || node->Name != "base") continue;
-    if (const int32_t i = node->IndexOfAttribute("href"); i >= 0) return node->AttributeValue(i);
+  // The validation collected the href of every base element among the
+  // links, in page order: no second walk over the elements.
+  for (const THLink& link : Links()) {
+    const THAttribute* attribute = link.Attribute;
+    if (attribute != nullptr && attribute->Owner != nullptr && attribute->Owner->Name == "base" &&
+        attribute->Name == "href")
+      return link.Value;
   }
   return {};
 }

@@ -222,7 +222,8 @@ class THTMLFile : public THTextFile {
   // Drops what Suppression leaves unreported from the messages; returns how
   // many it dropped.
   int32_t Suppress();
-  // The href of the tree's first base element with one; empty without.
+  // The href of the page's first base element with one, from Links; empty
+  // without.
   std::string BaseHref() const;
   bool ReportLinks(const TFileList& list, bool withPositions, TFolderMemo* folders);
   // The anchors' indexes in the order of their values, rebuilt whenever the
