@@ -48,6 +48,10 @@ constexpr TSettingItem kItems[] = {
     {CheckHtml5,    "CheckHtml5",    "CheckOptions", "Html5",      "1",                   skBool,     "Html5\\Sw"},
     // the rules of the DTDs that the tables leave out
     {ChkStrict,     "ChkStrict",     "CheckOptions", "Strict",     "0",                   skBool,     "Check\\Strict"},
+    // the folders checked as web sites, separated by ";"
+    {SiteRoots,     "SiteRoots",     "Site",         "Roots",      "",                    skString,   "Site\\Roots"},
+    // empty for the usual ones, index.html and index.htm
+    {SiteIndexFiles,"SiteIndexFiles","Site",         "IndexFiles", "",                    skString,   "Site\\IndexFiles"},
     // the file list's column widths, comma-separated; its sort column (-1
     // for the list's own order) and order (0 ascending); the filter
     // (TSiteFilter) and whether it hides level-3 notices
@@ -206,7 +210,11 @@ void SaveSettingsTree(TRegManager& manager, const TDataNode& dataTree) {
         if (filer.ReadBool() != dataTree.ReadBool(path)) filer.WriteBool(dataTree.ReadBool(path));
         break;
       case skNameList: filer.WriteString(LinesAsNames(dataTree.ReadValue(path))); break;
-      default: filer.WriteString(dataTree.ReadValue(path)); break;
+      default:
+        // Likewise a text that is empty unless set: the site settings.
+        if (*item.DefaultValue != '\0' || filer.ReadString() != dataTree.ReadValue(path))
+          filer.WriteString(dataTree.ReadValue(path));
+        break;
     }
   }
 }

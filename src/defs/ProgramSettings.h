@@ -47,6 +47,8 @@ enum class TSettingId : uint8_t {
   DirHistry,
   CheckHtml5,
   ChkStrict,
+  SiteRoots,
+  SiteIndexFiles,
   ListColumns,
   ListSortColumn,
   ListSortOrder,
@@ -68,7 +70,7 @@ struct TSettingItem {
 };
 
 // The items in the main window's order: the 18 of the first versions, the
-// check switches added since, then the site view's.
+// check switches and the site roots added since, then the site view's.
 std::span<const TSettingItem> ProgramSettingItems();
 const TSettingItem& SettingItem(TSettingId id);
 // The item's place in the branch "current" or "default" of the settings

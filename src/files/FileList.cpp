@@ -132,13 +132,24 @@ int32_t ListView1Compare(const TFileListRow& item1, const TFileListRow& item2) {
 }
 
 TFileList::TFileList(const TDataNode& dataTree, TCheckRecords& records)
-    : DataTree(dataTree), Records(records), Exts(LoadExtensionLists(dataTree)) {}
+    : DataTree(dataTree),
+      Records(records),
+      Exts(LoadExtensionLists(dataTree)),
+      Sites(LoadSiteRoots(dataTree)) {}
 
 TFileList::~TFileList() = default;
 
 THFile* TFileList::FindFile(std::string_view fileName) const {
   const auto found = index_.find(fileName);
   return found == index_.end() ? nullptr : found->second;
+}
+
+const TSiteRoot* TFileList::SiteFor(std::string_view fileName) const {
+  if (const TSiteRoot* root = Sites.For(fileName)) return root;
+  const TProjectFile* project =
+      Suppression.Projects.For(fileName.substr(0, fileName.rfind('/') + 1));
+  const TSiteRoot* site = project != nullptr ? project->Site() : nullptr;
+  return site != nullptr && fileName.starts_with(site->Folder) ? site : nullptr;
 }
 
 THFile* TFileList::FindFileFoldingCase(std::string_view fileName) const {

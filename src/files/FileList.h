@@ -16,6 +16,7 @@
 
 #include "defs/DataNode.h"
 #include "files/HFile.h"
+#include "files/SiteRoots.h"
 #include "files/Suppression.h"
 
 namespace tarvel {
@@ -110,6 +111,10 @@ class TFileList {
   // The row of the file `fileName`; -1 when it is not listed. Goes through
   // the rows.
   int32_t RowOf(std::string_view fileName) const;
+  // The site the page at `fileName` belongs to in site mode: the deepest of
+  // Sites that holds it, else the [site] of its project file when that
+  // holds it; null when its links are checked as files on disk.
+  const TSiteRoot* SiteFor(std::string_view fileName) const;
 
   // Appends a row for `record` with the icon of its kind, empty title and
   // information and no state icon; returns its index. The list is sorted
@@ -150,6 +155,8 @@ class TFileList {
   bool ListWasEmpty = true;
   // What the checks of the list's pages leave unreported.
   TSuppression Suppression;
+  // The site roots of the settings, and of the command line.
+  TSiteRoots Sites;
 
   TStatusHandler OnStatus;
   std::function<void(int32_t row)> OnRowChanged;

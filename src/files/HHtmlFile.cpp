@@ -39,6 +39,26 @@ bool FolderExists(const std::string& folder) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+// A link from the root of the page's host ("/img/a.png"); "//host/..." names
+// another host.
+bool IsRootLink(std::string_view file) {
+  return !file.empty() && IsSeparator(file[0]) && !(file.size() > 1 && IsSeparator(file[1]));
+}
+
+// The listed index page of the folder `path` names, with or without its
+// final "/"; null when the list holds none of the site's index pages there.
+const THFile* IndexPage(const TFileList& list, std::string_view path, const TSiteRoot& site) {
+  std::string page(path);
+  if (page.empty() || page.back() != '/') page += '/';
+  const size_t folderSize = page.size();
+  for (const std::string& name : site.IndexFiles) {
+    page.resize(folderSize);
+    page += name;
+    if (const THFile* found = list.FindFile(page)) return found;
+  }
+  return nullptr;
+}
+
 // Adds the segments of `text` to `path` (empty, "/" or segments joined by
 // "/", no "/" at the end): empty ones and "." skipped, ".." taking back the
 // last one, never past the start.
@@ -100,10 +120,11 @@ struct BaseFolder {
   std::string folder;     // where they resolve; empty for the page's folder
 };
 
-// A relative base names a place relative to the page's folder, a file: URL
-// a full path; either way its links resolve in its folder (the part up to
-// its last "/").
-BaseFolder FolderOfBase(std::string_view base, std::string_view pageFolder) {
+// A relative base names a place relative to the page's folder (or, in site
+// mode, to the site's root when it begins with "/"), a file: URL a full
+// path; either way its links resolve in its folder (the part up to its last
+// "/").
+BaseFolder FolderOfBase(std::string_view base, std::string_view pageFolder, const TSiteRoot* site) {
   base = base.substr(0, base.find_first_of("?#"));
   if (base.empty()) return {};
   std::string path;
@@ -115,6 +136,8 @@ BaseFolder FolderOfBase(std::string_view base, std::string_view pageFolder) {
       base.remove_prefix(std::min(base.find('/'), base.size()));
     }
     path = std::string(base);
+  } else if (site != nullptr && IsRootLink(base)) {
+    path = FullLinkPath(site->Folder, base.substr(1));
   } else {
     path = FullLinkPath(pageFolder, base);
   }
@@ -156,7 +179,7 @@ std::string FullLinkPath(std::string_view folder, std::string_view link) {
 
 bool IsLocalLink(std::string_view value) {
   const std::string_view target = Split(value).file;
-  return !target.starts_with('/') && !StartsWithScheme(target);
+  return (!target.starts_with('/') || IsRootLink(target)) && !StartsWithScheme(target);
 }
 
 void THLocalLinks::Add(const THLocalLink& link) {
@@ -296,8 +319,10 @@ bool THTMLFile::ReportLinks(const TFileList& list, bool withPositions, TFolderMe
   }
   const std::string folder(Folder());
   bool folderChecked = false;
-  const BaseFolder base = FolderOfBase(Base, folder);
+  const TSiteRoot* site = list.SiteFor(FileName);
+  const BaseFolder base = FolderOfBase(Base, folder, site);
   TLinkResolver resolver(base.folder.empty() ? folder : base.folder);
+  TLinkResolver rootResolver(site != nullptr ? site->Folder : "/");
   // The base's own href is a link of the page, not one under the base.
   bool baseSkipped = Base.empty();
   for (const THLocalLink link : LocalLinks) {
@@ -315,6 +340,9 @@ bool THTMLFile::ReportLinks(const TFileList& list, bool withPositions, TFolderMe
     const SplitLink split = Split(link.Value);
     bool broken = false;
     if (!split.file.empty() && base.external) continue;
+    // Without a site, a link from the root names no file of the pages.
+    const bool fromRoot = split.file.starts_with('/');
+    if (fromRoot && site == nullptr) continue;
     if (!split.file.empty()) {
       std::string_view path = split.file;
       std::string unescaped;
@@ -326,8 +354,11 @@ bool THTMLFile::ReportLinks(const TFileList& list, bool withPositions, TFolderMe
           // the link is looked up as written
         }
       }
-      const std::string_view full = resolver.Resolve(path);
+      const std::string_view full =
+          fromRoot || (site != nullptr && IsRootLink(path)) ? rootResolver.Resolve(path.substr(1))
+                                                            : resolver.Resolve(path);
       const THFile* target = list.FindFile(full);
+      if (target == nullptr && site != nullptr) target = IndexPage(list, full, *site);
       if (target == nullptr) {
         broken = Report(errors, LinkMsg::FileNotListed, {split.file}, position, length);
         if (const THFile* near = list.FindFileFoldingCase(full))

@@ -115,7 +115,8 @@ class TLinkResolver {
 };
 
 // Whether a link points into the local file set: the part before its "#"
-// and "?" has no scheme (or drive letter) and does not begin with "/".
+// and "?" has no scheme (or drive letter) and does not begin with "//". A
+// link from the root ("/img/a.png") is checked only in site mode.
 bool IsLocalLink(std::string_view value);
 
 class THTMLFile : public THTextFile {

@@ -80,14 +80,14 @@ bool GlobMatches(std::string_view pattern, std::string_view path) {
   return p == want.size();
 }
 
-std::vector<std::string_view> SplitNames(std::string_view list) {
+std::vector<std::string_view> SplitNames(std::string_view list, std::string_view separators) {
   std::vector<std::string_view> names;
   for (size_t at = 0; at <= list.size();) {
-    size_t comma = list.find(',', at);
-    if (comma == std::string_view::npos) comma = list.size();
-    if (const std::string_view name = Trimmed(list.substr(at, comma - at)); !name.empty())
+    size_t end = list.find_first_of(separators, at);
+    if (end == std::string_view::npos) end = list.size();
+    if (const std::string_view name = Trimmed(list.substr(at, end - at)); !name.empty())
       names.push_back(name);
-    at = comma + 1;
+    at = end + 1;
   }
   return names;
 }
@@ -123,6 +123,11 @@ bool TProjectFile::Read(const std::string& fileName, TProjectFile& project, std:
     std::from_chars(value.data(), value.data() + value.size(), number);
     project.strict_ = number != 0;
   }
+  if (!ini.Idents("site").empty()) {
+    const std::string root = ini.ReadString("site", "root", "");
+    const std::string index = ini.ReadString("site", "index", "");
+    project.site_.push_back({RootFolder(project.folder_ + root), SplitIndexFiles(index)});
+  }
   return true;
 }
 
@@ -137,13 +142,13 @@ std::vector<std::string_view> TProjectFile::IgnoredFor(std::string_view path) co
   return names;
 }
 
-const TProjectFile* TProjectFiles::For(std::string_view folder) {
+const TProjectFile* TProjectFiles::For(std::string_view folder) const {
   const std::lock_guard lock(mutex_);
   return Lookup(std::string(folder));
 }
 
 // The folder's own file, else its parent's, each folder asked once.
-const TProjectFile* TProjectFiles::Lookup(const std::string& folder) {
+const TProjectFile* TProjectFiles::Lookup(const std::string& folder) const {
   if (const auto known = byFolder_.find(folder); known != byFolder_.end()) return known->second;
   const TProjectFile* found = nullptr;
   const std::string fileName = folder + std::string(TProjectFile::kFileName);

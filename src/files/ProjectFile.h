@@ -9,6 +9,15 @@
 //
 // Its [CheckOptions] Strict, when given, switches the strict check for the
 // pages it holds for, over the settings ("1" on, "0" off).
+//
+// Its section [site] makes the pages under a folder a web site (site mode):
+// root= names the folder served as "/", relative to the file's folder (the
+// file's folder itself when empty), and index= the index pages a folder link
+// finds, separated by "," or ";" (by default index.html and index.htm):
+//
+//   [site]
+//   root=public
+//   index=index.html,index.htm
 #pragma once
 
 #include <memory>
@@ -19,6 +28,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "files/SiteRoots.h"
+
 namespace tarvel {
 
 // Whether `path` ("/"-separated) matches `pattern`: "*" stands for any run
@@ -28,9 +39,9 @@ namespace tarvel {
 // match costs at most the product of the two lengths, never more.
 bool GlobMatches(std::string_view pattern, std::string_view path);
 
-// The comma-separated names of a list, each without blanks at its ends;
-// empty names are left out.
-std::vector<std::string_view> SplitNames(std::string_view list);
+// The names of a list separated by any of `separators`, each without blanks
+// at its ends; empty names are left out.
+std::vector<std::string_view> SplitNames(std::string_view list, std::string_view separators = ",");
 
 class TProjectFile {
  public:
@@ -53,12 +64,15 @@ class TProjectFile {
   // The names of every rule whose pattern matches `path`, a full path; none
   // for a path outside the file's folder.
   std::vector<std::string_view> IgnoredFor(std::string_view path) const;
+  // The site of [site]; null without that section.
+  const TSiteRoot* Site() const { return site_.empty() ? nullptr : &site_.front(); }
 
  private:
   std::string fileName_;
   std::string folder_;  // ending in "/"
   std::vector<Rule> ignore_;
   std::optional<bool> strict_;
+  std::vector<TSiteRoot> site_;  // none or one
 };
 
 // The project file of each folder, looked for once a folder: the pages of
@@ -68,17 +82,18 @@ class TProjectFiles {
   // The project file that holds for a page in `folder` (a full path ending
   // in "/"); null when there is none, or when it could not be read, which
   // Problems then tells.
-  const TProjectFile* For(std::string_view folder);
+  const TProjectFile* For(std::string_view folder) const;
   // One line per project file that could not be read: its name and why.
   std::vector<std::string> Problems() const;
 
  private:
-  const TProjectFile* Lookup(const std::string& folder);
+  const TProjectFile* Lookup(const std::string& folder) const;
 
+  // A cache of what is on disk: asking fills it.
   mutable std::mutex mutex_;
-  std::unordered_map<std::string, const TProjectFile*> byFolder_;
-  std::vector<std::unique_ptr<TProjectFile>> files_;
-  std::vector<std::string> problems_;
+  mutable std::unordered_map<std::string, const TProjectFile*> byFolder_;
+  mutable std::vector<std::unique_ptr<TProjectFile>> files_;
+  mutable std::vector<std::string> problems_;
 };
 
 }  // namespace tarvel

@@ -252,7 +252,8 @@ TEST_F(TarvelCheckTest, JsonListsEveryLinkOfAPageInItsOrder) {
   Write("site/a.html", kStrictDocTypeLine + "<title>a</title><p id=\"s\">a</p>\n");
   const Result result = RunChecker(temp_.Path(), "--format=json --jobs 2 site");
   EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.out.find(R"("localLinks":["a.html#s","a.html"])"), std::string::npos)
+  EXPECT_NE(result.out.find(R"("localLinks":["a.html#s","/cgi-bin/q?x","a.html"])"),
+            std::string::npos)
       << result.out;
   EXPECT_NE(result.out.find(R"("links":["http://example.com/","a.html#s","/cgi-bin/q?x",)"
                             R"("a.html","mailto:a@b"])"),

@@ -54,8 +54,8 @@ TEST_F(ProgramSettingsTest, ItemsInTheWindowsOrder) {
       "TarvVersion", "FormMaximized", "FormPosX", "FormPosY",    "FormHeight",  "FormWidth",
       "ExtHTML",     "ExtText",       "ExtImage", "ExtExclude",  "H4EndTag",    "H4EndTagRep",
       "ChkLinks",    "ChkSkip",       "ChkRec",   "MaxRecCount", "AutoChkOpen", "DirHistry",
-      "CheckHtml5",  "ChkStrict",     "ListColumns", "ListSortColumn", "ListSortOrder",
-      "ListFilter",  "HideNotices"};
+      "CheckHtml5",  "ChkStrict",     "SiteRoots", "SiteIndexFiles", "ListColumns",
+      "ListSortColumn", "ListSortOrder", "ListFilter", "HideNotices"};
   std::vector<std::string> names;
   for (const TSettingItem& item : ProgramSettingItems()) names.push_back(item.Name);
   EXPECT_EQ(names, expected);
@@ -199,7 +199,7 @@ TEST_F(ProgramSettingsTest, ANumberKeptAsTextFallsBackToItsDefault) {
 }
 
 // A file as the program wrote it before: every item reads as it was stored,
-// and writing every item back as read leaves the file byte for byte.
+// and writing every item back as read leaves its lines byte for byte.
 TEST_F(ProgramSettingsTest, AnEarlierSettingsFileReadsAndWritesBackUnchanged) {
   const std::string fixture = ReadFileBytes(TARVEL_TEST_DATA_DIR "/defs/data/tarvel-0.13.ini");
   ASSERT_FALSE(fixture.empty());

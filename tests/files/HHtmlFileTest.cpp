@@ -35,6 +35,7 @@ class HHtmlFileTest : public ::testing::Test {
 };
 
 
+// Links from the root stay among the local links: site mode checks them.
 TEST_F(HHtmlFileTest, KeepsOnlyLinksIntoTheLocalFileSet) {
   THTMLFile file(Page("links.html",
                       kStrictDocTypeLine + "<title>Links</title><p>"
@@ -49,10 +50,10 @@ TEST_F(HHtmlFileTest, KeepsOnlyLinksIntoTheLocalFileSet) {
             (std::vector<std::string>{"C:/x.html", "mailto:a@b", "/root.html", "//host/x",
                                       "p.html?q=1#f", "#top", "?q", "", "a:b/c", "d?x:y"}));
   EXPECT_EQ(Values(file.LocalLinks),
-            (std::vector<std::string>{"p.html?q=1#f", "#top", "?q", "", "d?x:y"}));
-  ASSERT_TRUE(file.LocalLinks[0].HasPosition);
+            (std::vector<std::string>{"/root.html", "p.html?q=1#f", "#top", "?q", "", "d?x:y"}));
+  ASSERT_TRUE(file.LocalLinks[1].HasPosition);
   const std::string& text = *file.Page.Text;
-  EXPECT_EQ(text.substr(file.LocalLinks[0].ValuePos, file.LocalLinks[0].ValueLen),
+  EXPECT_EQ(text.substr(file.LocalLinks[1].ValuePos, file.LocalLinks[1].ValueLen),
             "\"p.html?q=1#f\"");
   EXPECT_EQ(file.Title(), "Links");
 }

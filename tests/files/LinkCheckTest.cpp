@@ -258,6 +258,82 @@ TEST_F(LinkCheckTest, RelativeLinksResolveUnderTheBase) {
   }
 }
 
+// The same links checked as files on disk and as a site served from the
+// folder: links from the root and links to folders count only in site mode.
+TEST_F(LinkCheckTest, SiteModeResolvesRootLinksAndFindsIndexPages) {
+  AddPage("index.html", "<p><a name=\"top\">x</a></p>\n");
+  AddPage("diary/index.html", "<p><a name=\"d\">x</a></p>\n");
+  AddPage("bbs/old.html", "<p>x</p>\n");
+  AddOther(std::make_unique<THImageFile>(PathOf("img/photo.jpg")));
+  struct SiteCase {
+    std::string link;
+    std::vector<int32_t> asFiles;
+    std::vector<int32_t> asSite;
+  };
+  const std::vector<SiteCase> cases = {
+      {"/img/photo.jpg", {}, {}},
+      {"/img/photo3.jpg", {}, {2701}},
+      {"/img/../index.html#top", {}, {}},
+      {"/Index.html", {}, {2701, 3702}},
+      {"/", {}, {}},
+      {"/diary/", {}, {}},
+      {"//host/diary/", {}, {}},
+      {"../diary/", {2701}, {}},
+      {"../diary", {2701}, {}},
+      {"../diary/#d", {2701}, {}},
+      {"../diary/#gone", {2701}, {2711}},
+      {"../diary/?q", {2701}, {}},
+      {"../bbs/", {2701}, {2701}},
+      {"../img/", {2701}, {2701}},
+      {"./", {2701}, {2701}},
+      {"../", {2701}, {}},
+      {"\\diary\\", {2701}, {}},
+  };
+  for (const bool site : {false, true}) {
+    if (site) list_.Sites.Add(temp_.Path(), {"index.html", "index.htm"});
+    for (const SiteCase& c : cases) {
+      SCOPED_TRACE((site ? "site, link \"" : "files, link \"") + c.link + "\"");
+      const std::string path = PathOf("sub/page.html");
+      std::filesystem::create_directories(PathOf("sub"));
+      WriteFileBytes(path, kStrictDocTypeLine + "<title>t</title>\n<p><a href=\"" + c.link +
+                               "\">x</a></p>\n");
+      THTMLFile page(path, CheckerDataTree());
+      page.Check();
+      const size_t value = page.Page.Text->find("href=") + 5;
+      page.NewErrors();
+      const std::vector<int32_t>& codes = site ? c.asSite : c.asFiles;
+      EXPECT_EQ(page.CheckLinks(list_, true), codes.empty());
+      std::vector<int32_t> found;
+      for (const Message& m : Messages(page)) {
+        found.push_back(m.code);
+        EXPECT_EQ(m.position, static_cast<int32_t>(value));
+        EXPECT_EQ(m.length, static_cast<int32_t>(c.link.size() + 2));
+      }
+      EXPECT_EQ(found, codes);
+    }
+  }
+}
+
+// A site's root and index pages come from the project file as well, and a
+// root-relative base is taken from the site's root.
+TEST_F(LinkCheckTest, TheProjectFileMakesAFolderASite) {
+  WriteFileBytes(PathOf(".tarvel.ini"), "[site]\nroot=public\nindex=top.html\n");
+  AddPage("public/top.html", "<p>x</p>\n");
+  AddPage("public/diary/top.html", "<p>x</p>\n");
+  THTMLFile& page = AddPage("public/diary/a.html",
+                            "<p><a href=\"/\">1</a><a href=\"./\">2</a><a href=\"/index.html\">3</a>"
+                            "<a href=\"/diary/\">4</a></p>\n");
+  page.NewErrors();
+  EXPECT_FALSE(page.CheckLinks(list_, false));
+  ASSERT_EQ(page.Errors()->Count(), 1);
+  EXPECT_EQ(page.Errors()->Messages(0), "参照先のファイルがリストにありません - \"/index.html\"");
+
+  THTMLFile& based = AddPage("public/b.html", "<base href=\"/diary/\"><p><a href=\"top.html\">1</a></p>\n");
+  based.NewErrors();
+  EXPECT_TRUE(based.CheckLinks(list_, false));
+  EXPECT_EQ(based.Errors()->Count(), 0);
+}
+
 TEST_F(LinkCheckTest, AMissingAnchorSaysWhetherItIsMissingInTheTargetOrTheLinkingPage) {
   AddPage("other.html", "<p>x</p>\n");
   THTMLFile& page =
