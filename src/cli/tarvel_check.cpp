@@ -71,6 +71,9 @@ struct Options {
   std::vector<std::string> ignored;  // message keys or codes
   std::string baseline;
   std::string writeBaseline;
+  std::vector<std::string> siteRoots;  // full paths
+  bool indexFilesSet = false;
+  std::string indexFiles;
 };
 
 // A whole decimal number of at least `least`.
@@ -145,6 +148,10 @@ void ParseArguments(int argc, char** argv, Options& options, bool& help, bool& v
       options.ignored.push_back(text);
     } else if (value("--baseline", options.baseline) ||
                value("--write-baseline", options.writeBaseline)) {
+    } else if (value("--site-root", text)) {
+      options.siteRoots.push_back(std::filesystem::absolute(text).lexically_normal().string());
+    } else if (value("--index-files", options.indexFiles)) {
+      options.indexFilesSet = true;
     } else if (value("--report-omitted", options.reportOmitted)) {
       options.reportOmittedSet = true;
     } else if (value("--jobs", text)) {
@@ -191,6 +198,17 @@ bool LoadSettingsFile(const std::string& fileName, TDataNode& dataTree, CheckOpt
   check.chkRec = manager->Filer("ChkRec").ReadBool();
   check.maxRecCount = manager->Filer("MaxRecCount").ReadString();
   return true;
+}
+
+// The site roots of the command line join those of the settings; its index
+// pages stand for theirs.
+void AddSiteOptions(const Options& options, TDataNode& dataTree) {
+  const std::string rootsPath = SettingTreePath(TSettingId::SiteRoots);
+  std::string roots = dataTree.ReadValue(rootsPath);
+  for (const std::string& root : options.siteRoots) (roots += ';') += root;
+  dataTree.WriteValue(rootsPath, roots);
+  if (options.indexFilesSet)
+    dataTree.WriteValue(SettingTreePath(TSettingId::SiteIndexFiles), options.indexFiles);
 }
 
 // The record file to use: `path` itself when it is missing or a regular
@@ -485,6 +503,7 @@ int Run(int argc, char** argv) {
       !options.settings.empty() && !LoadSettingsFile(options.settings, *settings, check);
   if (options.reportOmittedSet) SetReportOmitted(options.reportOmitted, *settings);
   if (options.strict) settings->WriteBool(SettingTreePath(TSettingId::ChkStrict), true);
+  AddSiteOptions(options, *settings);
 
   // Without a record file nothing is read or written: the store has no file.
   const std::string recordsFile = RecordsFile(options.records, readFailed);

@@ -660,6 +660,36 @@ TEST_F(TarvelCheckTest, ExitStatusFollowsTheFailLevelAndTheWarningsAllowed) {
 
 // Every run ends with its summary on standard error, however it ended;
 // standard error is no terminal here, so no progress line comes before it.
+// A site root on the command line checks links from the root and folder
+// links; its index pages are those of --index-files.
+TEST_F(TarvelCheckTest, SiteRootChecksRootLinksAndFolderLinks) {
+  Write("site/index.html", kStrictDocTypeLine +
+                               "<title>i</title><p><a href=\"diary/\">1</a>"
+                               "<a href=\"/img/gone.png\">2</a><a href=\"/diary/#d\">3</a></p>\n");
+  Write("site/diary/top.html", kStrictDocTypeLine + "<title>d</title><p id=\"d\">d</p>\n");
+  const struct {
+    std::string options;
+    std::vector<std::string> broken;  // the links reported missing, in order
+  } cases[] = {
+      {"", {"diary/"}},
+      {"--site-root site", {"diary/", "/img/gone.png", "/diary/"}},
+      {"--site-root site --index-files=index.htm,top.html", {"/img/gone.png"}},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunChecker(temp_.Path(), c.options + " --format=gnu site");
+    std::vector<std::string> broken;
+    for (const std::string& line : TextLines(result.out)) {
+      const size_t end = line.rfind("\" [link-target-missing]");
+      if (end != std::string::npos) {
+        const size_t start = line.rfind(" \"", end) + 2;
+        broken.push_back(line.substr(start, end - start));
+      }
+    }
+    EXPECT_EQ(broken, c.broken) << c.options << "\n" << result.out;
+    EXPECT_EQ(result.status, 1) << c.options;
+  }
+}
+
 TEST_F(TarvelCheckTest, SummaryCountsPagesMessagesAndBrokenLinks) {
   Write("a.html", kStrictDocTypeLine + "<title>a</title><p><a href=\"gone.html\">x</a><font>y</font></p>\n");
   Write("notice.html", "<title>n</title><p>n</p>\n");
