@@ -117,6 +117,12 @@ inline constexpr std::string_view GeneralTab = "全般(&A)";
 inline constexpr std::string_view FileKindsTab = "ファイルの種類(&F)";
 inline constexpr std::string_view SyntaxTab = "構文チェック(&C)";
 inline constexpr std::string_view EditorTab = "エディタ動作(&E)";
+inline constexpr std::string_view SiteTab = "サイト(&K)";
+inline constexpr std::string_view SiteRootsGroup =
+    "Webサイトとしてチェックするフォルダ (\"/\" で始まるリンクとフォルダへのリンクを調べる)";
+inline constexpr std::string_view SiteAdd = "追加(&D)";
+inline constexpr std::string_view SiteDelete = "削除(&R)";
+inline constexpr std::string_view IndexFilesLabel = "インデックスページ (;区切り)";
 inline constexpr std::string_view CheckerGroup = "チェッカ動作";
 inline constexpr std::string_view MaxRecCountLabel = "記録するファイル数の上限";
 inline constexpr std::string_view ExtensionNote = "拡張子の設定変更は、再起動後に有効となります。";

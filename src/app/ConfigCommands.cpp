@@ -18,6 +18,7 @@ void TConfigCommands::ActionConfigExecute() {
   TFormTarvSettings dialog(window_);
   RunDialog(dialog);
   window_.Editors().AssignEditorProp();
+  window_.FileList().Sites = LoadSiteRoots(window_.DataTree());
 }
 
 }  // namespace tarvel

@@ -95,6 +95,7 @@ void TMainSettings::Start() {
   }
   LoadSettings();
   window_.FileList().Exts = LoadExtensionLists(window_.DataTree());
+  window_.FileList().Sites = LoadSiteRoots(window_.DataTree());
 }
 
 // The file is read here once, and every item is read from and written into

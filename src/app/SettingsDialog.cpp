@@ -41,11 +41,6 @@ constexpr const char* kEndTagNames[] = {"p",     "dt", "dd", "li", "tbody",    "
 constexpr std::string_view kExtensionChars =
     "+-0123456789=ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz~";
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), LowerAscii);
-  return text;
-}
-
 std::string ExtPath(std::string_view branch, int n) {
   return SettingTreePath(kExtGroups[n].setting, branch);
 }
@@ -54,10 +49,10 @@ std::string ExtPath(std::string_view branch, int n) {
 // case).
 void CheckNames(QListWidget* list, const std::string& lines) {
   std::vector<std::string> names = TextLines(lines);
-  for (std::string& name : names) name = Lower(name);
+  for (std::string& name : names) name = LowerAsciiText(name);
   for (int i = 0; i < list->count(); ++i) {
     QListWidgetItem* item = list->item(i);
-    const bool listed = IndexOfExact(names, Lower(item->text().toStdString())) >= 0;
+    const bool listed = IndexOfExact(names, LowerAsciiText(item->text().toStdString())) >= 0;
     item->setCheckState(listed ? Qt::Checked : Qt::Unchecked);
   }
 }
@@ -80,10 +75,10 @@ QCheckBox* NewCheckBox(const char* name, std::string_view caption) {
 
 bool ValidExtension(const std::string& text, const std::vector<std::vector<std::string>>& lists) {
   if (text.find_first_not_of(kExtensionChars) != std::string::npos) return false;
-  const std::string lower = Lower(text);
+  const std::string lower = LowerAsciiText(text);
   for (const auto& list : lists) {
     for (const std::string& item : list)
-      if (Lower(item) == lower) return false;
+      if (LowerAsciiText(item) == lower) return false;
   }
   return true;
 }
@@ -96,6 +91,7 @@ TFormTarvSettings::TFormTarvSettings(TFormTarvMain& window) : QDialog(&window), 
   PageControl1->addTab(BuildFileKindsTab(), QString::fromUtf8(AppText::FileKindsTab));
   PageControl1->addTab(BuildSyntaxTab(), QString::fromUtf8(AppText::SyntaxTab));
   PageControl1->addTab(BuildEditorTab(), QString::fromUtf8(AppText::EditorTab));
+  PageControl1->addTab(BuildSiteTab(), QString::fromUtf8(AppText::SiteTab));
 
   Button3 = new QPushButton(QString::fromUtf8(AppText::RestoreDefaults));
   Button1 = new QPushButton(QStringLiteral("OK"));
@@ -193,6 +189,7 @@ void TFormTarvSettings::FormShow() {
   LoadExtensions();
   LoadEndTags();
   LoadEditor(window_.Settings().EditorProp1);
+  LoadSite();
   for (const TExtGroup& group : ExtGroups) {
     group.Add->setEnabled(false);
     group.Delete->setEnabled(false);
@@ -245,7 +242,7 @@ void TFormTarvSettings::AddClick(int n) {
   TExtGroup& group = ExtGroups[n];
   const std::string text = group.Edit->text().toStdString();
   if (!ValidExtension(text, ExtensionLists())) return;
-  group.List->addItem(QString::fromStdString(Lower(text)));
+  group.List->addItem(QString::fromStdString(LowerAsciiText(text)));
   group.Edit->clear();
   UpdateAddButtons();
 }
@@ -279,12 +276,13 @@ void TFormTarvSettings::DeleteClick(int n) {
 
 void TFormTarvSettings::ButtonClearRecClick() { window_.RunAction(TActionId::ClearRecData); }
 
-// In this order: extensions, end tags, the editor set, the INI items and
-// the check marks.
+// In this order: extensions, end tags, the editor set, the sites, the INI
+// items and the check marks.
 void TFormTarvSettings::Button1Click() {
   StoreExtensions();
   StoreEndTags();
   StoreEditor(window_.Settings().EditorProp1);
+  StoreSite();
   StoreGeneral();
   accept();
 }
@@ -331,7 +329,8 @@ void TFormTarvSettings::Button3Click() {
     case 0: return ResetGeneral();
     case 1: return ResetExtensions();
     case 2: return ResetEndTags();
-    default: return ResetEditor();
+    case 3: return ResetEditor();
+    default: return ResetSite();
   }
 }
 

@@ -1,9 +1,10 @@
-// The settings dialog: on four tabs the check options, the extension lists
-// that classify files, the HTML 4.01 end-tag report and the editor's
-// appearance and behaviour. It reads the main window's three stores when it
-// is made (the settings tree's Settings\current, the INI items and the check
-// marks, EditorProp1) and writes them back only on OK; the button that
-// deletes the check records acts at once.
+// The settings dialog: on five tabs the check options, the extension lists
+// that classify files, the HTML 4.01 end-tag report, the editor's
+// appearance and behaviour, and the folders checked as web sites. It reads
+// the main window's three stores when it is made (the settings tree's
+// Settings\current, the INI items and the check marks, EditorProp1) and
+// writes them back only on OK; the button that deletes the check records
+// acts at once.
 #pragma once
 
 #include <QDialog>
@@ -93,6 +94,12 @@ class TFormTarvSettings : public QDialog {
   QLineEdit* EditFollowStr = nullptr;
   QLineEdit* EditLeadStr = nullptr;
   QLineEdit* EditPunctuationStr = nullptr;
+  // サイト: the site roots, one folder an item, and their index pages
+  QLineEdit* EditSiteRoot = nullptr;
+  QPushButton* ButtonAddSiteRoot = nullptr;
+  QListWidget* ListSiteRoots = nullptr;
+  QPushButton* ButtonDeleteSiteRoot = nullptr;
+  QLineEdit* EditIndexFiles = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +115,7 @@ class TFormTarvSettings : public QDialog {
   QGroupBox* BuildCaretGroup();
   QGroupBox* BuildWrapGroup();
   QCheckBox* PropBox(const char* name, const char* caption, bool TEditorProp::*member);
+  QWidget* BuildSiteTab();
 
   void LoadGeneral();
   void LoadExtensions();
@@ -121,6 +129,10 @@ class TFormTarvSettings : public QDialog {
   void ResetExtensions();
   void ResetEndTags();
   void ResetEditor();
+  void LoadSite();
+  void StoreSite();
+  void ResetSite();
+  void AddSiteRoot();
 
   std::vector<std::vector<std::string>> ExtensionLists() const;
   void UpdateAddButtons();

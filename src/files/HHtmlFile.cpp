@@ -354,9 +354,9 @@ bool THTMLFile::ReportLinks(const TFileList& list, bool withPositions, TFolderMe
           // the link is looked up as written
         }
       }
-      const std::string_view full =
-          fromRoot || (site != nullptr && IsRootLink(path)) ? rootResolver.Resolve(path.substr(1))
-                                                            : resolver.Resolve(path);
+      const std::string_view full = fromRoot || (site != nullptr && IsRootLink(path))
+                                        ? rootResolver.Resolve(path.substr(1))
+                                        : resolver.Resolve(path);
       const THFile* target = list.FindFile(full);
       if (target == nullptr && site != nullptr) target = IndexPage(list, full, *site);
       if (target == nullptr) {

@@ -41,8 +41,7 @@ TSiteRoots LoadSiteRoots(const TDataNode& dataTree) {
       SplitIndexFiles(dataTree.ReadValue(SettingTreePath(TSettingId::SiteIndexFiles)));
   // A folder name may hold a comma: roots are separated by ";" alone.
   const std::string folders = dataTree.ReadValue(SettingTreePath(TSettingId::SiteRoots));
-  for (const std::string_view folder : SplitNames(folders, ";"))
-    roots.Add(folder, indexFiles);
+  for (const std::string_view folder : SplitNames(folders, ";")) roots.Add(folder, indexFiles);
   return roots;
 }
 

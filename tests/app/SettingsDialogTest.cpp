@@ -69,6 +69,8 @@ class SettingsDialogTest : public EditorTest {
     Box(dialog, "CheckBoxWordWrap")->setChecked(false);
     dialog.EditFollowStr->setText("x");
     dialog.EditWrapByte->setText("40");
+    dialog.ListSiteRoots->addItem("/srv/www/");
+    dialog.EditIndexFiles->setText("top.html");
   }
 };
 
@@ -208,7 +210,7 @@ TEST_F(SettingsDialogTest, CancelStoresNothing) {
 }
 
 TEST_F(SettingsDialogTest, RestoreDefaultsResetsOnlyTheActiveTab) {
-  for (int tab = 0; tab < 4; ++tab) {
+  for (int tab = 0; tab < 5; ++tab) {
     auto dialog = NewDialog();
     ChangeEveryTab(*dialog);
     dialog->PageControl1->setCurrentIndex(tab);
@@ -222,6 +224,8 @@ TEST_F(SettingsDialogTest, RestoreDefaultsResetsOnlyTheActiveTab) {
     EXPECT_EQ(dialog->CheckBoxEndTagRep->isChecked(), tab != 2);
     EXPECT_EQ(dialog->CheckListBox1->item(0)->checkState() == Qt::Checked, tab != 2);
     EXPECT_EQ(dialog->EditFollowStr->text() != "x", tab == 3);
+    EXPECT_EQ(dialog->ListSiteRoots->count() == 0, tab == 4);
+    EXPECT_EQ(dialog->EditIndexFiles->text() == "index.html;index.htm", tab == 4);
     // The editor tab resets its character edits only.
     EXPECT_FALSE(Box(*dialog, "CheckBoxWordWrap")->isChecked());
     EXPECT_EQ(dialog->EditWrapByte->text().toStdString(), "40");
@@ -325,6 +329,29 @@ TEST_F(SettingsDialogTest, ClearingTheRecordsActsAtOnceEvenWhenCancelled) {
   EXPECT_FALSE(std::filesystem::exists(records));
   dialog->Button2->click();
   EXPECT_FALSE(std::filesystem::exists(records));
+}
+
+// Site roots are added as full folders, once each; on OK they and the index
+// pages reach the settings tree and the file list's link check.
+TEST_F(SettingsDialogTest, SiteRootsReachTheTreeAndTheList) {
+  window_->Config().RunDialog = [&](TFormTarvSettings& dialog) {
+    EXPECT_EQ(dialog.ListSiteRoots->count(), 0);  // off by default
+    for (const char* folder : {"/srv/www", "/srv/www/", "/home/a/./site/.."}) {
+      dialog.EditSiteRoot->setText(QString::fromUtf8(folder));
+      dialog.ButtonAddSiteRoot->click();
+    }
+    EXPECT_EQ(Items(dialog.ListSiteRoots), (std::vector<std::string>{"/srv/www/", "/home/a/"}));
+    EXPECT_TRUE(dialog.EditSiteRoot->text().isEmpty());
+    dialog.EditIndexFiles->setText(" top.html;index.htm ");
+    dialog.Button1->click();
+  };
+  ASSERT_TRUE(window_->RunAction(TActionId::Config));
+  const TDataNode& tree = window_->DataTree();
+  EXPECT_EQ(tree.ReadValue("Settings\\current\\Site\\Roots"), "/srv/www/;/home/a/");
+  EXPECT_EQ(tree.ReadValue("Settings\\current\\Site\\IndexFiles"), "top.html;index.htm");
+  const TSiteRoot* site = window_->FileList().Sites.For("/srv/www/p.html");
+  ASSERT_NE(site, nullptr);
+  EXPECT_EQ(site->IndexFiles, (std::vector<std::string>{"top.html", "index.htm"}));
 }
 
 TEST_F(SettingsDialogTest, EveryOpenEditorTakesTheSetWhenTheDialogCloses) {

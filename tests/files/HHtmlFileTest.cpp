@@ -34,7 +34,6 @@ class HHtmlFileTest : public ::testing::Test {
   }
 };
 
-
 // Links from the root stay among the local links: site mode checks them.
 TEST_F(HHtmlFileTest, KeepsOnlyLinksIntoTheLocalFileSet) {
   THTMLFile file(Page("links.html",

@@ -295,8 +295,8 @@ TEST_F(LinkCheckTest, SiteModeResolvesRootLinksAndFindsIndexPages) {
       SCOPED_TRACE((site ? "site, link \"" : "files, link \"") + c.link + "\"");
       const std::string path = PathOf("sub/page.html");
       std::filesystem::create_directories(PathOf("sub"));
-      WriteFileBytes(path, kStrictDocTypeLine + "<title>t</title>\n<p><a href=\"" + c.link +
-                               "\">x</a></p>\n");
+      WriteFileBytes(
+          path, kStrictDocTypeLine + "<title>t</title>\n<p><a href=\"" + c.link + "\">x</a></p>\n");
       THTMLFile page(path, CheckerDataTree());
       page.Check();
       const size_t value = page.Page.Text->find("href=") + 5;
@@ -320,15 +320,17 @@ TEST_F(LinkCheckTest, TheProjectFileMakesAFolderASite) {
   WriteFileBytes(PathOf(".tarvel.ini"), "[site]\nroot=public\nindex=top.html\n");
   AddPage("public/top.html", "<p>x</p>\n");
   AddPage("public/diary/top.html", "<p>x</p>\n");
-  THTMLFile& page = AddPage("public/diary/a.html",
-                            "<p><a href=\"/\">1</a><a href=\"./\">2</a><a href=\"/index.html\">3</a>"
-                            "<a href=\"/diary/\">4</a></p>\n");
+  THTMLFile& page =
+      AddPage("public/diary/a.html",
+              "<p><a href=\"/\">1</a><a href=\"./\">2</a><a href=\"/index.html\">3</a>"
+              "<a href=\"/diary/\">4</a></p>\n");
   page.NewErrors();
   EXPECT_FALSE(page.CheckLinks(list_, false));
   ASSERT_EQ(page.Errors()->Count(), 1);
   EXPECT_EQ(page.Errors()->Messages(0), "参照先のファイルがリストにありません - \"/index.html\"");
 
-  THTMLFile& based = AddPage("public/b.html", "<base href=\"/diary/\"><p><a href=\"top.html\">1</a></p>\n");
+  THTMLFile& based =
+      AddPage("public/b.html", "<base href=\"/diary/\"><p><a href=\"top.html\">1</a></p>\n");
   based.NewErrors();
   EXPECT_TRUE(based.CheckLinks(list_, false));
   EXPECT_EQ(based.Errors()->Count(), 0);
