@@ -1240,14 +1240,16 @@ void RefuseReplacements(std::string_view text) {
   if (at != std::string_view::npos) ThrowReplacement(text, at);
 }
 
-TCharCode DetectCharCode(std::string_view bytes, bool* wellFormedUtf8) {
+TCharCode DetectCharCode(std::string_view bytes, bool* wellFormedUtf8, TCharCode* byteRules) {
   if (wellFormedUtf8 != nullptr) *wellFormedUtf8 = false;
+  if (byteRules != nullptr) *byteRules = ccBinary;
   if (HasBinaryStart(bytes)) return ccBinary;
   const bool byteOrderMark = bytes.starts_with(kUtf8ByteOrderMark);
   const TCharCode declared = byteOrderMark ? ccNone : DeclaredCharCode(bytes);
   const TCharCode scanned = MainScan(bytes);
   const TCharCode byRules =
       ByteRules(bytes, scanned, byteOrderMark, declared == ccUTF8, wellFormedUtf8);
+  if (byteRules != nullptr) *byteRules = byRules;
   // Where the rules find the declared code, its bytes need no look of their own.
   if (declared == ccNone || declared == ccUTF8 || IsCodeOf(declared, byRules)) return byRules;
   if (!IsWellFormedIn(bytes, declared)) return byRules;

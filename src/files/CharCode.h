@@ -71,8 +71,10 @@ class ETextEncodeError : public std::runtime_error {
 // `wellFormedUtf8`, when given, is set to whether every byte belongs to
 // well-formed UTF-8, as far as the detection looked: false where it did not
 // look (a declared code other than UTF-8, an ISO-2022-JP escape, a binary
-// start).
-TCharCode DetectCharCode(std::string_view bytes, bool* wellFormedUtf8 = nullptr);
+// start). `byteRules`, when given, is set to the code the bytes alone give,
+// the declaration left aside.
+TCharCode DetectCharCode(std::string_view bytes, bool* wellFormedUtf8 = nullptr,
+                         TCharCode* byteRules = nullptr);
 // The code's name as a page declares it ("Shift_JIS", "EUC-JP" ...); 7-bit
 // text is "ASCII".
 std::string_view CharCodeName(TCharCode code);

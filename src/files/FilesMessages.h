@@ -1,5 +1,5 @@
-// The texts of the files subsystem: the messages of the link check, with
-// their codes, and the status and column texts of the file list and the
+// The texts of the files subsystem: the messages of the link check and of a
+// page's character code, with their codes, and the status and column texts of the file list and the
 // check run. The "%s" slots of a message are filled by FormatMessage.
 #pragma once
 
@@ -22,6 +22,8 @@ enum class LinkMsg : int32_t {
   TargetNotAnalysed,
   AnchorNotInPage,
   CaseOnlyDiffers,  // follows a 2701: a listed file differs only in letter case
+  CodeNotDeclared,  // the page was read in another code than it declares
+  BytesInNoCode,    // bytes of the page were read as U+FFFD
   Count
 };
 
@@ -36,6 +38,10 @@ inline constexpr TMessageDef kLinkMessages[] = {
     {2711, "anchor-missing-in-page", "ページ内にアンカーが見つかりません - \"%s\"", false, true},
     {3702, "link-target-case-differs",
      "大文字と小文字の違いだけのファイルがリストにあります - \"%s\""},
+    {2801, "charset-differs-from-declaration",
+     "文字コードの宣言 (%s) とファイルの文字コード (%s) が違います"},
+    {2801, "charset-bytes-invalid",
+     "読み込んだ文字コードでは読めないバイトがあります - 宣言: %s、読み込み: %s"},
 };
 
 static_assert(std::size(kLinkMessages) == static_cast<size_t>(LinkMsg::Count),
@@ -56,6 +62,8 @@ inline constexpr std::string_view KindHTML = "HTML";
 inline constexpr std::string_view KindText = "Text";
 inline constexpr std::string_view KindImage = "image";
 inline constexpr std::string_view BrokenLinks = "リンク切れあり";
+// The declared code of a page that declares none.
+inline constexpr std::string_view NoDeclaration = "なし";
 inline constexpr std::string_view LoadingRecords =
     "前回チェックしたHTML文書のリンク情報を読み込み中";
 inline constexpr std::string_view AddingFiles = "ファイルを追加中 : %s / %s";

@@ -53,7 +53,7 @@ void THTextFile::Load() {
     throw E_THFile_FileNotExist();
   }
   bool wellFormedUtf8 = false;
-  charCode_ = DetectCharCode(bytes, &wellFormedUtf8);
+  charCode_ = DetectCharCode(bytes, &wellFormedUtf8, &bytesCode_);
   lineBreak_ = DetectLineBreak(bytes);
   if (charCode_ == ccBinary) {
     Fail();
@@ -136,7 +136,7 @@ void THTextFile::Save() {
   state_ = editor_ ? THTextFileState::Editing : THTextFileState::Loaded;
   modified_ = false;
   roundTrip_ = true;  // the file now holds what the text encodes to
-  replacedBytes_ = false;
+  replacedBytes_ = invalidBytes_ = false;
   loadedIdentity_ = written;
   if (editor_) editor_->SetModified(false);
 }
@@ -181,7 +181,8 @@ void THTextFile::Decode(std::string body, bool wellFormedUtf8) {
   text_ = std::make_shared<const std::string>(
       DecodeText(std::move(body), charCode_, roundTrip, wellFormedUtf8));
   roundTrip_ = sameBreaks && encodesBack;
-  replacedBytes_ = writesUtf8 && CountReplacements(*text_) > ownReplacements;
+  invalidBytes_ = CountReplacements(*text_) > ownReplacements;
+  replacedBytes_ = writesUtf8 && invalidBytes_;
 }
 
 std::string THTextFile::FileBytes(std::string_view text) const {

@@ -190,6 +190,12 @@ class THTextFile : public THFile {
   // touch: invalid bytes, codes that come back as other codes, mixed line
   // breaks, ISO-2022-JP escape sequences written another way.
   bool RoundTrip() const { return roundTrip_; }
+  // After a load: whether bytes of the file, invalid in its code, were read
+  // as U+FFFD.
+  bool InvalidBytes() const { return invalidBytes_; }
+  // After a load: the code the file's bytes give by themselves, whatever
+  // the page declares (ccAmbiguous when they do not decide).
+  TCharCode BytesCharCode() const { return bytesCode_; }
   // The stamp of the file as the text was read from it by the last load or
   // written to it by the last save: the stamp of the bytes the text came
   // from, even when the file has changed since. The default stamp before
@@ -213,12 +219,14 @@ class THTextFile : public THFile {
   THTextFileState state_ = THTextFileState::NotLoaded;
   bool modified_ = false;
   TCharCode charCode_ = ccNone;
+  TCharCode bytesCode_ = ccNone;
   TLineBreakKind lineBreak_ = lbNone;
   bool byteOrderMark_ = false;
   TJisReturn jisReturn_ = jrAscii;
   // Bytes of the file were read as U+FFFD: a save refuses the character
   // until the user has dealt with each.
   bool replacedBytes_ = false;
+  bool invalidBytes_ = false;
   bool roundTrip_ = true;
   TFileIdentity loadedIdentity_;
   std::unique_ptr<TTextEditor> editor_;

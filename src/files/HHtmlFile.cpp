@@ -150,6 +150,19 @@ BaseFolder FolderOfBase(std::string_view base, std::string_view pageFolder, cons
   return {false, path};
 }
 
+// Whether a page declaring `declared` and read in `read` shows as read: 7-bit
+// text reads the same in every code, and ISO-2022-JP has two escapes.
+bool SameCode(TCharCode declared, TCharCode read) {
+  if (declared == ccNone || read == ccNone) return true;
+  const auto announced = [](TCharCode code) { return code == ccJISOld ? ccJIS : code; };
+  return announced(declared) == announced(read);
+}
+
+// Whether the byte rules named one code.
+bool IsReadableCode(TCharCode code) {
+  return code != ccNone && code != ccBinary && code != ccAmbiguous;
+}
+
 }  // namespace
 
 TLinkResolver::TLinkResolver(std::string_view folder) {
@@ -227,6 +240,7 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
     throw;
   }
   IndexAnchors();
+  if (Page.Errors->LowestLevel() != 0) ReportCharCode();
   Base = BaseHref();
   CollectLocalLinks();
   inline_ = Page.Parser && Page.Text ? TInlineSuppression::Of(Page.Parser->Comments(), *Page.Text)
@@ -263,6 +277,24 @@ void THTMLFile::CollectLocalLinks() {
     else
       LocalLinks.Add({link.Value, true, link.Attribute->ValuePos, link.Attribute->ValueLen});
   }
+}
+
+// The declaration is read from the text checked, so an edit of it shows at
+// the next check. A page a browser reads in its declared code although its
+// bytes are another's shows garbled: the message names the bytes' code.
+void THTMLFile::ReportCharCode() {
+  const TCharCode declared = DeclaredCharCode(*Page.Text);
+  const TCharCode read = CharCode();
+  if (!InvalidBytes() && SameCode(declared, read)) return;
+  const std::string_view declaredName =
+      declared == ccNone ? FilesText::NoDeclaration : CharCodeName(declared);
+  const TCharCode bytes = BytesCharCode();
+  if (IsReadableCode(bytes) && !SameCode(bytes, read))
+    Report(*Page.Errors, LinkMsg::CodeNotDeclared, {declaredName, CharCodeName(bytes)}, 0, 0);
+  else if (InvalidBytes())
+    Report(*Page.Errors, LinkMsg::BytesInNoCode, {declaredName, CharCodeName(read)}, 0, 0);
+  else
+    Report(*Page.Errors, LinkMsg::CodeNotDeclared, {declaredName, CharCodeName(read)}, 0, 0);
 }
 
 std::string THTMLFile::BaseHref() const {

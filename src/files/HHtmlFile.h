@@ -223,6 +223,9 @@ class THTMLFile : public THTextFile {
   // Drops what Suppression leaves unreported from the messages; returns how
   // many it dropped.
   int32_t Suppress();
+  // Tells when the page's bytes are invalid in its code, or when its text
+  // declares another code than the one it was read in.
+  void ReportCharCode();
   // The href of the page's first base element with one, from Links; empty
   // without.
   std::string BaseHref() const;

@@ -385,7 +385,7 @@ TEST_F(TarvelCheckTest, JsonShowsTheCodeTitleAndRoundTripOfPagesInEachCode) {
   Write("site/nul.html", nul);
   Write("site/cut.html", EncodeText(page("Shift_JIS", "日"), ccSJIS) + "\x82");
   const Result result = RunChecker(temp_.Path(), "--format=json site");
-  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.status, 1) << result.out;  // the unreadable bytes below
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string entry = JsonEntry(result.out, "site/" + c.name);
@@ -401,6 +401,9 @@ TEST_F(TarvelCheckTest, JsonShowsTheCodeTitleAndRoundTripOfPagesInEachCode) {
       {"euc-0212.html", "\"title\":\"© 2027\""},
       {"nul.html", R"("charset":"Shift_JIS","lineBreak":"LF","roundTrip":false,)"},
       {"cut.html", R"("charset":"Shift_JIS","lineBreak":"LF","roundTrip":false,)"},
+      {"euc-0212.html", R"("key":"charset-bytes-invalid")"},
+      {"nul.html", R"("key":"charset-bytes-invalid")"},
+      {"cut.html", R"("key":"charset-bytes-invalid")"},
   };
   for (const auto& [name, json] : others)
     EXPECT_NE(JsonEntry(result.out, "site/" + name).find(json), std::string::npos) << name;

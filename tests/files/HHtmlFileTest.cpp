@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "defs/TextResources.h"
+#include "files/CharCode.h"
 
 #include "CheckerTestSupport.h"
 #include "TestSupport.h"
@@ -33,6 +34,48 @@ class HHtmlFileTest : public ::testing::Test {
     return values;
   }
 };
+
+// A page read in another code than it declares, or with bytes its code
+// cannot read, gets a message naming the declaration and the code read.
+TEST_F(HHtmlFileTest, ADeclarationOtherThanTheCodeReadIsTold) {
+  const auto page = [](const std::string& charset) {
+    const std::string meta =
+        charset.empty() ? ""
+                        : "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
+                              charset + "\">";
+    return kStrictDocTypeLine + "<html><head>" + meta +
+           "<title>日記</title></head><body><p>今日は大物が釣れた。</p></body></html>\n";
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string expected;  // the message; empty for none
+  } cases[] = {
+      {"euc-as-sjis", EncodeText(page("Shift_JIS"), ccEUC),
+       "文字コードの宣言 (Shift_JIS) とファイルの文字コード (EUC-JP) が違います"},
+      {"sjis-as-utf8", EncodeText(page("UTF-8"), ccSJIS),
+       "文字コードの宣言 (UTF-8) とファイルの文字コード (Shift_JIS) が違います"},
+      {"sjis", EncodeText(page("Shift_JIS"), ccSJIS), ""},
+      {"euc", EncodeText(page("EUC-JP"), ccEUC), ""},
+      {"jis", EncodeText(page("ISO-2022-JP"), ccJIS), ""},
+      {"undeclared", EncodeText(page(""), ccEUC), ""},
+      {"ascii-as-utf8", kStrictDocTypeLine + "<meta charset=\"UTF-8\"><title>t</title>\n", ""},
+      {"cut-off", EncodeText(page("Shift_JIS"), ccSJIS) + "\x82",
+       "読み込んだ文字コードでは読めないバイトがあります - 宣言: Shift_JIS、読み込み: Shift_JIS"},
+      {"undeclared-cut-off", EncodeText(page(""), ccSJIS) + "\x82",
+       "読み込んだ文字コードでは読めないバイトがあります - 宣言: なし、読み込み: Shift_JIS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    THTMLFile file(Page(std::string(c.name) + ".html", c.bytes), CheckerDataTree());
+    file.Check();
+    std::vector<std::string> found;
+    for (int32_t i = 0; i < file.Errors()->Count(); ++i)
+      if (file.Errors()->Codes(i) == 2801) found.push_back(file.Errors()->Messages(i));
+    EXPECT_EQ(found, c.expected.empty() ? std::vector<std::string>{}
+                                        : std::vector<std::string>{c.expected});
+  }
+}
 
 // Links from the root stay among the local links: site mode checks them.
 TEST_F(HHtmlFileTest, KeepsOnlyLinksIntoTheLocalFileSet) {
