@@ -53,7 +53,8 @@ void THTextFile::Load() {
     throw E_THFile_FileNotExist();
   }
   bool wellFormedUtf8 = false;
-  charCode_ = DetectCharCode(bytes, &wellFormedUtf8, &bytesCode_);
+  TCharCode byRules = ccNone;
+  charCode_ = DetectCharCode(bytes, &wellFormedUtf8, &byRules);
   lineBreak_ = DetectLineBreak(bytes);
   if (charCode_ == ccBinary) {
     Fail();
@@ -67,12 +68,19 @@ void THTextFile::Load() {
   jisReturn_ = charCode_ == ccJIS ? JisReturnOf(bytes) : jrAscii;
   byteOrderMark_ = charCode_ == ccUTF8 && bytes.starts_with(kUtf8ByteOrderMark);
   if (byteOrderMark_) bytes.erase(0, kUtf8ByteOrderMark.size());
+  // Where the declaration overrode the byte rules, the bytes are kept to
+  // tell whether the rules' code would have read them.
+  const bool overridden = byRules != charCode_ && byRules != ccNone && byRules != ccAmbiguous;
+  const std::string byRulesBytes = overridden ? bytes : std::string();
   try {
     Decode(std::move(bytes), wellFormedUtf8);
   } catch (const std::exception&) {
     Fail();
     throw E_THFile_BinText();
   }
+  bytesCode_ = charCode_;
+  if (invalidBytes_ && overridden && CountReplacements(DecodeText(byRulesBytes, byRules)) == 0)
+    bytesCode_ = byRules;
   state_ = THTextFileState::Loaded;
   modified_ = false;
   loadedIdentity_ = identity;

@@ -193,8 +193,9 @@ class THTextFile : public THFile {
   // After a load: whether bytes of the file, invalid in its code, were read
   // as U+FFFD.
   bool InvalidBytes() const { return invalidBytes_; }
-  // After a load: the code the file's bytes give by themselves, whatever
-  // the page declares (ccAmbiguous when they do not decide).
+  // After a load: the code the file's bytes are in. It differs from
+  // CharCode only for a page read in its declared code whose bytes that
+  // code cannot read, where the byte rules name a code that reads them all.
   TCharCode BytesCharCode() const { return bytesCode_; }
   // The stamp of the file as the text was read from it by the last load or
   // written to it by the last save: the stamp of the bytes the text came

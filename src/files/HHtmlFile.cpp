@@ -158,11 +158,6 @@ bool SameCode(TCharCode declared, TCharCode read) {
   return announced(declared) == announced(read);
 }
 
-// Whether the byte rules named one code.
-bool IsReadableCode(TCharCode code) {
-  return code != ccNone && code != ccBinary && code != ccAmbiguous;
-}
-
 }  // namespace
 
 TLinkResolver::TLinkResolver(std::string_view folder) {
@@ -289,7 +284,7 @@ void THTMLFile::ReportCharCode() {
   const std::string_view declaredName =
       declared == ccNone ? FilesText::NoDeclaration : CharCodeName(declared);
   const TCharCode bytes = BytesCharCode();
-  if (IsReadableCode(bytes) && !SameCode(bytes, read))
+  if (!SameCode(bytes, read))
     Report(*Page.Errors, LinkMsg::CodeNotDeclared, {declaredName, CharCodeName(bytes)}, 0, 0);
   else if (InvalidBytes())
     Report(*Page.Errors, LinkMsg::BytesInNoCode, {declaredName, CharCodeName(read)}, 0, 0);
