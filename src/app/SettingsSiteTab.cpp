@@ -23,6 +23,8 @@ QWidget* TFormTarvSettings::BuildSiteTab() {
   ListSiteRoots = new QListWidget;
   ButtonDeleteSiteRoot = new QPushButton(QString::fromUtf8(AppText::SiteDelete));
   EditIndexFiles = new QLineEdit;
+  // Empty stands for the usual index pages.
+  EditIndexFiles->setPlaceholderText(QStringLiteral("index.html;index.htm"));
   connect(ButtonAddSiteRoot, &QPushButton::clicked, this, &TFormTarvSettings::AddSiteRoot);
   connect(EditSiteRoot, &QLineEdit::returnPressed, this, &TFormTarvSettings::AddSiteRoot);
   connect(ButtonDeleteSiteRoot, &QPushButton::clicked, this,

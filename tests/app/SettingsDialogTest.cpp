@@ -225,7 +225,7 @@ TEST_F(SettingsDialogTest, RestoreDefaultsResetsOnlyTheActiveTab) {
     EXPECT_EQ(dialog->CheckListBox1->item(0)->checkState() == Qt::Checked, tab != 2);
     EXPECT_EQ(dialog->EditFollowStr->text() != "x", tab == 3);
     EXPECT_EQ(dialog->ListSiteRoots->count() == 0, tab == 4);
-    EXPECT_EQ(dialog->EditIndexFiles->text() == "index.html;index.htm", tab == 4);
+    EXPECT_EQ(dialog->EditIndexFiles->text().isEmpty(), tab == 4);
     // The editor tab resets its character edits only.
     EXPECT_FALSE(Box(*dialog, "CheckBoxWordWrap")->isChecked());
     EXPECT_EQ(dialog->EditWrapByte->text().toStdString(), "40");

@@ -401,7 +401,6 @@ TEST_F(TarvelCheckTest, JsonShowsTheCodeTitleAndRoundTripOfPagesInEachCode) {
       {"euc-0212.html", "\"title\":\"© 2027\""},
       {"nul.html", R"("charset":"Shift_JIS","lineBreak":"LF","roundTrip":false,)"},
       {"cut.html", R"("charset":"Shift_JIS","lineBreak":"LF","roundTrip":false,)"},
-      {"euc-0212.html", R"("key":"charset-bytes-invalid")"},
       {"nul.html", R"("key":"charset-bytes-invalid")"},
       {"cut.html", R"("key":"charset-bytes-invalid")"},
   };

@@ -199,7 +199,7 @@ TEST_F(ProgramSettingsTest, ANumberKeptAsTextFallsBackToItsDefault) {
 }
 
 // A file as the program wrote it before: every item reads as it was stored,
-// and writing every item back as read leaves its lines byte for byte.
+// and writing every item back as read leaves the file byte for byte.
 TEST_F(ProgramSettingsTest, AnEarlierSettingsFileReadsAndWritesBackUnchanged) {
   const std::string fixture = ReadFileBytes(TARVEL_TEST_DATA_DIR "/defs/data/tarvel-0.13.ini");
   ASSERT_FALSE(fixture.empty());
