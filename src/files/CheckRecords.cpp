@@ -102,6 +102,7 @@ bool TCheckRecords::Restore(THTMLFile& file, TFileListRow& row) {
                         static_cast<int32_t>(*syntaxLevel), *stamp);
     const TDataNode* base = record->FindNode("Base");
     file.Base = base != nullptr ? base->Value : std::string();
+    file.Html5 = record->ReadValue("Html5") == "1";
     row.Title = file.Title();
     row.Icon = LevelIcon(file.SyntaxLevel);
     row.StateIcon = siRestored;
@@ -127,6 +128,7 @@ void TCheckRecords::Write(const TFileList& list, int32_t maxCount) {
     record->WriteValue("Title", page->Title());
     record->WriteInteger("Err", page->SyntaxLevel);
     if (!page->Base.empty()) record->WriteValue("Base", page->Base);
+    if (page->Html5) record->WriteInteger("Html5", 1);
     if (const std::string rules = SuppressionRules(*page); !rules.empty())
       record->WriteValue("Ignore", rules);
     if (page->CheckedStrict) record->WriteInteger("Strict", 1);

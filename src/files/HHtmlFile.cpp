@@ -9,6 +9,7 @@
 #include "files/CharCode.h"
 #include "files/FileList.h"
 #include "files/FilesMessages.h"
+#include "parse/H5TreeBuilder.h"
 #include "parse/HElement.h"
 #include "parse/TextUtils.h"
 
@@ -98,9 +99,11 @@ std::vector<TCharCode> FragmentCodes(TCharCode pageCode) {
 }
 
 // Whether `page` has the anchor a fragment names. Browsers look a fragment
-// up as written and percent-decoded, as UTF-8 or in the page's code.
+// up as written and percent-decoded, as UTF-8 or in the page's code; the
+// HTML standard takes "top" for the top of an HTML5 page.
 bool FindsAnchor(const THTMLFile& page, std::string_view fragment, TCharCode linkingCode) {
   if (page.HasAnchor(fragment)) return true;
+  if (page.Html5 && LowerAsciiText(fragment) == "top") return true;
   if (fragment.find('%') == std::string_view::npos) return false;
   std::string bytes;
   try {
@@ -237,6 +240,7 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   IndexAnchors();
   if (Page.Errors->LowestLevel() != 0) ReportCharCode();
   Base = BaseHref();
+  Html5 = Page.Parser && Page.Parser->DocTypeLabel == kHtml5Label;
   CollectLocalLinks();
   inline_ = Page.Parser && Page.Text ? TInlineSuppression::Of(Page.Parser->Comments(), *Page.Text)
                                       : nullptr;
@@ -425,6 +429,7 @@ void THTMLFile::RestoreResults(std::string title, const std::vector<std::string>
 void THTMLFile::ForgetResults() {
   Page.Results.Anchors.clear();
   Base.clear();
+  Html5 = false;
   IndexAnchors();
   LocalLinks.clear();
   ResetLevel();

@@ -218,6 +218,9 @@ class THTMLFile : public THTextFile {
   // without. Relative links resolve in its folder; under another scheme than
   // file: they are not local. Its own href names a place, no link to check.
   std::string Base;
+  // Checked as an HTML5 document: a fragment "top" (in any letter case)
+  // names the top of the page even without such an anchor.
+  bool Html5 = false;
 
  private:
   // Drops what Suppression leaves unreported from the messages; returns how

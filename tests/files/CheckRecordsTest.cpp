@@ -559,10 +559,14 @@ TEST_F(CheckRecordsTest, RoundTripThroughTheRecordFile) {
                                  "<title>Based</title>\n<base href=\"../sub/\">\n"
                                  "<p><a href=\"page.html#sec\">1</a> <a href=\"gone.html\">2</a>"
                                  "</p>\n";
+  // "#top" finds the top of an HTML5 page, restored or checked.
+  const std::string html5Bytes = "<!DOCTYPE html>\n<title>Five</title>\n<p><a href=\"#top\">1</a>"
+                                 "<a href=\"/root.html\">2</a></p>\n";
   const std::vector<std::pair<std::string, std::string>> site = {
       {PathOf("index.html"), indexBytes},
       {PathOf("sub/page.html"), subBytes},
-      {PathOf("based/page.html"), basedBytes}};
+      {PathOf("based/page.html"), basedBytes},
+      {PathOf("five.html"), html5Bytes}};
   for (const auto& [path, bytes] : site) AddPage(list_, path, bytes);
   for (int32_t i = 0; i < list_.Count(); ++i) list_.Rows(i).Html()->Check();
   records_.Load();
@@ -585,6 +589,7 @@ TEST_F(CheckRecordsTest, RoundTripThroughTheRecordFile) {
     EXPECT_EQ(Values(restored.LocalLinks), Values(checked.LocalLinks));
     EXPECT_EQ(restored.Title(), checked.Title());
     EXPECT_EQ(restored.Base, checked.Base);
+    EXPECT_EQ(restored.Html5, checked.Html5);
     EXPECT_EQ(restored.SyntaxLevel, checked.SyntaxLevel);
     EXPECT_EQ(restored.CheckedAge, checked.CheckedAge);
 

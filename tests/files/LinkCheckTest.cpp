@@ -336,6 +336,42 @@ TEST_F(LinkCheckTest, TheProjectFileMakesAFolderASite) {
   EXPECT_EQ(based.Errors()->Count(), 0);
 }
 
+// In an HTML5 page "#top" (in any case) names the top of the page and "#"
+// no place at all; an HTML 4 page keeps the rule that the anchor must exist.
+TEST_F(LinkCheckTest, TopIsThePageTopOfAnHtml5Page) {
+  const auto add = [this](const std::string& name, const std::string& docType,
+                          const std::string& links) -> THTMLFile& {
+    const std::string path = PathOf(name);
+    WriteFileBytes(path, docType + "<title>t</title>\n<p>" + links + "</p>\n");
+    THTMLFile& page =
+        *list_.Rows(list_.AddRow(std::make_unique<THTMLFile>(path, CheckerDataTree()))).Html();
+    page.Check();
+    return page;
+  };
+  add("five.html", "<!DOCTYPE html>\n", "x");
+  add("four.html", kStrictDocTypeLine, "x");
+  const std::string links = "<a href=\"#top\">1</a><a href=\"#TOP\">2</a><a href=\"#\">3</a>"
+                            "<a href=\"five.html#Top\">4</a><a href=\"four.html#top\">5</a>"
+                            "<a href=\"#topp\">6</a>";
+  const struct {
+    std::string docType;
+    std::vector<std::string> missing;  // the fragments reported
+  } cases[] = {
+      {"<!DOCTYPE html>\n", {"top", "topp"}},
+      {kStrictDocTypeLine, {"top", "TOP", "top", "topp"}},
+  };
+  for (const auto& c : cases) {
+    THTMLFile& page = add(c.docType.size() < 20 ? "a5.html" : "a4.html", c.docType, links);
+    EXPECT_EQ(page.Html5, c.docType.size() < 20);
+    page.NewErrors();
+    EXPECT_FALSE(page.CheckLinks(list_, false));
+    std::vector<std::string> missing;
+    for (const Message& m : Messages(page))
+      missing.push_back(m.text.substr(m.text.find('"') + 1, m.text.size() - m.text.find('"') - 2));
+    EXPECT_EQ(missing, c.missing) << c.docType;
+  }
+}
+
 TEST_F(LinkCheckTest, AMissingAnchorSaysWhetherItIsMissingInTheTargetOrTheLinkingPage) {
   AddPage("other.html", "<p>x</p>\n");
   THTMLFile& page =
