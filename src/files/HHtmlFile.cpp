@@ -7,6 +7,7 @@
 
 #include "defs/ProgramSettings.h"
 #include "files/CharCode.h"
+#include "files/CssLinks.h"
 #include "files/FileList.h"
 #include "files/FilesMessages.h"
 #include "parse/H5TreeBuilder.h"
@@ -242,6 +243,7 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   Base = BaseHref();
   Html5 = Page.Parser && Page.Parser->DocTypeLabel == kHtml5Label;
   CollectLocalLinks();
+  CollectStyleLinks();
   inline_ = Page.Parser && Page.Text ? TInlineSuppression::Of(Page.Parser->Comments(), *Page.Text)
                                       : nullptr;
   // A page that is no HTML document leaves the results as they were, but
@@ -294,6 +296,43 @@ void THTMLFile::ReportCharCode() {
     Report(*Page.Errors, LinkMsg::BytesInNoCode, {declaredName, CharCodeName(read)}, 0, 0);
   else
     Report(*Page.Errors, LinkMsg::CodeNotDeclared, {declaredName, CharCodeName(read)}, 0, 0);
+}
+
+// Most pages hold no style sheet address at all: a look for one spares
+// them the walk over the elements.
+void THTMLFile::CollectStyleLinks() {
+  if (!Page.Parser || !Page.Text) return;
+  const std::string& text = *Page.Text;
+  if (text.find("url(") == std::string::npos && text.find("URL(") == std::string::npos &&
+      text.find("@import") == std::string::npos)
+    return;
+  const auto add = [this](std::string_view css, int32_t pos, bool exact, int32_t spanLen) {
+    for (const TCssLink& link : CssLinks(css)) {
+      // A fragment in a style sheet's address names no anchor.
+      const std::string_view value = link.Value.substr(0, link.Value.find('#'));
+      if (value.empty() || !IsLocalLink(value)) continue;
+      if (exact)
+        LocalLinks.Add({value, true, pos + static_cast<int32_t>(link.Pos),
+                        static_cast<int32_t>(link.Value.size())});
+      else
+        LocalLinks.Add({value, true, pos, spanLen});
+    }
+  };
+  for (const THElement* node : Page.Parser->Nodes()) {
+    if (node->Kind != nkElement) continue;
+    if (const int32_t i = node->IndexOfAttribute("style"); i >= 0) {
+      // The value as read (references resolved) is scanned; the message
+      // marks the whole value as written.
+      const THAttribute& style = *node->Attribute(i);
+      add(style.Value, style.ValuePos, false, style.ValueLen);
+    }
+    if (node->Name != "style") continue;
+    for (const THElement* child : node->Children)
+      if (child->Kind == nkText || child->Kind == nkScript)
+        add(std::string_view(text).substr(static_cast<size_t>(child->TextPos),
+                                          static_cast<size_t>(child->TextLen)),
+            child->TextPos, true, 0);
+  }
 }
 
 std::string THTMLFile::BaseHref() const {

@@ -137,6 +137,9 @@ class THTMLFile : public THTextFile {
   // LocalLinks anew from Links: the local ones (IsLocalLink), as written and
   // in their order.
   void CollectLocalLinks();
+  // Adds to LocalLinks the local addresses of url(...) and @import in the
+  // page's style elements and style attributes, without their fragments.
+  void CollectStyleLinks();
   // Checks every local link against the list's rows and the anchors of its
   // target, adding the messages to Errors (which must exist); Level starts
   // again from SyntaxLevel. With `withPositions` the messages about a link

@@ -372,6 +372,30 @@ TEST_F(LinkCheckTest, TopIsThePageTopOfAnHtml5Page) {
   }
 }
 
+// Addresses in style elements and style attributes are checked like links,
+// at their places, with fragments left aside.
+TEST_F(LinkCheckTest, StyleSheetAddressesInAPageAreChecked) {
+  AddOther(std::make_unique<THImageFile>(PathOf("img/bg.png")));
+  THTMLFile& page = AddPage(
+      "index.html",
+      "<style type=\"text/css\">\n@import \"gone.css\";\nbody{background:url(img/bg.png#x)}\n"
+      "p{background:url(http://example.com/a.png)}</style>\n"
+      "<p style=\"background: url('img/none.png')\">x</p>\n");
+  page.NewErrors();
+  EXPECT_FALSE(page.CheckLinks(list_, true));
+  const std::string& text = *page.Page.Text;
+  std::vector<std::pair<std::string, std::string>> found;  // message, text marked
+  for (const Message& m : Messages(page))
+    found.emplace_back(m.text,
+                       text.substr(static_cast<size_t>(m.position), static_cast<size_t>(m.length)));
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"参照先のファイルがリストにありません - \"gone.css\"", "gone.css"},
+      {"参照先のファイルがリストにありません - \"img/none.png\"",
+       "\"background: url('img/none.png')\""},
+  };
+  EXPECT_EQ(found, expected);
+}
+
 TEST_F(LinkCheckTest, AMissingAnchorSaysWhetherItIsMissingInTheTargetOrTheLinkingPage) {
   AddPage("other.html", "<p>x</p>\n");
   THTMLFile& page =
