@@ -135,6 +135,7 @@ void TCheckCommands::CheckList() {
   TFormProgress form(&window_);
   TCheckRun run(window_.FileList(), form);
   ApplySwitches(run);
+  run.ShowOrphans = true;
   if (!HasHtmlRow(window_.FileList())) {
     run.Execute(1);  // nothing to check: the status texts, and no window
     return;

@@ -36,6 +36,8 @@ inline constexpr std::string_view UsageTail =
     "                          始まるリンクは DIR から、フォルダへのリンクはその\n"
     "                          インデックスページへのリンクとして調べる\n"
     "  --index-files LIST      フォルダのインデックスページ (既定: index.html;index.htm)\n"
+    "  --orphans               どのページからもリンクされていないファイルを最後に挙げる\n"
+    "                          (インデックスページは除く)\n"
     "  --report-omitted=NAMES  これらの要素 (p,li,...) の省略された終了タグを報告する\n"
     "  --settings FILE         拡張子リストとチェックオプションをこのINIファイル\n"
     "                          (パイプも可) から読む\n"
@@ -63,6 +65,9 @@ inline constexpr std::string_view BadFailLevel =
     "--fail-level には error、warning、notice のどれかを指定してください: %s";
 inline constexpr std::string_view BadMaxWarnings = "--max-warnings には0以上の整数が必要です";
 inline constexpr std::string_view UnknownMessage = "未知のメッセージです: %s";
+// The heading of the text report's list of files no page links to; the
+// slot is their count.
+inline constexpr std::string_view OrphansHeading = "リンクされていないファイル: %s個";
 inline constexpr std::string_view UnknownOption = "未知のオプションです: %s";
 inline constexpr std::string_view NoPath = "パスが指定されていません";
 inline constexpr std::string_view EmptyPath = "空のパスは指定できません";

@@ -49,6 +49,9 @@ class TReportWriter {
   virtual ~TReportWriter() = default;
   virtual void Begin(std::ostream&) {}
   virtual void Row(std::ostream& out, const TFinishedRow& row) = 0;
+  // Before End when asked (--orphans): the rows whose files no checked page
+  // links to, in list order.
+  virtual void Orphans(std::ostream&, const std::vector<int32_t>& /*rows*/) {}
   virtual void End(std::ostream&) {}
   // What the rows must carry besides their messages and where they start.
   virtual TPageCapture::Extras Needs() const { return {}; }

@@ -74,6 +74,7 @@ struct Options {
   std::vector<std::string> siteRoots;  // full paths
   bool indexFilesSet = false;
   std::string indexFiles;
+  bool orphans = false;
 };
 
 // A whole decimal number of at least `least`.
@@ -120,6 +121,8 @@ void ParseArguments(int argc, char** argv, Options& options, bool& help, bool& v
       help = true;
     } else if (arg == "--version") {
       version = true;
+    } else if (arg == "--orphans") {
+      options.orphans = true;
     } else if (arg == "--no-links") {
       options.links = false;
     } else if (arg == "--list-messages") {
@@ -552,6 +555,7 @@ int Run(int argc, char** argv) {
   writer->Begin(out);
   job.Run(progress, baselines ? static_cast<TCheckSink&>(baselineSink) : sink,
           UsefulJobs(options.jobs, list));
+  if (options.orphans && job.Options.chkLinks) writer->Orphans(out, list.OrphanRows());
   writer->End(out);
   NoteOutputFailure(out, sink.OutputError);
   const bool reportWritten = output.Finish(sink.OutputError);

@@ -104,6 +104,8 @@ bool TCheckRun::Execute(int32_t jobs) {
       CheckOneFileLinks(row);
       if (OnLinkStepDone) OnLinkStepDone(row);
     };
+    if (!Interrupted && ChkLinks)
+      for (int32_t row = 0; row < list_.Count(); ++row) list_.Rows(row).Record->ClearLinked();
     if (!Interrupted && ChkLinks &&
         (ShowProgressParallel(progress_, FilesText::LinkChecking, FilesText::ProgressTitle, last, 0,
                               linkStep, jobs) < last ||
@@ -114,6 +116,7 @@ bool TCheckRun::Execute(int32_t jobs) {
   }
   lastBook_ = std::move(book_);
   folders_.reset();
+  if (!Interrupted && ChkLinks && ShowOrphans) MarkOrphans();
   if (!Interrupted) Show(std::string(FilesText::CheckFinished));
   return !Interrupted;
 }
@@ -200,6 +203,15 @@ void TCheckRun::CheckOneFileLinks(int32_t row) {
     if (OnPageFailed) OnPageFailed(row, *page, failure);
   }
   Changed(row);
+}
+
+void TCheckRun::MarkOrphans() {
+  for (const int32_t row : list_.OrphanRows()) {
+    TFileListRow& item = list_.Rows(row);
+    if (!item.Info.empty()) continue;  // a broken link says more
+    item.Info = std::string(FilesText::NotLinked);
+    Changed(row);
+  }
 }
 
 void TCheckRun::ClearChk() {

@@ -88,6 +88,9 @@ class TCheckRun {
   // Whether the link pass gives its messages the positions of the links (the
   // desktop list leaves them at 0).
   bool LinkPositions = false;
+  // Whether a run that ends its link pass tells, in the information column,
+  // the files that no page links to.
+  bool ShowOrphans = false;
   // Set by Execute when the user cancelled a pass.
   bool Interrupted = false;
   // Called after a page's syntax check, before its tree, messages and text
@@ -108,6 +111,7 @@ class TCheckRun {
   void Changed(int32_t row);
   void ShowItemLevel(int32_t row);
   int32_t CountHtmlRows() const;
+  void MarkOrphans();
 
   TFileList& list_;
   TProgress& progress_;

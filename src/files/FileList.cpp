@@ -152,6 +152,19 @@ const TSiteRoot* TFileList::SiteFor(std::string_view fileName) const {
   return site != nullptr && fileName.starts_with(site->Folder) ? site : nullptr;
 }
 
+std::vector<int32_t> TFileList::OrphanRows() const {
+  static const std::vector<std::string> kUsualIndexFiles = SplitIndexFiles("");
+  std::vector<int32_t> orphans;
+  for (int32_t row = 0; row < Count(); ++row) {
+    const THFile& record = *Rows(row).Record;
+    if (record.Linked()) continue;
+    const TSiteRoot* site = SiteFor(record.FileName);
+    const std::vector<std::string>& index = site != nullptr ? site->IndexFiles : kUsualIndexFiles;
+    if (std::ranges::find(index, record.Name()) == index.end()) orphans.push_back(row);
+  }
+  return orphans;
+}
+
 THFile* TFileList::FindFileFoldingCase(std::string_view fileName) const {
   const std::lock_guard lock(foldedMutex_);
   if (!foldedValid_) {

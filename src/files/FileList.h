@@ -115,6 +115,10 @@ class TFileList {
   // Sites that holds it, else the [site] of its project file when that
   // holds it; null when its links are checked as files on disk.
   const TSiteRoot* SiteFor(std::string_view fileName) const;
+  // The rows, in order, whose files no checked page linked to in the last
+  // link pass, but for index pages (those of their site, else index.html
+  // and index.htm), which a folder's address reaches.
+  std::vector<int32_t> OrphanRows() const;
 
   // Appends a row for `record` with the icon of its kind, empty title and
   // information and no state icon; returns its index. The list is sorted

@@ -62,6 +62,8 @@ inline constexpr std::string_view KindHTML = "HTML";
 inline constexpr std::string_view KindText = "Text";
 inline constexpr std::string_view KindImage = "image";
 inline constexpr std::string_view BrokenLinks = "リンク切れあり";
+// A file that no checked page links to.
+inline constexpr std::string_view NotLinked = "リンクされていません";
 // The declared code of a page that declares none.
 inline constexpr std::string_view NoDeclaration = "なし";
 inline constexpr std::string_view LoadingRecords =

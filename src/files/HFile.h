@@ -10,6 +10,7 @@
 // NotLoaded, so that the next GetText tries the file again.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -97,8 +98,16 @@ class THFile {
   // The stamp of the file now: its last-write time to the nanosecond and
   // its size, so that a change within the same second still tells.
   TFileStamp CurrentAge() const { return FileStamp(FileName); }
+  // Whether a checked page linked to the file in the link pass; the pass's
+  // threads mark their targets at the same time.
+  bool Linked() const { return linked_.load(std::memory_order_relaxed); }
+  void MarkLinked() const { linked_.store(true, std::memory_order_relaxed); }
+  void ClearLinked() { linked_.store(false, std::memory_order_relaxed); }
 
   const std::string FileName;  // the full path as added to the list
+
+ private:
+  mutable std::atomic<bool> linked_{false};
 };
 
 enum class THTextFileState { NotLoaded, Loaded, Editing, Failed };

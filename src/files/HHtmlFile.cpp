@@ -429,6 +429,7 @@ bool THTMLFile::ReportLinks(const TFileList& list, bool withPositions, TFolderMe
                                         : resolver.Resolve(path);
       const THFile* target = list.FindFile(full);
       if (target == nullptr && site != nullptr) target = IndexPage(list, full, *site);
+      if (target != nullptr) target->MarkLinked();
       if (target == nullptr) {
         broken = Report(errors, LinkMsg::FileNotListed, {split.file}, position, length);
         if (const THFile* near = list.FindFileFoldingCase(full))

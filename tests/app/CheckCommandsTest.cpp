@@ -38,8 +38,11 @@ std::string SlowPage() {
 }
 
 // tarvel-check's report on `folder`: path -> the row as it prints it.
+// The rows of tarvel-check's report, by path; a file it lists among the
+// orphans has the information the desktop list shows for it.
 std::map<std::string, QJsonObject> CheckerRows(const std::string& folder) {
-  const std::string command = "'" TARVEL_CHECK_PATH "' --format=json '" + folder + "' 2>/dev/null";
+  const std::string command =
+      "'" TARVEL_CHECK_PATH "' --orphans --format=json '" + folder + "' 2>/dev/null";
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -50,6 +53,11 @@ std::map<std::string, QJsonObject> CheckerRows(const std::string& folder) {
   const QJsonDocument report = QJsonDocument::fromJson(QByteArray::fromStdString(out));
   for (const QJsonValue file : report.object()[QStringLiteral("files")].toArray())
     rows[file[QStringLiteral("path")].toString().toStdString()] = file.toObject();
+  for (const QJsonValue orphan : report.object()[QStringLiteral("orphans")].toArray()) {
+    QJsonObject& row = rows[orphan.toString().toStdString()];
+    if (row[QStringLiteral("info")].toString().isEmpty())
+      row[QStringLiteral("info")] = QString::fromUtf8(FilesText::NotLinked);
+  }
   return rows;
 }
 

@@ -692,6 +692,34 @@ TEST_F(TarvelCheckTest, SiteRootChecksRootLinksAndFolderLinks) {
   }
 }
 
+// --orphans lists the files no checked page links to, index pages aside;
+// in site mode a folder's index page and a root link count as linked.
+TEST_F(TarvelCheckTest, OrphansAreListedInTextJsonAndSarif) {
+  Write("site/index.html", kStrictDocTypeLine +
+                               "<title>i</title><p><a href=\"a.html\">a</a>"
+                               "<a href=\"/img/b.png\">b</a><a href=\"sub/\">s</a></p>\n");
+  Write("site/a.html", kStrictDocTypeLine + "<title>a</title><p>a</p>\n");
+  Write("site/old.html", kStrictDocTypeLine + "<title>o</title><p>o</p>\n");
+  Write("site/img/b.png", "png");
+  Write("site/sub/top.html", kStrictDocTypeLine + "<title>t</title><p>t</p>\n");
+  const Result files = RunChecker(temp_.Path(), "--orphans site");
+  EXPECT_NE(files.out.find("リンクされていないファイル: 3個\n  site/old.html\n  site/sub/top.html\n"
+                           "  site/img/b.png\n"),
+            std::string::npos)
+      << files.out;
+  const Result json =
+      RunChecker(temp_.Path(),
+                 "--orphans --format=json --site-root site --index-files top.html,index.html site");
+  EXPECT_NE(json.out.find(R"(],"orphans":["site/old.html"]})"), std::string::npos) << json.out;
+  const Result sarif = RunChecker(temp_.Path(), "--orphans --format=sarif site");
+  EXPECT_NE(sarif.out.find(
+                R"(],"properties":{"orphans":[{"uri":"site/old.html","uriBaseId":"SRCROOT"},)"),
+            std::string::npos)
+      << sarif.out;
+  EXPECT_EQ(sarif.out.substr(sarif.out.size() - 6), "]}}]}\n");
+  EXPECT_EQ(RunChecker(temp_.Path(), "--format=json site").out.find("orphans"), std::string::npos);
+}
+
 TEST_F(TarvelCheckTest, SummaryCountsPagesMessagesAndBrokenLinks) {
   Write("a.html", kStrictDocTypeLine + "<title>a</title><p><a href=\"gone.html\">x</a><font>y</font></p>\n");
   Write("notice.html", "<title>n</title><p>n</p>\n");

@@ -37,6 +37,13 @@ class TJsonReport : public TListReport {
 
   void Begin(std::ostream& out) override { out << "{\"files\":["; }
   void Row(std::ostream& out, const TFinishedRow& row) override;
+  // "orphans" follows "files", the paths of the rows as shown; End closes
+  // either list.
+  void Orphans(std::ostream& out, const std::vector<int32_t>& rows) override {
+    out << "],\"orphans\":[";
+    for (size_t i = 0; i < rows.size(); ++i)
+      out << (i == 0 ? "" : ",") << JsonString(ShownName(rows[i]));
+  }
   void End(std::ostream& out) override { out << "]}\n"; }
   TPageCapture::Extras Needs() const override { return {.otherLinks = true}; }
 };

@@ -20,6 +20,7 @@ class TListReport : public TReportWriter {
   std::string ShownName(int32_t row) const { return names_.Name(list_, row); }
   const TFileList& List() const { return list_; }
   const std::string& FullPath(const TFinishedRow& row) const { return row.item.Record->FileName; }
+  const std::string& FullPath(int32_t row) const { return list_.Rows(row).Record->FileName; }
 
  private:
   const TFileList& list_;

@@ -64,16 +64,25 @@ class TSarifReport : public TListReport {
 
   void Begin(std::ostream& out) override;
   void Row(std::ostream& out, const TFinishedRow& row) override;
-  void End(std::ostream& out) override { out << "]}]}\n"; }
+  // The run's properties list them by their artifact locations.
+  void Orphans(std::ostream& out, const std::vector<int32_t>& rows) override {
+    out << "],\"properties\":{\"orphans\":[";
+    for (size_t i = 0; i < rows.size(); ++i)
+      out << (i == 0 ? "" : ",") << ArtifactLocation(FullPath(rows[i]));
+    out << "]";
+    orphans_ = true;
+  }
+  void End(std::ostream& out) override { out << (orphans_ ? "}}]}\n" : "]}]}\n"); }
   TPageCapture::Extras Needs() const override { return {.spanEnds = true}; }
 
  private:
-  // The artifactLocation of the row's file: relative to SRCROOT, the current
+  // The artifactLocation of a file: relative to SRCROOT, the current
   // folder, when it lies below it, an absolute file: URI otherwise.
-  std::string ArtifactLocation(const TFinishedRow& row) const;
+  std::string ArtifactLocation(const std::string& path) const;
 
   const std::string root_;
   bool firstResult_ = true;
+  bool orphans_ = false;
 };
 
 void TSarifReport::Begin(std::ostream& out) {
@@ -85,8 +94,7 @@ void TSarifReport::Begin(std::ostream& out) {
   out << "\"columnKind\":\"unicodeCodePoints\",\"results\":[";
 }
 
-std::string TSarifReport::ArtifactLocation(const TFinishedRow& row) const {
-  const std::string& path = FullPath(row);
+std::string TSarifReport::ArtifactLocation(const std::string& path) const {
   if (!root_.empty() && path.starts_with(root_))
     return "{\"uri\":\"" + UriPath(std::string_view(path).substr(root_.size())) +
            "\",\"uriBaseId\":\"SRCROOT\"}";
@@ -95,7 +103,7 @@ std::string TSarifReport::ArtifactLocation(const TFinishedRow& row) const {
 
 void TSarifReport::Row(std::ostream& out, const TFinishedRow& row) {
   if (row.item.Html() == nullptr || row.messages.empty()) return;
-  const std::string location = ArtifactLocation(row);
+  const std::string location = ArtifactLocation(FullPath(row));
   std::string results;
   for (const TReportedMessage& message : row.messages) {
     if (!firstResult_) results += ',';

@@ -1,5 +1,6 @@
 // The default format: one line per message, PATH:LINE:COLUMN: CODE TEXT.
 #include "cli/CheckReport.h"
+#include "cli/CliMessages.h"
 #include "cli/report/ReportWriters.h"
 
 namespace tarvel {
@@ -21,6 +22,12 @@ class TTextReport : public TListReport {
       ((lines += ' ') += message.text) += '\n';
     }
     out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+  }
+
+  // A heading with their count, then a path a line.
+  void Orphans(std::ostream& out, const std::vector<int32_t>& rows) override {
+    out << FormatMessage(CliText::OrphansHeading, {std::to_string(rows.size())}) << "\n";
+    for (const int32_t row : rows) out << "  " << PrintableName(ShownName(row)) << "\n";
   }
 };
 
