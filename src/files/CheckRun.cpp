@@ -104,8 +104,7 @@ bool TCheckRun::Execute(int32_t jobs) {
       CheckOneFileLinks(row);
       if (OnLinkStepDone) OnLinkStepDone(row);
     };
-    if (!Interrupted && ChkLinks)
-      for (int32_t row = 0; row < list_.Count(); ++row) list_.Rows(row).Record->ClearLinked();
+    if (!Interrupted && ChkLinks) ForgetLinks();
     if (!Interrupted && ChkLinks &&
         (ShowProgressParallel(progress_, FilesText::LinkChecking, FilesText::ProgressTitle, last, 0,
                               linkStep, jobs) < last ||
@@ -203,6 +202,18 @@ void TCheckRun::CheckOneFileLinks(int32_t row) {
     if (OnPageFailed) OnPageFailed(row, *page, failure);
   }
   Changed(row);
+}
+
+// A notice of the last run goes with the links it was found by.
+void TCheckRun::ForgetLinks() {
+  for (int32_t row = 0; row < list_.Count(); ++row) {
+    TFileListRow& item = list_.Rows(row);
+    item.Record->ClearLinked();
+    if (item.Info == FilesText::NotLinked) {
+      item.Info.clear();
+      Changed(row);
+    }
+  }
 }
 
 void TCheckRun::MarkOrphans() {

@@ -111,6 +111,7 @@ class TCheckRun {
   void Changed(int32_t row);
   void ShowItemLevel(int32_t row);
   int32_t CountHtmlRows() const;
+  void ForgetLinks();
   void MarkOrphans();
 
   TFileList& list_;

@@ -22,6 +22,7 @@
 #include "app/ProgressWindow.h"
 #include "files/FilesMessages.h"
 #include "files/HHtmlFile.h"
+#include "files/SiteRoots.h"
 
 namespace tarvel {
 namespace {
@@ -40,9 +41,10 @@ std::string SlowPage() {
 // tarvel-check's report on `folder`: path -> the row as it prints it.
 // The rows of tarvel-check's report, by path; a file it lists among the
 // orphans has the information the desktop list shows for it.
-std::map<std::string, QJsonObject> CheckerRows(const std::string& folder) {
-  const std::string command =
-      "'" TARVEL_CHECK_PATH "' --orphans --format=json '" + folder + "' 2>/dev/null";
+std::map<std::string, QJsonObject> CheckerRows(const std::string& folder,
+                                               const std::string& options = "") {
+  const std::string command = "'" TARVEL_CHECK_PATH "' --orphans --format=json " + options + " '" +
+                              folder + "' 2>/dev/null";
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -99,6 +101,34 @@ class CheckCommandsTest : public AppTest {
   std::vector<std::string> paths_;
   std::unique_ptr<TFormTarvMain> window_;
 };
+
+// The second sample site, as files and as a site: the desktop list and
+// tarvel-check give every row the same icon and information.
+TEST_F(CheckCommandsTest, ThePersonalSampleSiteGetsTarvelChecksVerdictsInBothModes) {
+  std::filesystem::copy(TARVEL_SAMPLES_DIR "/personal-site", site_.Path(),
+                        std::filesystem::copy_options::recursive);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(site_.Path()))
+    if (entry.is_regular_file()) paths_.push_back(entry.path().string());
+  AddWritten();
+  for (const bool siteMode : {false, true}) {
+    SCOPED_TRACE(siteMode ? "site" : "files");
+    if (siteMode) window_->FileList().Sites.Add(site_.Path(), SplitIndexFiles(""));
+    CheckWhile([](TFormProgress*) {});
+    const std::map<std::string, QJsonObject> expected =
+        CheckerRows(site_.Path(), siteMode ? "--site-root '" + site_.Path() + "'" : "");
+    ASSERT_EQ(expected.size(), paths_.size());
+    int32_t broken = 0;
+    for (int32_t row = 0; row < window_->FileList().Count(); ++row) {
+      const TFileListRow& item = Row(row);
+      SCOPED_TRACE(item.Record->FileName);
+      const QJsonObject& want = expected.at(item.Record->FileName);
+      EXPECT_EQ(item.Icon, want[QStringLiteral("icon")].toInt());
+      EXPECT_EQ(item.Info, want[QStringLiteral("info")].toString().toStdString());
+      if (item.Info == FilesText::BrokenLinks) ++broken;
+    }
+    EXPECT_EQ(broken, siteMode ? 2 : 5);  // index.html and 趣味/index.html in site mode
+  }
+}
 
 TEST_F(CheckCommandsTest, ResultsEqualTarvelChecks) {
   Write("index.html",
