@@ -51,11 +51,12 @@ TEST_F(ProgramSettingsTest, TheFolderComesFromTheEnvironmentAndIsCreated) {
 
 TEST_F(ProgramSettingsTest, ItemsInTheWindowsOrder) {
   const std::vector<std::string> expected = {
-      "TarvVersion", "FormMaximized", "FormPosX", "FormPosY",    "FormHeight",  "FormWidth",
-      "ExtHTML",     "ExtText",       "ExtImage", "ExtExclude",  "H4EndTag",    "H4EndTagRep",
-      "ChkLinks",    "ChkSkip",       "ChkRec",   "MaxRecCount", "AutoChkOpen", "DirHistry",
-      "CheckHtml5",  "ChkStrict",     "SiteRoots", "SiteIndexFiles", "ListColumns",
-      "ListSortColumn", "ListSortOrder", "ListFilter", "HideNotices"};
+      "TarvVersion", "FormMaximized",  "FormPosX",    "FormPosY",       "FormHeight",
+      "FormWidth",   "ExtHTML",        "ExtText",     "ExtImage",       "ExtExclude",
+      "H4EndTag",    "H4EndTagRep",    "ChkLinks",    "ChkSkip",        "ChkRec",
+      "MaxRecCount", "AutoChkOpen",    "DirHistry",   "CheckHtml5",     "ChkStrict",
+      "SiteRoots",   "SiteIndexFiles", "ListColumns", "ListSortColumn", "ListSortOrder",
+      "ListFilter",  "HideNotices"};
   std::vector<std::string> names;
   for (const TSettingItem& item : ProgramSettingItems()) names.push_back(item.Name);
   EXPECT_EQ(names, expected);

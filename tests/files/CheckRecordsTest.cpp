@@ -560,8 +560,9 @@ TEST_F(CheckRecordsTest, RoundTripThroughTheRecordFile) {
                                  "<p><a href=\"page.html#sec\">1</a> <a href=\"gone.html\">2</a>"
                                  "</p>\n";
   // "#top" finds the top of an HTML5 page, restored or checked.
-  const std::string html5Bytes = "<!DOCTYPE html>\n<title>Five</title>\n<p><a href=\"#top\">1</a>"
-                                 "<a href=\"/root.html\">2</a></p>\n";
+  const std::string html5Bytes =
+      "<!DOCTYPE html>\n<title>Five</title>\n<p><a href=\"#top\">1</a>"
+      "<a href=\"/root.html\">2</a></p>\n";
   const std::vector<std::pair<std::string, std::string>> site = {
       {PathOf("index.html"), indexBytes},
       {PathOf("sub/page.html"), subBytes},

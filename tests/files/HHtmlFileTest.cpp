@@ -40,9 +40,9 @@ class HHtmlFileTest : public ::testing::Test {
 TEST_F(HHtmlFileTest, ADeclarationOtherThanTheCodeReadIsTold) {
   const auto page = [](const std::string& charset) {
     const std::string meta =
-        charset.empty() ? ""
-                        : "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
-                              charset + "\">";
+        charset.empty()
+            ? ""
+            : "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset + "\">";
     return kStrictDocTypeLine + "<html><head>" + meta +
            "<title>日記</title></head><body><p>今日は大物が釣れた。</p></body></html>\n";
   };

@@ -350,9 +350,10 @@ TEST_F(LinkCheckTest, TopIsThePageTopOfAnHtml5Page) {
   };
   add("five.html", "<!DOCTYPE html>\n", "x");
   add("four.html", kStrictDocTypeLine, "x");
-  const std::string links = "<a href=\"#top\">1</a><a href=\"#TOP\">2</a><a href=\"#\">3</a>"
-                            "<a href=\"five.html#Top\">4</a><a href=\"four.html#top\">5</a>"
-                            "<a href=\"#topp\">6</a>";
+  const std::string links =
+      "<a href=\"#top\">1</a><a href=\"#TOP\">2</a><a href=\"#\">3</a>"
+      "<a href=\"five.html#Top\">4</a><a href=\"four.html#top\">5</a>"
+      "<a href=\"#topp\">6</a>";
   const struct {
     std::string docType;
     std::vector<std::string> missing;  // the fragments reported
