@@ -10,8 +10,8 @@
 namespace tarvel {
 
 void TRunSummary::Add(const TFinishedRow& row) {
-  if (row.item.Html() == nullptr) return;
-  ++pages;
+  if (!HasResults(row)) return;
+  pages += row.item.Html() != nullptr;
   suppressed += row.suppressed;
   for (const TReportedMessage& message : row.messages) {
     ++messagesByLevel[static_cast<size_t>(std::clamp(message.def->Level(), 0, 3))];
@@ -34,11 +34,11 @@ std::string SummaryLine(const TRunSummary& summary) {
 }
 
 bool TFailPolicy::RowFails(const TFinishedRow& row) const {
-  if (row.item.Html() == nullptr) return false;
+  if (!HasResults(row)) return false;
   if (row.level <= 2) return true;
-  return std::any_of(row.messages.begin(), row.messages.end(), [&](const TReportedMessage& message) {
-    return level <= SeverityOf(*message.def);
-  });
+  return std::any_of(
+      row.messages.begin(), row.messages.end(),
+      [&](const TReportedMessage& message) { return level <= SeverityOf(*message.def); });
 }
 
 bool TFailPolicy::TooManyWarnings(const TRunSummary& summary) const {

@@ -29,8 +29,7 @@ int32_t ShowProgress(TProgress& progress, std::string_view what, std::string_vie
 }
 
 int32_t ShowProgressParallel(TProgress& progress, std::string_view what, std::string_view title,
-                             int32_t last, int32_t first, const TProgressStep& step,
-                             int32_t jobs) {
+                             int32_t last, int32_t first, const TProgressStep& step, int32_t jobs) {
   if (jobs <= 1 || last <= first) return ShowProgress(progress, what, title, last, first, step);
   progress.Begin(what, title, first, last);
   std::mutex mutex;  // guards the progress, `next`, `done`, `cancelled` and `failure`
@@ -89,7 +88,8 @@ bool TCheckRun::Execute(int32_t jobs) {
   const int32_t last = CountHtmlRows() - 1;
   if (last >= 0) {
     const auto syntaxStep = [this, jobs](int32_t row) {
-      CheckOneFile(row, jobs > 1 ? YieldHook() : [this] { progress_.Pump(); });
+      CheckOneFile(
+          row, jobs > 1 ? YieldHook() : [this] { progress_.Pump(); });
     };
     // A cancel seen once the last pages were under way still stops the run.
     if (ShowProgressParallel(progress_, FilesText::SyntaxChecking, FilesText::ProgressTitle, last,
@@ -98,16 +98,23 @@ bool TCheckRun::Execute(int32_t jobs) {
       Show(std::string(FilesText::SyntaxInterrupted));
       Interrupted = true;
     }
+  }
+  // The style sheets follow the pages in the list, so one pass takes both.
+  const int32_t lastLinked = std::max(last, LastSheetRow());
+  if (lastLinked >= 0) {
     // A link step writes only its own row and reads the others' anchors,
     // which no step changes.
-    const auto linkStep = [this](int32_t row) {
-      CheckOneFileLinks(row);
+    const auto linkStep = [this, last](int32_t row) {
+      if (row <= last)
+        CheckOneFileLinks(row);
+      else
+        CheckOneSheetLinks(row);
       if (OnLinkStepDone) OnLinkStepDone(row);
     };
     if (!Interrupted && ChkLinks) ForgetLinks();
     if (!Interrupted && ChkLinks &&
-        (ShowProgressParallel(progress_, FilesText::LinkChecking, FilesText::ProgressTitle, last, 0,
-                              linkStep, jobs) < last ||
+        (ShowProgressParallel(progress_, FilesText::LinkChecking, FilesText::ProgressTitle,
+                              lastLinked, 0, linkStep, jobs) < lastLinked ||
          progress_.CancelRequested())) {
       Show(std::string(FilesText::LinkInterrupted));
       Interrupted = true;
@@ -204,6 +211,32 @@ void TCheckRun::CheckOneFileLinks(int32_t row) {
   Changed(row);
 }
 
+void TCheckRun::CheckOneSheetLinks(int32_t row) {
+  TFileListRow& item = list_.Rows(row);
+  THTextFile* sheet = item.StyleSheet();
+  if (sheet == nullptr) return;
+  Show(FormatMessage(FilesText::LinkCheckingFile, {sheet->FileName}));
+  const bool wasLoaded = sheet->State() != THTextFileState::NotLoaded;
+  try {
+    const std::string text = sheet->GetText();
+    // A page record of the sheet's path checks its addresses, as it would
+    // its own links.
+    THTMLFile links(sheet->FileName, list_.DataTree);
+    links.Suppression = &list_.Suppression;
+    links.CollectSheetLinks(text);
+    links.SetChecked(true);
+    links.NewErrors();
+    const bool whole = links.CheckLinks(list_, LinkPositions, folders_.get());
+    item.Icon = LevelIcon(links.UpdateLevel());
+    item.Info = whole ? "" : std::string(FilesText::BrokenLinks);
+    if (OnSheetChecked) OnSheetChecked(row, *links.Errors(), text);
+  } catch (const std::exception&) {
+    // a sheet that cannot be read keeps the icon of its kind
+  }
+  if (!wasLoaded) sheet->ReleaseText();
+  Changed(row);
+}
+
 // A notice of the last run goes with the links it was found by.
 void TCheckRun::ForgetLinks() {
   for (int32_t row = 0; row < list_.Count(); ++row) {
@@ -260,6 +293,12 @@ int32_t TCheckRun::CountHtmlRows() const {
   for (int32_t row = 0; row < list_.Count(); ++row)
     if (list_.Rows(row).Record->Kind() == fkHTML) ++count;
   return count;
+}
+
+int32_t TCheckRun::LastSheetRow() const {
+  for (int32_t row = list_.Count() - 1; row >= 0; --row)
+    if (list_.Rows(row).StyleSheet() != nullptr) return row;
+  return -1;
 }
 
 }  // namespace tarvel

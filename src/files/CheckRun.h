@@ -53,8 +53,7 @@ int32_t ShowProgress(TProgress& progress, std::string_view what, std::string_vie
 // is requested no thread takes another index, and the steps in progress
 // finish. Returns first - 1 plus the number of steps done.
 int32_t ShowProgressParallel(TProgress& progress, std::string_view what, std::string_view title,
-                             int32_t last, int32_t first, const TProgressStep& step,
-                             int32_t jobs);
+                             int32_t last, int32_t first, const TProgressStep& step, int32_t jobs);
 
 class TCheckRun {
  public:
@@ -79,6 +78,11 @@ class TCheckRun {
   // One step of the link pass: a fresh message list with the link messages;
   // rows with icon 4 are left alone.
   void CheckOneFileLinks(int32_t row);
+  // The link step of a style sheet's row: its url(...) and @import
+  // addresses checked as a page's links are, the row's icon by the level of
+  // the messages and "リンク切れあり" when one is broken. Other rows, and a
+  // sheet that cannot be read, are left alone. Nothing of it is recorded.
+  void CheckOneSheetLinks(int32_t row);
   // Every row back to the icon of its kind with empty title and
   // information; HTML pages lose Checked and the restored state icon.
   void ClearChk();
@@ -101,6 +105,11 @@ class TCheckRun {
   // parallel pass, so calls for different rows may run at the same time and
   // come in any order.
   std::function<void(int32_t row)> OnLinkStepDone;
+  // Called after the link step of a style sheet's row, with its messages
+  // and the text they are placed in; from a worker thread in a parallel
+  // pass.
+  std::function<void(int32_t row, const THErrors& messages, const std::string& text)>
+      OnSheetChecked;
   // Called when a step of either pass fails, with what went wrong.
   std::function<void(int32_t row, THTMLFile& page, const std::exception& failure)> OnPageFailed;
 
@@ -111,6 +120,8 @@ class TCheckRun {
   void Changed(int32_t row);
   void ShowItemLevel(int32_t row);
   int32_t CountHtmlRows() const;
+  // The last row that is a style sheet; -1 when none is.
+  int32_t LastSheetRow() const;
   void ForgetLinks();
   void MarkOrphans();
 

@@ -124,6 +124,12 @@ THTMLFile* TFileListRow::Html() const {
   return Record && Record->Kind() == fkHTML ? static_cast<THTMLFile*>(Record.get()) : nullptr;
 }
 
+THTextFile* TFileListRow::StyleSheet() const {
+  return Record && Record->Kind() == fkText && SameIgnoringCase(Extension(Record->FileName), "css")
+             ? static_cast<THTextFile*>(Record.get())
+             : nullptr;
+}
+
 int32_t ListView1Compare(const TFileListRow& item1, const TFileListRow& item2) {
   // std::string compares bytes as unsigned char, so upper case sorts first.
   return 16 * Sign(item1.Record->Kind(), item2.Record->Kind()) +

@@ -63,6 +63,9 @@ struct TFileListRow {
 
   // The record as an HTML record; nullptr for other kinds.
   THTMLFile* Html() const;
+  // The record as a style sheet: a text record whose extension is "css" in
+  // any letter case; nullptr for other records.
+  THTextFile* StyleSheet() const;
 };
 
 // The sort order of the list: by kind (HTML first), then folder, then name,

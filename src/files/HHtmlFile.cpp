@@ -88,14 +88,11 @@ void AppendSegments(std::string_view text, std::string& path) {
 // record without being read), each Japanese one.
 std::vector<TCharCode> FragmentCodes(TCharCode pageCode) {
   switch (pageCode) {
-    case ccUTF8:
-      return {};
+    case ccUTF8: return {};
     case ccNone:
     case ccAmbiguous:
-    case ccBinary:
-      return {ccSJIS, ccEUC, ccJIS};
-    default:
-      return {pageCode};
+    case ccBinary: return {ccSJIS, ccEUC, ccJIS};
+    default: return {pageCode};
   }
 }
 
@@ -196,8 +193,8 @@ bool IsLocalLink(std::string_view value) {
 
 void THLocalLinks::Add(const THLocalLink& link) {
   values_ += link.Value;
-  entries_.push_back({static_cast<uint32_t>(values_.size()),
-                      link.HasPosition ? link.ValuePos : -1, link.HasPosition ? link.ValueLen : 0});
+  entries_.push_back({static_cast<uint32_t>(values_.size()), link.HasPosition ? link.ValuePos : -1,
+                      link.HasPosition ? link.ValueLen : 0});
 }
 
 THLocalLink THLocalLinks::operator[](size_t i) const {
@@ -245,7 +242,7 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
   CollectLocalLinks();
   CollectStyleLinks();
   inline_ = Page.Parser && Page.Text ? TInlineSuppression::Of(Page.Parser->Comments(), *Page.Text)
-                                      : nullptr;
+                                     : nullptr;
   // A page that is no HTML document leaves the results as they were, but
   // its verdict is final all the same, also when it is not reported: it is
   // recorded like any other page.
@@ -261,8 +258,9 @@ void THTMLFile::Check(const YieldHook& pump, THRuleBook* book) {
 
 bool THTMLFile::StrictMode() const {
   const TProjectFile* project =
-      Suppression == nullptr ? nullptr
-                             : Suppression->Projects.For(FileName.substr(0, FileName.rfind('/') + 1));
+      Suppression == nullptr
+          ? nullptr
+          : Suppression->Projects.For(FileName.substr(0, FileName.rfind('/') + 1));
   const std::optional<bool> strict = project != nullptr ? project->Strict() : std::nullopt;
   return strict.value_or(StrictCheckSetting(Definitions));
 }
@@ -306,32 +304,38 @@ void THTMLFile::CollectStyleLinks() {
   if (text.find("url(") == std::string::npos && text.find("URL(") == std::string::npos &&
       text.find("@import") == std::string::npos)
     return;
-  const auto add = [this](std::string_view css, int32_t pos, bool exact, int32_t spanLen) {
-    for (const TCssLink& link : CssLinks(css)) {
-      // A fragment in a style sheet's address names no anchor.
-      const std::string_view value = link.Value.substr(0, link.Value.find('#'));
-      if (value.empty() || !IsLocalLink(value)) continue;
-      if (exact)
-        LocalLinks.Add({value, true, pos + static_cast<int32_t>(link.Pos),
-                        static_cast<int32_t>(link.Value.size())});
-      else
-        LocalLinks.Add({value, true, pos, spanLen});
-    }
-  };
   for (const THElement* node : Page.Parser->Nodes()) {
     if (node->Kind != nkElement) continue;
     if (const int32_t i = node->IndexOfAttribute("style"); i >= 0) {
       // The value as read (references resolved) is scanned; the message
       // marks the whole value as written.
       const THAttribute& style = *node->Attribute(i);
-      add(style.Value, style.ValuePos, false, style.ValueLen);
+      AddCssLinks(style.Value, style.ValuePos, false, style.ValueLen);
     }
     if (node->Name != "style") continue;
     for (const THElement* child : node->Children)
       if (child->Kind == nkText || child->Kind == nkScript)
-        add(std::string_view(text).substr(static_cast<size_t>(child->TextPos),
-                                          static_cast<size_t>(child->TextLen)),
-            child->TextPos, true, 0);
+        AddCssLinks(std::string_view(text).substr(static_cast<size_t>(child->TextPos),
+                                                  static_cast<size_t>(child->TextLen)),
+                    child->TextPos, true, 0);
+  }
+}
+
+void THTMLFile::CollectSheetLinks(std::string_view css) {
+  LocalLinks.clear();
+  AddCssLinks(css, 0, true, 0);
+}
+
+void THTMLFile::AddCssLinks(std::string_view css, int32_t pos, bool exact, int32_t spanLen) {
+  for (const TCssLink& link : CssLinks(css)) {
+    // A fragment in a style sheet's address names no anchor.
+    const std::string_view value = link.Value.substr(0, link.Value.find('#'));
+    if (value.empty() || !IsLocalLink(value)) continue;
+    if (exact)
+      LocalLinks.Add({value, true, pos + static_cast<int32_t>(link.Pos),
+                      static_cast<int32_t>(link.Value.size())});
+    else
+      LocalLinks.Add({value, true, pos, spanLen});
   }
 }
 
@@ -476,9 +480,8 @@ void THTMLFile::ForgetResults() {
 }
 
 bool THTMLFile::HasAnchor(std::string_view name) const {
-  return std::ranges::binary_search(anchorOrder_, name, {}, [this](uint32_t i) {
-    return std::string_view(Anchors()[i].Value);
-  });
+  return std::ranges::binary_search(
+      anchorOrder_, name, {}, [this](uint32_t i) { return std::string_view(Anchors()[i].Value); });
 }
 
 void THTMLFile::ShrinkResults() {

@@ -140,6 +140,10 @@ class THTMLFile : public THTextFile {
   // Adds to LocalLinks the local addresses of url(...) and @import in the
   // page's style elements and style attributes, without their fragments.
   void CollectStyleLinks();
+  // LocalLinks anew from the url(...) and @import addresses of the style
+  // sheet `css`, without their fragments, with their positions in it: a
+  // style sheet's links are checked as a page's are.
+  void CollectSheetLinks(std::string_view css);
   // Checks every local link against the list's rows and the anchors of its
   // target, adding the messages to Errors (which must exist); Level starts
   // again from SyntaxLevel. With `withPositions` the messages about a link
@@ -215,7 +219,7 @@ class THTMLFile : public THTextFile {
   // syntax step, and of its link step. Levels count only those left.
   int32_t SuppressedSyntax = 0;
   int32_t SuppressedLinks = 0;
-  TFileStamp CheckedAge;    // LoadedAge of the text analysed
+  TFileStamp CheckedAge;       // LoadedAge of the text analysed
   bool CheckedStrict = false;  // the results are the strict check's
   // The href of the page's first base element with one, as written; empty
   // without. Relative links resolve in its folder; under another scheme than
@@ -235,6 +239,10 @@ class THTMLFile : public THTextFile {
   // The href of the page's first base element with one, from Links; empty
   // without.
   std::string BaseHref() const;
+  // Adds the local addresses of url(...) and @import in `css`, which stands
+  // at `pos` of the page, without their fragments: each at its own place
+  // when `exact`, else all at `pos` with `spanLen`.
+  void AddCssLinks(std::string_view css, int32_t pos, bool exact, int32_t spanLen);
   bool ReportLinks(const TFileList& list, bool withPositions, TFolderMemo* folders);
   // The anchors' indexes in the order of their values, rebuilt whenever the
   // anchors change: a few bytes an anchor, where a hash set costs a node

@@ -69,48 +69,65 @@ std::string_view TTextPool::Text(Id id) const {
 TPageCapture TPageCapture::Of(const THTMLFile& page, TTextPool& texts, Extras extras) {
   TPageCapture capture;
   capture.analysed = true;
-  capture.spanEnds = extras.spanEnds;
   capture.doctype = texts.Intern(page.Parser()->DocTypeLabel);
   capture.xhtml = page.Parser()->XhtmlMode();
   if (extras.otherLinks) capture.otherLinks = TOtherLinks::Of(page.Links());
-  std::vector<int32_t> offsets;
-  const THErrors& errors = *page.Errors();
-  capture.messages.reserve(static_cast<size_t>(errors.Count()));
-  for (int32_t i = 0; i < errors.Count(); ++i) {
-    capture.messages.push_back({errors.Positions(i), errors.Lengths(i),
-                                texts.Intern(errors.Messages(i)),
-                                static_cast<uint16_t>(MessageIndex(errors.Defs(i)))});
-    offsets.push_back(errors.Positions(i));
-    if (extras.spanEnds) offsets.push_back(errors.Positions(i) + errors.Lengths(i));
-  }
+  std::vector<int32_t> offsets = capture.TakeMessages(*page.Errors(), texts, extras);
   for (const THLocalLink link : page.LocalLinks) {
     if (!link.HasPosition) continue;
     offsets.push_back(link.ValuePos);
     if (extras.spanEnds) offsets.push_back(link.ValuePos + link.ValueLen);
   }
+  capture.PlaceOffsets(std::move(offsets), *page.Page.Text, extras);
+  return capture;
+}
+
+TPageCapture TPageCapture::OfSheet(const THErrors& messages, std::string_view text,
+                                   TTextPool& texts, Extras extras) {
+  TPageCapture capture;
+  capture.sheet = true;
+  capture.PlaceOffsets(capture.TakeMessages(messages, texts, extras), text, extras);
+  return capture;
+}
+
+std::vector<int32_t> TPageCapture::TakeMessages(const THErrors& errors, TTextPool& texts,
+                                                Extras extras) {
+  spanEnds = extras.spanEnds;
+  std::vector<int32_t> offsets;
+  messages.reserve(static_cast<size_t>(errors.Count()));
+  for (int32_t i = 0; i < errors.Count(); ++i) {
+    messages.push_back({errors.Positions(i), errors.Lengths(i), texts.Intern(errors.Messages(i)),
+                        static_cast<uint16_t>(MessageIndex(errors.Defs(i)))});
+    offsets.push_back(errors.Positions(i));
+    if (extras.spanEnds) offsets.push_back(errors.Positions(i) + errors.Lengths(i));
+  }
+  return offsets;
+}
+
+void TPageCapture::PlaceOffsets(std::vector<int32_t> offsets, std::string_view text,
+                                Extras extras) {
   std::sort(offsets.begin(), offsets.end());
   offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-  TLineCounter counter(*page.Page.Text);
-  capture.places.reserve(offsets.size());
+  TLineCounter counter(text);
+  places.reserve(offsets.size());
   if (extras.lines) {
-    capture.lines = std::make_unique<Lines>();
-    capture.lines->ofPlaces.reserve(offsets.size());
+    lines = std::make_unique<Lines>();
+    lines->ofPlaces.reserve(offsets.size());
   }
   const char* lastLine = nullptr;  // places on one line share its text
   for (const int32_t offset : offsets) {
-    capture.places.push_back({offset, counter.At(offset)});
-    if (!capture.lines) continue;
+    places.push_back({offset, counter.At(offset)});
+    if (!lines) continue;
     const std::string_view line = counter.Line();
-    std::string& lineTexts = capture.lines->texts;
+    std::string& lineTexts = lines->texts;
     if (line.data() != lastLine) {
       lastLine = line.data();
       lineTexts += line;
     }
-    capture.lines->ofPlaces.push_back({static_cast<uint32_t>(lineTexts.size() - line.size()),
-                                       static_cast<uint32_t>(line.size())});
+    lines->ofPlaces.push_back({static_cast<uint32_t>(lineTexts.size() - line.size()),
+                               static_cast<uint32_t>(line.size())});
   }
-  if (capture.lines) capture.lines->texts.shrink_to_fit();
-  return capture;
+  if (lines) lines->texts.shrink_to_fit();
 }
 
 const TPageCapture::Place* TPageCapture::PlaceOf(int32_t offset) const {

@@ -108,6 +108,10 @@ struct TPageCapture {
   // syntax or link message can start at, with the `extras` asked for.
   // The page's messages must be rows of MessageCatalogue().
   static TPageCapture Of(const THTMLFile& page, TTextPool& texts, Extras extras);
+  // The capture of a style sheet's link messages, placed in its text: no
+  // page was analysed.
+  static TPageCapture OfSheet(const THErrors& messages, std::string_view text, TTextPool& texts,
+                              Extras extras);
 
   // The syntax messages captured and the link messages in `links` together,
   // in the order, and up to the number, that one message list would hold
@@ -116,6 +120,7 @@ struct TPageCapture {
   std::vector<TReportedMessage> Merge(const THErrors* links, const TTextPool& texts) const;
 
   bool analysed = false;      // checked in this run
+  bool sheet = false;         // a style sheet's, whose links this run checked
   bool spanEnds = false;      // places hold the ends of spans too
   std::string error;          // why the check failed
   TTextPool::Id doctype = 0;  // set when analysed
@@ -131,6 +136,10 @@ struct TPageCapture {
   TReportedMessage Reported(const TMessageDef& def, std::string_view text, int32_t position,
                             int32_t length) const;
   const Place* PlaceOf(int32_t offset) const;
+  // Keeps the messages of `errors`; returns the offsets they need placed.
+  std::vector<int32_t> TakeMessages(const THErrors& errors, TTextPool& texts, Extras extras);
+  // The places of `offsets` in `text`, with its lines as `extras` asks.
+  void PlaceOffsets(std::vector<int32_t> offsets, std::string_view text, Extras extras);
 };
 
 }  // namespace tarvel

@@ -28,16 +28,17 @@ TFinishedRow TRunCapture::Finished(int32_t row, const TPageCapture& capture,
                                    const THErrors* links) const {
   const TFileListRow& item = list_.Rows(row);
   const THTMLFile* page = item.Html();
-  TFinishedRow finished{row, item, capture.analysed, capture.error, {}, capture.xhtml,
-                        {},  {},   RowLevel(item), 0};
+  TFinishedRow finished{
+      row, item,         capture.analysed, capture.error, {}, capture.xhtml, {}, {}, RowLevel(item),
+      0,   capture.sheet};
   if (capture.analysed) {
     finished.doctype = texts_->Text(capture.doctype);
     if (extras_.otherLinks && page) finished.links = capture.otherLinks.With(page->LocalLinks);
   }
-  if (page) {
-    finished.messages = capture.Merge(links, *texts_);
+  // A style sheet's capture holds its link messages.
+  finished.messages = capture.Merge(links, *texts_);
+  if (page)
     finished.suppressed = page->SuppressedLinks + (capture.analysed ? page->SuppressedSyntax : 0);
-  }
   return finished;
 }
 
@@ -48,6 +49,9 @@ bool TRunCapture::Run(TCheckRun& run, TCheckSink& sink, int32_t jobs) {
   texts_ = std::make_unique<TTextPool>();
   run.OnPageChecked = [this](int32_t row, THTMLFile& page) {
     captures_[row] = TPageCapture::Of(page, *texts_, extras_);
+  };
+  run.OnSheetChecked = [this](int32_t row, const THErrors& messages, const std::string& text) {
+    captures_[row] = TPageCapture::OfSheet(messages, text, *texts_, extras_);
   };
   run.OnPageFailed = [this](int32_t row, THTMLFile&, const std::exception& failure) {
     captures_[row].error = FailureText(failure);
@@ -68,6 +72,7 @@ bool TRunCapture::Run(TCheckRun& run, TCheckSink& sink, int32_t jobs) {
   const bool complete = run.Execute(jobs);
   handOver.Finish();
   run.OnPageChecked = nullptr;
+  run.OnSheetChecked = nullptr;
   run.OnPageFailed = nullptr;
   run.OnLinkStepDone = nullptr;
   return complete;

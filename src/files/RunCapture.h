@@ -33,7 +33,12 @@ struct TFinishedRow {
   // The messages of the page's checks in this run that suppression took
   // out: they are neither in `messages` nor in `level`.
   int32_t suppressed;
+  bool sheet = false;  // a style sheet whose links this run checked
 };
+
+// Whether reports list the row's results: a page's, or a style sheet's
+// checked in the run.
+inline bool HasResults(const TFinishedRow& row) { return row.item.Html() != nullptr || row.sheet; }
 
 class TCheckSink {
  public:

@@ -12,7 +12,7 @@ void TSiteFindings::RowFinished(const TFinishedRow& row) {
   TRowFindings& kept = files_[row.item.Record->FileName];
   kept = TRowFindings{};
   kept.file = row.item.Record->FileName;
-  kept.finished = row.item.Html() != nullptr;
+  kept.finished = HasResults(row);
   kept.analysed = row.analysed;
   kept.level = row.level;
   kept.error = row.error;
@@ -81,10 +81,10 @@ bool TSiteFindings::Passes(const TFileListRow& row, TSiteFilter filter, bool hid
 
 std::string SiteSummaryText(const TSiteSummary& summary) {
   const auto number = [](int64_t value) { return std::to_string(value); };
-  return FormatMessage(FilesText::SiteSummary,
-                       {number(summary.pages), number(summary.errorPages),
-                        number(summary.warningPages), number(summary.brokenLinkPages),
-                        number(summary.suppressed)});
+  return FormatMessage(
+      FilesText::SiteSummary,
+      {number(summary.pages), number(summary.errorPages), number(summary.warningPages),
+       number(summary.brokenLinkPages), number(summary.suppressed)});
 }
 
 }  // namespace tarvel

@@ -126,7 +126,8 @@ TEST_F(CheckCommandsTest, ThePersonalSampleSiteGetsTarvelChecksVerdictsInBothMod
       EXPECT_EQ(item.Info, want[QStringLiteral("info")].toString().toStdString());
       if (item.Info == FilesText::BrokenLinks) ++broken;
     }
-    EXPECT_EQ(broken, siteMode ? 2 : 5);  // index.html and 趣味/index.html in site mode
+    // index.html, 趣味/index.html and css/style.css in site mode
+    EXPECT_EQ(broken, siteMode ? 3 : 6);
   }
 }
 
@@ -174,8 +175,9 @@ TEST_F(CheckCommandsTest, ResultsEqualTarvelChecks) {
   EXPECT_EQ(h5.Title(), "五");
   EXPECT_EQ(h5.Level, 2);  // gone.css only
   EXPECT_EQ(dynamic_cast<const THTMLFile&>(*Row(RowOf("h5/plain.html")).Record).Level, 9);
-  EXPECT_EQ(Status(), "チェック終了 - HTML 8 ページ: エラー 6 ページ, 警告 0 ページ, "
-                      "リンク切れ 3 ページ, 抑制 0");
+  EXPECT_EQ(Status(),
+            "チェック終了 - HTML 8 ページ: エラー 6 ページ, 警告 0 ページ, "
+            "リンク切れ 3 ページ, 抑制 0");
 }
 
 // The pass stops after the page in progress; the pages after it keep what
@@ -282,8 +284,9 @@ TEST_F(CheckCommandsTest, AVanishedPageFailsAndTheRunGoesOn) {
   EXPECT_EQ(Row(1).Icon, riLevel0);
   EXPECT_EQ(Row(2).Icon, riNoMessage);
   // The page that failed counts as one with errors.
-  EXPECT_EQ(Status(), "チェック終了 - HTML 3 ページ: エラー 1 ページ, 警告 0 ページ, "
-                      "リンク切れ 0 ページ, 抑制 0");
+  EXPECT_EQ(Status(),
+            "チェック終了 - HTML 3 ページ: エラー 1 ページ, 警告 0 ページ, "
+            "リンク切れ 0 ページ, 抑制 0");
 }
 
 // Read at the first run, a list without pages too, which shows no window;

@@ -45,7 +45,8 @@ Result RunChecker(const std::string& folder, const std::string& arguments,
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
   char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    result.out.append(buffer, n);
   const int status = ::pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.err = ReadFileBytes(errFile);
@@ -69,8 +70,10 @@ class TarvelCheckTest : public ::testing::Test {
 };
 
 TEST_F(TarvelCheckTest, OptionsAndExitStatus) {
-  Write("site/index.html", kStrictDocTypeLine + "<title>i</title><p><a href=\"sub/a%20b.html#s\">a</a></p>\n");
-  Write("site/sub/a b.html", kStrictDocTypeLine + "<title>a</title><p id=\"s\"><a href=\"x.html\">x</a></p>\n");
+  Write("site/index.html",
+        kStrictDocTypeLine + "<title>i</title><p><a href=\"sub/a%20b.html#s\">a</a></p>\n");
+  Write("site/sub/a b.html",
+        kStrictDocTypeLine + "<title>a</title><p id=\"s\"><a href=\"x.html\">x</a></p>\n");
   Write("site/sub/x.html", kStrictDocTypeLine + "<title>x</title><ul><li>one</ul>\n");
   Write("site/old.bak", "ignored");
   Write("only-htm.ini", "[Exts]\nHTML=htm\n");
@@ -162,8 +165,7 @@ TEST_F(TarvelCheckTest, SuppressionDecidesWhatIsReportedAndTheExitStatus) {
       const size_t code = line.find(": ", line.rfind(".html:")) + 2;
       codes.push_back(line.substr(code, 4));
     }
-    EXPECT_EQ(codes, std::vector<std::string>(c.reported.begin(), c.reported.end()))
-        << c.arguments;
+    EXPECT_EQ(codes, std::vector<std::string>(c.reported.begin(), c.reported.end())) << c.arguments;
   }
   const Result damaged = RunChecker(temp_.Path(), "damaged");
   EXPECT_NE(damaged.err.find("damaged/.tarvel.ini: "), std::string::npos) << damaged.err;
@@ -219,7 +221,9 @@ TEST_F(TarvelCheckTest, ABaselineKeepsOldFindingsOutOfTheReportAndTheExitStatus)
       {"unchanged", head + twice + "<p><font>x</font></p>\n", 0, {}},
       {"a line inserted above", head + "<p>new</p>\n" + twice + "<p><font>x</font></p>\n", 0, {}},
       {"the finding's line changed", head + twice + "<p><font>y</font></p>\n", 1, {"5:5: 2601"}},
-      {"one more of a pair", head + twice + "<p>1 < 2</p>\n<p><font>x</font></p>\n", 1,
+      {"one more of a pair",
+       head + twice + "<p>1 < 2</p>\n<p><font>x</font></p>\n",
+       1,
        {"5:6: 1001"}},
   };
   for (const auto& c : cases) {
@@ -302,7 +306,11 @@ TEST_F(TarvelCheckTest, PagesAsRealSitesWriteThemGetTheRightVerdicts) {
        {2601},
        {1127, 3152},
        2},
-      {"omitted-ends.html", strict + "<html><head><title>t</title></head><body><p>x\n", {}, {1212}, 9},
+      {"omitted-ends.html",
+       strict + "<html><head><title>t</title></head><body><p>x\n",
+       {},
+       {1212},
+       9},
       {"valuetype.html",
        xhtml + "<div><object><param name=\"a\" value=\"b\" valuetype=\"data\" /></object></div>"
                "</body></html>\n",
@@ -341,7 +349,6 @@ TEST_F(TarvelCheckTest, PagesAsRealSitesWriteThemGetTheRightVerdicts) {
   const Result omitted = RunChecker(temp_.Path(), "--report-omitted=P,Body site/omitted-ends.html");
   EXPECT_NE(omitted.out.find(" 3391 "), std::string::npos) << omitted.out;
 }
-
 
 // Pages as Japanese sites write them, each with an anchor (① where the
 // code holds it) that a link of its own names, read in the code they are in
@@ -390,9 +397,9 @@ TEST_F(TarvelCheckTest, JsonShowsTheCodeTitleAndRoundTripOfPagesInEachCode) {
     SCOPED_TRACE(c.name);
     const std::string entry = JsonEntry(result.out, "site/" + c.name);
     EXPECT_NE(entry.find(c.json), std::string::npos) << entry;
-    EXPECT_NE(entry.find("\"title\":\"" + c.title + "\",\"level\":9,\"anchors\":[\"" + c.anchor +
-                         "\"]"),
-              std::string::npos)
+    EXPECT_NE(
+        entry.find("\"title\":\"" + c.title + "\",\"level\":9,\"anchors\":[\"" + c.anchor + "\"]"),
+        std::string::npos)
         << entry;
   }
   const std::pair<std::string, std::string> others[] = {
@@ -424,7 +431,9 @@ TEST_F(TarvelCheckTest, RecordFileThatCannotBeWrittenIsKeptAndFailsTheRun) {
     const Result result = RunChecker(temp_.Path(), "--records " + file + " site");
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, plain.out);
-    EXPECT_EQ(WithoutSummary(result.err), "tarvel-check: " + file + ": チェック記録を書き込めません (アクセスが拒否されました)\n");
+    EXPECT_EQ(
+        WithoutSummary(result.err),
+        "tarvel-check: " + file + ": チェック記録を書き込めません (アクセスが拒否されました)\n");
     EXPECT_EQ(ReadFileBytes(temp_.Path() + "/" + file), "earlier");
   }
 }
@@ -440,7 +449,8 @@ TEST_F(TarvelCheckTest, RecordFileThatCannotBeReadIsToldAndKept) {
   const Result result = RunChecker(temp_.Path(), "--records records.lst site");
   ASSERT_EQ(::chmod((temp_.Path() + "/records.lst").c_str(), 0644), 0);
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(WithoutSummary(result.err), "tarvel-check: records.lst: チェック記録を読めません (アクセスが拒否されました)\n");
+  EXPECT_EQ(WithoutSummary(result.err),
+            "tarvel-check: records.lst: チェック記録を読めません (アクセスが拒否されました)\n");
   EXPECT_EQ(ReadFileBytes(temp_.Path() + "/records.lst"), "earlier");
 }
 
@@ -466,7 +476,8 @@ mode_t TypeOf(const std::string& path) {
 // leaves every node as it was.
 TEST_F(TarvelCheckTest, WhatIsNoRegularFileIsRefusedWithoutWaitingOrReplacingIt) {
   Write("site/index.html",
-        kStrictDocTypeLine + "<title>i</title><p><a href=\"a/p.html\">p</a><a href=\"x\">x</a></p>\n");
+        kStrictDocTypeLine +
+            "<title>i</title><p><a href=\"a/p.html\">p</a><a href=\"x\">x</a></p>\n");
   Write("site/a/p.html", kStrictDocTypeLine + "<title>p</title><p>p</p>\n");
   Write("site/b/q.html", kStrictDocTypeLine + "<title>q</title><p>q</p>\n");
   const std::string root = temp_.Path() + "/";
@@ -486,19 +497,22 @@ TEST_F(TarvelCheckTest, WhatIsNoRegularFileIsRefusedWithoutWaitingOrReplacingIt)
     std::string err;  // a line standard error holds
   } cases[] = {
       {"site", fifoPage},
-      {"site", "tarvel-check: site/zero.html: ファイルのオープンに失敗 (通常のファイルではありません: "
-               "キャラクタデバイス)\n"},
+      {"site",
+       "tarvel-check: site/zero.html: ファイルのオープンに失敗 (通常のファイルではありません: "
+       "キャラクタデバイス)\n"},
       {"site/fifo.html", fifoPage},
       {"--records empty site/index.html",
-       "tarvel-check: empty: チェック記録として使えません (通常のファイルではありません: フォルダ)\n"},
+       "tarvel-check: empty: チェック記録として使えません (通常のファイルではありません: "
+       "フォルダ)\n"},
       {"--records records.fifo site/index.html",
        "tarvel-check: records.fifo: チェック記録として使えません (通常のファイルではありません: "
        "名前付きパイプ (FIFO))\n"},
       {device ? "--records null site/index.html" : "--records /dev/null site/index.html",
-       device ? "tarvel-check: null: チェック記録として使えません (通常のファイルではありません: "
-                "キャラクタデバイス)\n"
-              : "tarvel-check: /dev/null: チェック記録として使えません (通常のファイルではありません: "
-                "キャラクタデバイス)\n"},
+       device
+           ? "tarvel-check: null: チェック記録として使えません (通常のファイルではありません: "
+             "キャラクタデバイス)\n"
+           : "tarvel-check: /dev/null: チェック記録として使えません (通常のファイルではありません: "
+             "キャラクタデバイス)\n"},
       {"--settings empty site/index.html",
        "tarvel-check: empty: 設定ファイルを読めません (通常のファイルではありません: フォルダ)\n"},
       {"--settings /dev/zero site/index.html",
@@ -563,10 +577,10 @@ TEST_F(TarvelCheckTest, SettingsFromAPipeApplyInFull) {
         kStrictDocTypeLine + "<title>x</title><ul><li><a href=\"missing.html\">x</a></ul>\n");
   Write("site/y.html", kStrictDocTypeLine + "<title>y</title><p>y</p>\n");
   ASSERT_EQ(::mkfifo((temp_.Path() + "/settings").c_str(), 0644), 0);
-  const Result result = RunChecker(
-      temp_.Path(), "--settings settings --format=json site",
-      "(printf '[Exts]\\nHTML=htm\\n[HTML401]\\nEndTag=1\\nElements=li;\\n"
-      "[CheckOptions]\\nCheckLinks=0\\n' >settings &) &&");
+  const Result result =
+      RunChecker(temp_.Path(), "--settings settings --format=json site",
+                 "(printf '[Exts]\\nHTML=htm\\n[HTML401]\\nEndTag=1\\nElements=li;\\n"
+                 "[CheckOptions]\\nCheckLinks=0\\n' >settings &) &&");
   EXPECT_EQ(result.status, 0) << result.err;
   const std::string entry = JsonEntry(result.out, "site/x.htm");
   EXPECT_NE(entry.find("\"kind\":1"), std::string::npos) << entry;  // HTML by the pipe's list
@@ -720,8 +734,38 @@ TEST_F(TarvelCheckTest, OrphansAreListedInTextJsonAndSarif) {
   EXPECT_EQ(RunChecker(temp_.Path(), "--format=json site").out.find("orphans"), std::string::npos);
 }
 
+// A stylesheet's broken address is reported under the sheet's path, at its
+// place in the sheet, in every format; the image it links is no orphan.
+TEST_F(TarvelCheckTest, StyleSheetMessagesAppearUnderTheSheetInEveryFormat) {
+  Write("site/index.html", kStrictDocTypeLine + "<title>i</title><p>i</p>\n");
+  Write("site/css/s.css", "p {\n  background: url(gone.png) }\nh1 { background: url(../b.png) }\n");
+  Write("site/b.png", "png");
+  const struct {
+    std::string format;
+    std::string expected;
+  } cases[] = {
+      {"text", "site/css/s.css:2:19: 2701 参照先のファイルがリストにありません - \"gone.png\"\n"},
+      {"gnu", "site/css/s.css:2:19: error: 参照先のファイルがリストにありません"},
+      {"json", R"("path":"site/css/s.css","kind":2,"icon":6,"state":-1,"info":"リンク切れあり")"},
+      {"json", R"("offset":23,"length":8,"line":2,"column":19,)"},
+      {"sarif", R"("artifactLocation":{"uri":"site/css/s.css","uriBaseId":"SRCROOT"},)"
+                R"("region":{"startLine":2,"startColumn":19)"},
+      {"checkstyle", "<file name=\"site/css/s.css\">\n<error line=\"2\" column=\"19\""},
+      {"junit", "name=\"site/css/s.css\"><failure message=\"1 messages\">2:19:"},
+      // No page links the sheet; the image is linked from it.
+      {"text", "リンクされていないファイル: 1個\n  site/css/s.css\n"},
+      {"json", R"(],"orphans":["site/css/s.css"]})"},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunChecker(temp_.Path(), "--orphans --format=" + c.format + " site");
+    EXPECT_NE(result.out.find(c.expected), std::string::npos) << c.format << "\n" << result.out;
+    EXPECT_EQ(result.status, 1) << c.format;
+  }
+}
+
 TEST_F(TarvelCheckTest, SummaryCountsPagesMessagesAndBrokenLinks) {
-  Write("a.html", kStrictDocTypeLine + "<title>a</title><p><a href=\"gone.html\">x</a><font>y</font></p>\n");
+  Write("a.html",
+        kStrictDocTypeLine + "<title>a</title><p><a href=\"gone.html\">x</a><font>y</font></p>\n");
   Write("notice.html", "<title>n</title><p>n</p>\n");
   Write("style.css", "p {}\n");
   const Result result = RunChecker(temp_.Path(), ". --output report.txt");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -26,14 +27,12 @@
 namespace tarvel {
 namespace {
 
-
 // Records what a pass shows and cancels once `cancelAfter` steps have been
 // taken (never when negative).
 class RecordingProgress : public TProgress {
  public:
   void Begin(std::string_view what, std::string_view, int32_t first, int32_t last) override {
-    passes.push_back(std::string(what) + " " + std::to_string(first) + ".." +
-                     std::to_string(last));
+    passes.push_back(std::string(what) + " " + std::to_string(first) + ".." + std::to_string(last));
   }
   void Step(int32_t index, int32_t) override {
     steps.push_back(index);
@@ -139,6 +138,8 @@ class CheckRunTest : public ::testing::Test {
     WriteFileBytes(path, bytes);
     if (name.ends_with(".html"))
       list_.AddRow(std::make_unique<THTMLFile>(path, CheckerDataTree()));
+    else if (name.ends_with(".css") || name.ends_with(".CSS") || name.ends_with(".txt"))
+      list_.AddRow(std::make_unique<THTextFile>(path));
     else
       list_.AddRow(std::make_unique<THImageFile>(path));
   }
@@ -157,8 +158,9 @@ class CheckRunTest : public ::testing::Test {
 };
 
 TEST_F(CheckRunTest, SyntaxPassThenLinkPassShowLevelsTitlesAndBrokenLinks) {
-  Add("index.html", PageText("Top", "<p id=\"top\"><a href=\"sub/page.html#s\">a</a>"
-                                    "<a href=\"missing.html\">b</a><img src=\"logo.gif\" alt=\"\">"));
+  Add("index.html", PageText("Top",
+                             "<p id=\"top\"><a href=\"sub/page.html#s\">a</a>"
+                             "<a href=\"missing.html\">b</a><img src=\"logo.gif\" alt=\"\">"));
   Add("sub/page.html", PageText("Sub", "<p id=\"s\"><a href=\"../index.html#top\">up</a>"));
   Add("plain.html", "just words, no markup at all\n");
   Add("logo.gif", "GIF89a");
@@ -235,8 +237,7 @@ TEST_F(CheckRunTest, AListWithoutPagesShowsOnlyTheStartAndTheEnd) {
 }
 
 TEST_F(CheckRunTest, CancellingFinishesTheStepAndSkipsTheRest) {
-  for (int i = 0; i < 10; ++i)
-    Add("p" + std::to_string(i) + ".html", PageText("P", "<p>x"));
+  for (int i = 0; i < 10; ++i) Add("p" + std::to_string(i) + ".html", PageText("P", "<p>x"));
   list_.Sort();
   progress_.cancelAfter = 3;
   TCheckRun run(list_, progress_);
@@ -244,8 +245,7 @@ TEST_F(CheckRunTest, CancellingFinishesTheStepAndSkipsTheRest) {
   EXPECT_TRUE(run.Interrupted);
   EXPECT_EQ(progress_.passes.size(), 1u);  // no link pass
   EXPECT_EQ(statuses_.back(), "構文チェックは中断されました");
-  for (int32_t i = 0; i < 10; ++i)
-    EXPECT_EQ(list_.Rows(i).Icon, i < 3 ? riNoMessage : riHTML) << i;
+  for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(list_.Rows(i).Icon, i < 3 ? riNoMessage : riHTML) << i;
 }
 
 // However many threads and pages: a cancel while the last pages are in
@@ -303,6 +303,62 @@ TEST_F(CheckRunTest, WithoutTheLinkPassTheInformationColumnStays) {
   run.Execute();
   EXPECT_EQ(Row("a.html").Info, "リンク切れあり");
   EXPECT_EQ(Row("a.html").Icon, riNoMessage);
+}
+
+// The link pass checks the addresses in every .css row, in any letter case,
+// as a page's links: relative to the sheet, "/" from the site root in site
+// mode only, fragments and comments left out; its targets are linked.
+TEST_F(CheckRunTest, StyleSheetRowsHaveTheirAddressesChecked) {
+  Add("index.html", PageText("Top", "<p><a href=\"css/a.css\">css</a>"));
+  Add("css/a.css",
+      "@import \"b.CSS\";\nh1 { background: url(../img/ok.png#frag) }\n"
+      "p { background: url('gone.png') }\n/* url(commented.png) */\n");
+  Add("css/b.CSS",
+      "div { background: url(/img/root.png) }\nli { list-style: url(../img/only.png) }\n");
+  Add("css/sjis.css", "em { background: url(\"../img/\x89\xe6\x91\x9c.png\") }\n");
+  Add("notes.txt", "url(nothing.png)\n");
+  Add("img/ok.png", "png");
+  Add("img/only.png", "png");
+  Add("img/\xe7\x94\xbb\xe5\x83\x8f.png", "png");
+  list_.Sort();
+  std::map<std::string, std::vector<std::string>> found;  // sheet -> code and value marked
+  TCheckRun run(list_, progress_);
+  run.LinkPositions = true;
+  run.ShowOrphans = true;
+  run.OnSheetChecked = [&](int32_t row, const THErrors& messages, const std::string& text) {
+    std::vector<std::string>& marked = found[std::string(list_.Rows(row).Record->Name())];
+    for (int32_t i = 0; i < messages.Count(); ++i)
+      marked.push_back(std::to_string(messages.Codes(i)) + " " +
+                       text.substr(static_cast<size_t>(messages.Positions(i)),
+                                   static_cast<size_t>(messages.Lengths(i))));
+  };
+  struct Case {
+    bool siteMode;
+    std::vector<std::string> ofA, ofB;
+    int32_t iconOfB;
+  };
+  for (const Case& c : {Case{false, {"2701 gone.png"}, {}, riNoMessage},
+                        Case{true, {"2701 gone.png"}, {"2701 /img/root.png"}, riLevel2}}) {
+    SCOPED_TRACE(c.siteMode ? "site" : "files");
+    if (c.siteMode) list_.Sites.Add(temp_.Path(), SplitIndexFiles(""));
+    found.clear();
+    ASSERT_TRUE(run.Execute());
+    EXPECT_EQ(found["a.css"], c.ofA);
+    EXPECT_EQ(found["b.CSS"], c.ofB);
+    EXPECT_EQ(found["sjis.css"], std::vector<std::string>{});
+    EXPECT_EQ(found.count("notes.txt"), 0u);
+    EXPECT_EQ(Row("css/a.css").Icon, riLevel2);
+    EXPECT_EQ(Row("css/a.css").Info, "リンク切れあり");
+    EXPECT_EQ(Row("css/b.CSS").Icon, c.iconOfB);
+    EXPECT_EQ(Row("css/sjis.css").Icon, riNoMessage);
+    EXPECT_EQ(Row("notes.txt").Icon, riText);
+    // Linked from a sheet only, or not at all.
+    EXPECT_EQ(Row("img/only.png").Info, "");
+    EXPECT_EQ(Row("img/ok.png").Info, "");
+    EXPECT_EQ(Row("img/\xe7\x94\xbb\xe5\x83\x8f.png").Info, "");
+    EXPECT_EQ(Row("notes.txt").Info, "リンクされていません");
+    EXPECT_EQ(Row("css/a.css").Record->Linked(), true);
+  }
 }
 
 TEST_F(CheckRunTest, AVanishedPageFailsAndIsTriedAgainNextRun) {

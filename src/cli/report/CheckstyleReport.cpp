@@ -28,7 +28,7 @@ class TCheckstyleReport : public TListReport {
 };
 
 void TCheckstyleReport::Row(std::ostream& out, const TFinishedRow& row) {
-  if (row.item.Html() == nullptr) return;
+  if (!HasResults(row)) return;
   std::string file = "<file name=\"" + XmlText(ShownName(row)) + "\">\n";
   for (const TReportedMessage& message : row.messages) {
     AppendDecimal(file += "<error line=\"", message.start.Line);

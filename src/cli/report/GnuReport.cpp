@@ -22,7 +22,7 @@ class TGnuReport : public TListReport {
   using TListReport::TListReport;
 
   void Row(std::ostream& out, const TFinishedRow& row) override {
-    if (row.item.Html() == nullptr) return;
+    if (!HasResults(row)) return;
     const std::string path = PrintableName(ShownName(row));
     std::string lines;  // the row's lines, written at once
     for (const TReportedMessage& message : row.messages)

@@ -31,6 +31,21 @@ std::string JsonArray(const Entries& entries, const TextOf& textOf) {
 constexpr auto kValueOf = [](const auto& entry) { return std::string_view(entry.Value); };
 constexpr auto kItself = [](std::string_view text) { return text; };
 
+// ,"messages":[...] of the row.
+void Messages(std::ostream& out, const TFinishedRow& row) {
+  out << ",\"messages\":[";
+  bool first = true;
+  for (const TReportedMessage& message : row.messages) {
+    out << (first ? "" : ",") << "{\"code\":" << message.def->code << ",\"key\":\""
+        << message.def->key << "\",\"level\":" << message.def->Level()
+        << ",\"offset\":" << message.position << ",\"length\":" << message.length
+        << ",\"line\":" << message.start.Line << ",\"column\":" << message.start.Column
+        << ",\"text\":" << JsonString(message.text) << '}';
+    first = false;
+  }
+  out << ']';
+}
+
 class TJsonReport : public TListReport {
  public:
   using TListReport::TListReport;
@@ -58,7 +73,9 @@ void TJsonReport::Row(std::ostream& out, const TFinishedRow& row) {
       << ",\"restored\":" << Bool(item.StateIcon == siRestored && !row.analysed)
       << ",\"checked\":" << Bool(page && page->Checked()) << ",\"localLinks\":";
   if (page == nullptr) {
-    out << "[],\"syntaxLevel\":9}";
+    out << "[],\"syntaxLevel\":9";
+    if (row.sheet) Messages(out, row);
+    out << '}';
     return;
   }
   out << JsonArray(page->LocalLinks, kValueOf) << ",\"syntaxLevel\":" << page->SyntaxLevel;
@@ -71,17 +88,8 @@ void TJsonReport::Row(std::ostream& out, const TFinishedRow& row) {
   out << ",\"title\":" << JsonString(page->Title()) << ",\"level\":" << row.level
       << ",\"anchors\":" << JsonArray(page->Anchors(), kValueOf);
   if (row.analysed) out << ",\"links\":" << JsonArray(row.links, kItself);
-  out << ",\"messages\":[";
-  bool first = true;
-  for (const TReportedMessage& message : row.messages) {
-    out << (first ? "" : ",") << "{\"code\":" << message.def->code << ",\"key\":\""
-        << message.def->key << "\",\"level\":" << message.def->Level()
-        << ",\"offset\":" << message.position << ",\"length\":" << message.length
-        << ",\"line\":" << message.start.Line << ",\"column\":" << message.start.Column
-        << ",\"text\":" << JsonString(message.text) << '}';
-    first = false;
-  }
-  out << "]}";
+  Messages(out, row);
+  out << '}';
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ std::string TJunitReport::FailureText(const TFinishedRow& row) {
 }
 
 void TJunitReport::Row(std::ostream&, const TFinishedRow& row) {
-  if (row.item.Html() == nullptr) return;
+  if (!HasResults(row)) return;
   ++tests_;
   const std::string name = XmlText(ShownName(row));
   (cases_ += "<testcase classname=\"tarvel-check\" name=\"") += name;

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "TarvelVersion.h"
 #include "cli/CheckReport.h"
 #include "cli/Severity.h"
 #include "cli/report/ReportWriters.h"
-#include "TarvelVersion.h"
 #include "files/MessageCatalogue.h"
 
 namespace tarvel {
@@ -23,8 +23,8 @@ std::string UriPath(std::string_view path) {
   out.reserve(path.size());
   for (const char byte : path) {
     const auto c = static_cast<unsigned char>(byte);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-        c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~' || c == '/') {
       out += byte;
     } else {
       ((out += '%') += kDigits[c >> 4]) += kDigits[c & 15];
@@ -102,7 +102,7 @@ std::string TSarifReport::ArtifactLocation(const std::string& path) const {
 }
 
 void TSarifReport::Row(std::ostream& out, const TFinishedRow& row) {
-  if (row.item.Html() == nullptr || row.messages.empty()) return;
+  if (!HasResults(row) || row.messages.empty()) return;
   const std::string location = ArtifactLocation(FullPath(row));
   std::string results;
   for (const TReportedMessage& message : row.messages) {

@@ -11,7 +11,7 @@ class TTextReport : public TListReport {
   using TListReport::TListReport;
 
   void Row(std::ostream& out, const TFinishedRow& row) override {
-    if (row.item.Html() == nullptr) return;
+    if (!HasResults(row)) return;
     const std::string path = PrintableName(ShownName(row));
     std::string lines;  // the row's lines, written at once
     for (const TReportedMessage& message : row.messages) {
