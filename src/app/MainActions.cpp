@@ -79,9 +79,9 @@ constexpr TActionEntry kEntries[] = {
      R::SourceEditorHtml, ""},
     {PreviousMessage, "ActionPreviousMessage", "検索", "前のメッセージ(&B)", "前のメッセージ",
      "Shift+F8", false, R::SourceEditorHtml, ""},
-    {MessageList, "ActionMessageList", "", "メッセージの一覧(&M)",
-     "すべてのメッセージとその説明", "", false, R::Always, ""},
-    // The file list's filter: one of four, and the notices shown or not.
+    {MessageList, "ActionMessageList", "", "メッセージの一覧(&M)", "すべてのメッセージとその説明",
+     "", false, R::Always, ""},
+    // The file list's filter: one of five, and the notices shown or not.
     {FilterAll, "ActionFilterAll", "表示", "すべてのファイル(&A)", "すべてのファイルを表示", "",
      true, R::Always, ""},
     {FilterProblems, "ActionFilterProblems", "表示", "問題のあるページ(&G)",
@@ -90,6 +90,8 @@ constexpr TActionEntry kEntries[] = {
      "エラー (レベル0～2) のあるページだけを表示", "", true, R::Always, ""},
     {FilterBrokenLinks, "ActionFilterBrokenLinks", "表示", "リンク切れのあるページ(&B)",
      "リンク切れのあるページだけを表示", "", true, R::Always, ""},
+    {FilterOrphans, "ActionFilterOrphans", "表示", "リンクされていないファイル(&U)",
+     "どのページからもリンクされていないファイルだけを表示", "", true, R::Always, ""},
     {HideNotices, "ActionHideNotices", "表示", "レベル3の通知を隠す(&N)",
      "警告と通知 (レベル3) だけのページを問題のあるページに含めない", "", true, R::Always, ""},
     {Problems, "ActionProblems", "チェック", "問題の一覧(&I)",
@@ -182,7 +184,7 @@ void TMainActions::FillMainMenu(QWidget* window) const {
   AddEntries(bar->addMenu(QStringLiteral("ツール(&T)")), *this,
              {CheckExecute, kSeparator, ChkLinks, ChkSkip, RecordChk, ClearRecData, kSeparator,
               ClearChk, kSeparator, FilterAll, FilterProblems, FilterErrors, FilterBrokenLinks,
-              HideNotices, kSeparator, Problems, kSeparator, Prop});
+              FilterOrphans, HideNotices, kSeparator, Problems, kSeparator, Prop});
   AddEntries(bar->addMenu(QStringLiteral("設定(&O)")), *this, {Config});
   AddEntries(bar->addMenu(QStringLiteral("ヘルプ(&H)")), *this, {MessageList, kSeparator, Version});
 }

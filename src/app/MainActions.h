@@ -55,6 +55,7 @@ enum class TActionId : uint8_t {
   FilterProblems,
   FilterErrors,
   FilterBrokenLinks,
+  FilterOrphans,
   HideNotices,
   Problems,
 };

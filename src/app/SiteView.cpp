@@ -22,7 +22,8 @@ namespace {
 
 // The filter's actions in the order of TSiteFilter.
 constexpr TActionId kFilterActions[] = {TActionId::FilterAll, TActionId::FilterProblems,
-                                        TActionId::FilterErrors, TActionId::FilterBrokenLinks};
+                                        TActionId::FilterErrors, TActionId::FilterBrokenLinks,
+                                        TActionId::FilterOrphans};
 
 // The widths a column starts with; -1 leaves Qt's.
 constexpr int kWidths[] = {150, 150, -1, 150, 100, 50, 50, 70};
@@ -132,10 +133,10 @@ void TSiteView::LoadLayout(TRegManager& settings) {
     if (number && width > 0) view_.setColumnWidth(column, width);
   }
   const int sortColumn = settings.Filer("ListSortColumn").ReadInteger();
-  const Qt::SortOrder order = settings.Filer("ListSortOrder").ReadInteger() == 1
-                                  ? Qt::DescendingOrder
-                                  : Qt::AscendingOrder;
-  if (sortColumn >= 0 && sortColumn < TFileListModel::colCount) view_.sortByColumn(sortColumn, order);
+  const Qt::SortOrder order =
+      settings.Filer("ListSortOrder").ReadInteger() == 1 ? Qt::DescendingOrder : Qt::AscendingOrder;
+  if (sortColumn >= 0 && sortColumn < TFileListModel::colCount)
+    view_.sortByColumn(sortColumn, order);
   const int filter = settings.Filer("ListFilter").ReadInteger();
   SetFilter(filter >= 0 && filter < static_cast<int>(std::size(kFilterActions))
                 ? static_cast<TSiteFilter>(filter)

@@ -1,9 +1,9 @@
 // The file list as a view of the site: the count columns read the findings
 // of the last run, any column sorts, and a filter shows all files, the
 // pages with problems, with errors or with broken links, with level-3
-// notices hidden or not. The filter is on the tool bar and in the ツール
-// menu; the widths of the columns, the sort and the filter are kept in the
-// INI file.
+// notices hidden or not, or the files no page links to. The filter is on
+// the tool bar and in the ツール menu; the widths of the columns, the sort
+// and the filter are kept in the INI file.
 #pragma once
 
 #include <QObject>

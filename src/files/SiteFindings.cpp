@@ -67,14 +67,15 @@ TSiteSummary TSiteFindings::Summary(const TFileList& list) const {
 bool TSiteFindings::Passes(const TFileListRow& row, TSiteFilter filter, bool hideNotices) const {
   if (filter == TSiteFilter::All) return true;
   const TRowFindings& found = Of(row);
-  if (!found.finished) return false;
-  const bool errors = found.counts.errors > 0 || found.level <= 2;
+  const bool errors = found.finished && (found.counts.errors > 0 || found.level <= 2);
+  const bool warnings = found.finished && (found.counts.warnings > 0 || found.level == 3);
   switch (filter) {
     case TSiteFilter::All: return true;
-    case TSiteFilter::Problems:
-      return errors || (!hideNotices && (found.counts.warnings > 0 || found.level == 3));
+    case TSiteFilter::Problems: return errors || (!hideNotices && warnings);
     case TSiteFilter::Errors: return errors;
-    case TSiteFilter::BrokenLinks: return found.counts.brokenLinks > 0;
+    case TSiteFilter::BrokenLinks: return found.finished && found.counts.brokenLinks > 0;
+    // Files of any kind, checked or not.
+    case TSiteFilter::Orphans: return row.Info == FilesText::NotLinked;
   }
   return false;
 }

@@ -34,7 +34,7 @@ struct TRowCounts {
 };
 
 // What the file list shows; the filter's choices.
-enum class TSiteFilter : uint8_t { All, Problems, Errors, BrokenLinks };
+enum class TSiteFilter : uint8_t { All, Problems, Errors, BrokenLinks, Orphans };
 
 struct TRowFindings {
   std::string file;       // the full path

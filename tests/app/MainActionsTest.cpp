@@ -92,21 +92,23 @@ TEST_F(MainWindowActionsTest, MenusHoldTheirActionsInOrder) {
           " " + (entry->isSeparator() ? std::string("-") : entry->objectName().toStdString());
     menus.push_back(entries);
   }
-  EXPECT_EQ(menus, (std::vector<std::string>{
-                       "ファイル(&F): ActionAddFolder ActionAddFiles ActionRemoveFiles - "
-                       "ActionBeginEdit ActionEndEdit ActionEndEditAll - ActionSave ActionSaveAll "
-                       "ActionNotSave - ActionExit",
-                       "編集(&E): ActionEditUndo ActionEditRedo - ActionEditCut ActionEditCopy "
-                       "ActionEditPaste ActionEditSelectAll",
-                       "検索(&S): ActionFind ActionFindNext ActionFindPrevious ActionReplace - "
-                       "ActionGoToLine - ActionNextMessage ActionPreviousMessage",
-                       "ツール(&T): ActionCheckExecute - ActionChkLinks ActionChkSkip "
-                       "ActionRecordChk ActionClearRecData - ActionClearChk - ActionFilterAll "
-                       "ActionFilterProblems ActionFilterErrors ActionFilterBrokenLinks "
-                       "ActionHideNotices - ActionProblems - ActionProp",
-                       "設定(&O): ActionConfig",
-                       "ヘルプ(&H): ActionMessageList - ActionVersion",
-                   }));
+  EXPECT_EQ(
+      menus,
+      (std::vector<std::string>{
+          "ファイル(&F): ActionAddFolder ActionAddFiles ActionRemoveFiles - "
+          "ActionBeginEdit ActionEndEdit ActionEndEditAll - ActionSave ActionSaveAll "
+          "ActionNotSave - ActionExit",
+          "編集(&E): ActionEditUndo ActionEditRedo - ActionEditCut ActionEditCopy "
+          "ActionEditPaste ActionEditSelectAll",
+          "検索(&S): ActionFind ActionFindNext ActionFindPrevious ActionReplace - "
+          "ActionGoToLine - ActionNextMessage ActionPreviousMessage",
+          "ツール(&T): ActionCheckExecute - ActionChkLinks ActionChkSkip "
+          "ActionRecordChk ActionClearRecData - ActionClearChk - ActionFilterAll "
+          "ActionFilterProblems ActionFilterErrors ActionFilterBrokenLinks ActionFilterOrphans "
+          "ActionHideNotices - ActionProblems - ActionProp",
+          "設定(&O): ActionConfig",
+          "ヘルプ(&H): ActionMessageList - ActionVersion",
+      }));
   // 18 buttons and 7 separators; then a separator, the filter box and its
   // notices button.
   EXPECT_EQ(window->ToolBar1->actions().size(), 28);

@@ -26,19 +26,17 @@ TEST_F(SiteViewTest, CountsEachPageAndSumsUpTheRunInTheStatusBar) {
     const char* name;
     QVariant errors, warnings, brokenLinks;
   } cases[] = {
-      {"clean.html", 0, 0, 0},
-      {"errors.html", 4, 0, 1},
-      {"warnings.html", 0, 2, 0},
-      {"sub/broken.html", 1, 0, 1},
-      {"notes.txt", {}, {}, {}},  // no page: no counts
+      {"clean.html", 0, 0, 0},      {"errors.html", 4, 0, 1},  {"warnings.html", 0, 2, 0},
+      {"sub/broken.html", 1, 0, 1}, {"notes.txt", {}, {}, {}},  // no page: no counts
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Cell(c.name, TFileListModel::colErrors), c.errors) << c.name;
     EXPECT_EQ(Cell(c.name, TFileListModel::colWarnings), c.warnings) << c.name;
     EXPECT_EQ(Cell(c.name, TFileListModel::colBrokenLinks), c.brokenLinks) << c.name;
   }
-  EXPECT_EQ(window_->StatusBar1->text().toStdString(),
-            "チェック終了 - HTML 4 ページ: エラー 2 ページ, 警告 1 ページ, リンク切れ 2 ページ, 抑制 0");
+  EXPECT_EQ(
+      window_->StatusBar1->text().toStdString(),
+      "チェック終了 - HTML 4 ページ: エラー 2 ページ, 警告 1 ページ, リンク切れ 2 ページ, 抑制 0");
   // The last column reaches the view's edge.
   EXPECT_TRUE(window_->ListView1->header()->stretchLastSection());
 }
@@ -63,10 +61,12 @@ TEST_F(SiteViewTest, SortsByAnyColumnAndKeepsTheSelectionOnItsFiles) {
   window_->ListView1->selectionModel()->select(
       ViewIndexOf(*window_->ListView1, window_->FileList().RowOf(Path("warnings.html"))),
       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  EXPECT_EQ(window_->SelectedRows(), std::vector<int32_t>{window_->FileList().RowOf(Path("warnings.html"))});
+  EXPECT_EQ(window_->SelectedRows(),
+            std::vector<int32_t>{window_->FileList().RowOf(Path("warnings.html"))});
   Write("added.html", kStrictDocTypeLine + "<title>a</title><p>a</p>");
   window_->List().AddPaths({paths_.back()});
-  EXPECT_EQ(window_->SelectedRows(), std::vector<int32_t>{window_->FileList().RowOf(Path("warnings.html"))});
+  EXPECT_EQ(window_->SelectedRows(),
+            std::vector<int32_t>{window_->FileList().RowOf(Path("warnings.html"))});
 }
 
 TEST_F(SiteViewTest, FiltersByTheToolBarAndTheToolsMenu) {
@@ -82,7 +82,11 @@ TEST_F(SiteViewTest, FiltersByTheToolBarAndTheToolsMenu) {
       {TActionId::FilterProblems, true, {"errors.html", "broken.html"}},
       {TActionId::FilterErrors, false, {"errors.html", "broken.html"}},
       {TActionId::FilterBrokenLinks, false, {"errors.html", "broken.html"}},
-      {TActionId::FilterAll, true,
+      // Files no page links to, of any kind; broken.html's broken link says more.
+      {TActionId::FilterOrphans, false, {"clean.html", "warnings.html", "notes.txt"}},
+      {TActionId::FilterOrphans, true, {"clean.html", "warnings.html", "notes.txt"}},
+      {TActionId::FilterAll,
+       true,
        {"clean.html", "errors.html", "warnings.html", "broken.html", "notes.txt"}},
   };
   for (const auto& c : cases) {
