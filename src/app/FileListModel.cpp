@@ -8,8 +8,8 @@
 #include <iterator>
 #include <utility>
 
-#include "app/QtText.h"
 #include "app/Icons.h"
+#include "app/QtText.h"
 
 namespace tarvel {
 namespace {
@@ -74,7 +74,7 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TFileListModel::CountOf(const TFileListRow& row, int column) const {
-  if (findings_ == nullptr || row.Html() == nullptr) return {};
+  if (findings_ == nullptr || (row.Html() == nullptr && row.StyleSheet() == nullptr)) return {};
   const TRowFindings& found = findings_->Of(row);
   if (!found.finished) return {};
   // The link pass counts the broken links of every page it checks; the

@@ -52,8 +52,9 @@ int64_t TSiteFindings::MessageCount(const TFileList& list) const {
 TSiteSummary TSiteFindings::Summary(const TFileList& list) const {
   TSiteSummary summary;
   for (int32_t row = 0; row < list.Count(); ++row) {
+    // A style sheet's row is found by the filter, not counted as a page.
     const TRowFindings& found = Of(list.Rows(row));
-    if (!found.finished) continue;
+    if (!found.finished || list.Rows(row).Html() == nullptr) continue;
     ++summary.pages;
     const bool errors = found.counts.errors > 0 || found.level <= 2;
     summary.errorPages += errors;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "CheckerTestSupport.h"
 #include "CheckJobSupport.h"
+#include "CheckerTestSupport.h"
 #include "TestSupport.h"
 #include "files/CheckJob.h"
 
@@ -14,7 +14,8 @@ namespace tarvel {
 namespace {
 
 // A small site: one page clean, one with errors and a broken link, one with
-// warnings only (no DOCTYPE), one with a broken link only; and an image.
+// warnings only (no DOCTYPE), one with a broken link only; a style sheet
+// with a broken address; and an image.
 class SiteFindingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -23,6 +24,7 @@ class SiteFindingsTest : public ::testing::Test {
     Write("errors.html", head + "<p>1 < 2<blink>b</blink><a href=\"gone.html\">x</a></p>");
     Write("warnings.html", "<title>t</title><p>x</p>");
     Write("broken.html", head + "<p><a href=\"#nowhere\">x</a></p>");
+    Write("style.css", "p { background: url(gone.png) }\n");
     Write("image.gif", "GIF89a");
     RunCheckJob(job_, paths_, findings_, 2);
   }
@@ -51,6 +53,7 @@ TEST_F(SiteFindingsTest, CountsEachRowsErrorsWarningsAndBrokenLinks) {
       {"errors.html", 4, 0, 1},
       {"warnings.html", 0, 2, 0},  // no DOCTYPE, checked as Transitional
       {"broken.html", 1, 0, 1},
+      {"style.css", 1, 0, 1},
       {"image.gif", 0, 0, 0},
   };
   int64_t total = 0;
@@ -77,11 +80,14 @@ TEST_F(SiteFindingsTest, SummaryAndFilterAgreeWithTheCounts) {
     bool hideNotices;
     std::vector<std::string> names;
   } cases[] = {
-      {TSiteFilter::All, false, {"broken.html", "clean.html", "errors.html", "warnings.html", "image.gif"}},
-      {TSiteFilter::Problems, false, {"broken.html", "errors.html", "warnings.html"}},
-      {TSiteFilter::Problems, true, {"broken.html", "errors.html"}},
-      {TSiteFilter::Errors, false, {"broken.html", "errors.html"}},
-      {TSiteFilter::BrokenLinks, false, {"broken.html", "errors.html"}},
+      {TSiteFilter::All,
+       false,
+       {"broken.html", "clean.html", "errors.html", "warnings.html", "style.css", "image.gif"}},
+      // The style sheet's broken address is an error, not a page's.
+      {TSiteFilter::Problems, false, {"broken.html", "errors.html", "warnings.html", "style.css"}},
+      {TSiteFilter::Problems, true, {"broken.html", "errors.html", "style.css"}},
+      {TSiteFilter::Errors, false, {"broken.html", "errors.html", "style.css"}},
+      {TSiteFilter::BrokenLinks, false, {"broken.html", "errors.html", "style.css"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> names;
