@@ -72,18 +72,18 @@ def read_table(path):
     return elements, obsolete_elements, obsolete_attributes
 
 
-def attribute(spec):
-    required = spec.startswith("!")
-    spec = spec.lstrip("!")
-    colon = spec.find(":", 4 if spec.startswith("xml:") else 0)
-    name, kind = (spec, "") if colon < 0 else (spec[:colon], spec[colon + 1:])
+def attribute(field):
+    required = field.startswith("!")
+    field = field.lstrip("!")
+    colon = field.find(":", 4 if field.startswith("xml:") else 0)
+    name, kind = (field, "") if colon < 0 else (field[:colon], field[colon + 1:])
     return name, kind, required
 
 
 def required_attributes(row, skip=None):
     parts = []
-    for spec in row["attrs"]:
-        name, kind, required = attribute(spec)
+    for field in row["attrs"]:
+        name, kind, required = attribute(field)
         if required and name != skip:
             parts.append(f'{name}="{value_for(kind or GLOBAL_KINDS.get(name, ""), True)}"')
     return parts
@@ -161,8 +161,8 @@ def cases(elements, obsolete_elements, obsolete_attributes):
             yield f"{name}.misplaced.invalid", wrong
         if name not in ("svg", "math"):
             yield f"{name}.unknown-attribute.invalid", place(row, element_markup(row, base + ['zzunknown="1"']))
-        for spec in row["attrs"]:
-            attr, kind, required = attribute(spec)
+        for field in row["attrs"]:
+            attr, kind, required = attribute(field)
             if attr == "*":
                 continue
             if required:

@@ -29,8 +29,8 @@ void AddExample(QString& html, std::string_view title, std::string_view body) {
 
 QString ExplanationHtml(const TMessageDef& def, std::string_view message, int32_t startTagLine) {
   const std::string head = FormatMessage(
-      AppText::ExplanationHead, {std::to_string(def.code), def.key, std::to_string(def.Level()),
-                                 LevelName(def.Level())});
+      AppText::ExplanationHead,
+      {std::to_string(def.code), def.key, std::to_string(def.Level()), LevelName(def.Level())});
   QString html = QStringLiteral("<p><b>%1</b><br>%2</p>")
                      .arg(Escaped(head), Escaped(message.empty() ? def.text : message));
   if (startTagLine > 0) {
@@ -40,14 +40,10 @@ QString ExplanationHtml(const TMessageDef& def, std::string_view message, int32_
   }
   const TMessageExplanation* entry = ExplanationOf(def.key);
   if (entry == nullptr) return html;
-  AddSection(html, "意味", entry->meaning);
-  AddSection(html, "なぜ問題か", entry->why);
-  AddSection(html, "よくある原因", entry->causes);
-  AddSection(html, "直し方", entry->fix);
-  AddExample(html, "修正前", entry->before);
-  AddExample(html, "修正後", entry->after);
-  if (const TMessageDef* first = MessageByKey(entry->firstCause))
-    AddSection(html, "先に確かめる原因",
+  for (const TExplanationSection& section : ExplanationSections(*entry))
+    (section.markup ? AddExample : AddSection)(html, section.caption, section.body);
+  if (const TMessageDef* first = FirstCauseOf(*entry))
+    AddSection(html, kFirstCauseCaption,
                std::to_string(first->code) + " " + std::string(first->key) + ": " +
                    std::string(first->text));
   return html;

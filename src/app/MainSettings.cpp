@@ -171,7 +171,7 @@ void TMainSettings::LoadHistory() {
   window_.DirHistory = TextLines(URLUnescape(Filer("DirHistry").ReadString()));
 }
 
-// Without the section, or with damaged bytes, the design values stay.
+// Without the section, or with damaged bytes, the built-in values stay.
 void TMainSettings::LoadEditorProp() {
   EditorProp1 = TEditorProp();
   const std::shared_ptr<TIniFile> ini = regManager_->Storage();

@@ -53,7 +53,7 @@ class TMainSettings {
   TRegManager& RegManager1() { return *regManager_; }
 
   // The template of every editor, kept in the INI file's section
-  // TEditorProp; the design values until one is read.
+  // TEditorProp; the built-in values until one is read.
   TEditorProp EditorProp1;
   // Asks the closing question; the confirmation box unless replaced (tests
   // answer it themselves).

@@ -29,7 +29,7 @@ class TSourceEditor : public QsciScintilla {
 
  public:
   // `popup` is the context menu (the window's PopupMenuEditor). The editor
-  // starts with the design values of the property set.
+  // starts with the built-in values of the property set.
   TSourceEditor(QMenu* popup, QWidget* parent);
 
   // Takes what the editor can show of `prop` (the rest is kept for later

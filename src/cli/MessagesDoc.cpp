@@ -18,8 +18,8 @@ std::string MessageTable() {
   std::string table = "| code | key | level | text |\n| --- | --- | --- | --- |";
   for (const TMessageDef* def : MessageCatalogue())
     table += "\n| " + std::to_string(def->code) + " | `" + std::string(def->key) + "`" +
-             Flags(*def) + " | " + std::to_string(def->Level()) + " | `" +
-             std::string(def->text) + "` |";
+             Flags(*def) + " | " + std::to_string(def->Level()) + " | `" + std::string(def->text) +
+             "` |";
   return table;
 }
 
@@ -29,10 +29,14 @@ void AppendParagraph(std::string& text, std::string_view title, std::string_view
   if (body.empty()) return;
   ((text += "\n**") += title) += "**: ";
   for (const char c : body) {
-    if (c == '<') text += "&lt;";
-    else if (c == '>') text += "&gt;";
-    else if (c == '&') text += "&amp;";
-    else text += c;
+    if (c == '<')
+      text += "&lt;";
+    else if (c == '>')
+      text += "&gt;";
+    else if (c == '&')
+      text += "&amp;";
+    else
+      text += c;
   }
   text += "\n";
 }
@@ -50,14 +54,10 @@ std::string ExplanationSections() {
             "): `" + std::string(def->text) + "`\n";
     const TMessageExplanation* entry = ExplanationOf(def->key);
     if (entry == nullptr) continue;
-    AppendParagraph(text, "意味", entry->meaning);
-    AppendParagraph(text, "なぜ問題か", entry->why);
-    AppendParagraph(text, "よくある原因", entry->causes);
-    AppendParagraph(text, "直し方", entry->fix);
-    AppendExample(text, "修正前", entry->before);
-    AppendExample(text, "修正後", entry->after);
-    if (const TMessageDef* first = MessageByKey(entry->firstCause))
-      AppendParagraph(text, "先に確かめる原因",
+    for (const TExplanationSection& section : ExplanationSections(*entry))
+      (section.markup ? AppendExample : AppendParagraph)(text, section.caption, section.body);
+    if (const TMessageDef* first = FirstCauseOf(*entry))
+      AppendParagraph(text, kFirstCauseCaption,
                       std::to_string(first->code) + " `" + std::string(first->key) + "`");
   }
   return text;

@@ -26,9 +26,9 @@ std::vector<std::string> SplitToStrings(std::string_view text) {
 
 TH5ValueKind KindNamed(std::string_view type) {
   static const std::unordered_map<std::string_view, TH5ValueKind> kinds = {
-      {"url", TH5ValueKind::Url},      {"nurl", TH5ValueKind::NonEmptyUrl},
-      {"urls", TH5ValueKind::Urls},    {"srcset", TH5ValueKind::Srcset},
-      {"bool", TH5ValueKind::Bool},    {"int", TH5ValueKind::Int},
+      {"url", TH5ValueKind::Url},        {"nurl", TH5ValueKind::NonEmptyUrl},
+      {"urls", TH5ValueKind::Urls},      {"srcset", TH5ValueKind::Srcset},
+      {"bool", TH5ValueKind::Bool},      {"int", TH5ValueKind::Int},
       {"sint", TH5ValueKind::SignedInt}, {"num", TH5ValueKind::Number},
       {"id", TH5ValueKind::Id}};
   const auto kind = kinds.find(type);
@@ -38,16 +38,16 @@ TH5ValueKind KindNamed(std::string_view type) {
   return TH5ValueKind::Keywords;
 }
 
-TH5Attribute ReadAttribute(std::string_view spec) {
+TH5Attribute ReadAttribute(std::string_view field) {
   TH5Attribute attribute;
-  if (!spec.empty() && spec.front() == '!') {
+  if (!field.empty() && field.front() == '!') {
     attribute.Required = true;
-    spec.remove_prefix(1);
+    field.remove_prefix(1);
   }
-  const size_t colon = spec.find(':', spec.starts_with("xml:") ? 4 : 0);
-  attribute.Name = spec.substr(0, colon);
+  const size_t colon = field.find(':', field.starts_with("xml:") ? 4 : 0);
+  attribute.Name = field.substr(0, colon);
   if (colon == std::string_view::npos) return attribute;
-  const std::string_view type = spec.substr(colon + 1);
+  const std::string_view type = field.substr(colon + 1);
   attribute.Kind = KindNamed(type);
   if (attribute.Kind == TH5ValueKind::Keywords)
     for (size_t start = 0;;) {
@@ -60,12 +60,12 @@ TH5Attribute ReadAttribute(std::string_view spec) {
   return attribute;
 }
 
-TH5Category ReadCategory(std::string_view spec) {
+TH5Category ReadCategory(std::string_view field) {
   TH5Category category;
-  const size_t question = spec.find('?');
-  category.Name = spec.substr(0, question);
+  const size_t question = field.find('?');
+  category.Name = field.substr(0, question);
   if (question == std::string_view::npos) return category;
-  const std::string_view condition = spec.substr(question + 1);
+  const std::string_view condition = field.substr(question + 1);
   const size_t unless = condition.find("!=");
   category.Attribute = condition.substr(0, unless);
   if (unless != std::string_view::npos) {
@@ -85,8 +85,8 @@ TH5Content ContentNamed(std::string_view word) {
 }
 
 // content=transparent,source,track: transparent, and these beside.
-void ReadContent(std::string_view spec, TH5Element& element) {
-  std::vector<std::string> words = SplitToStrings(spec);
+void ReadContent(std::string_view field, TH5Element& element) {
+  std::vector<std::string> words = SplitToStrings(field);
   if (words.empty()) throw E_TH5Definitions_BadRow("empty content of " + element.Name);
   element.Content = ContentNamed(words.front());
   if (element.Content != TH5Content::Listed) words.erase(words.begin());
@@ -104,7 +104,8 @@ TH5Element ReadElement(const std::vector<std::string_view>& words) {
     const std::string_view field = words[i].substr(0, equals);
     const std::string_view value = words[i].substr(equals + 1);
     if (field == "cat") {
-      for (std::string_view spec : Split(value, ',')) element.Categories.push_back(ReadCategory(spec));
+      for (std::string_view field : Split(value, ','))
+        element.Categories.push_back(ReadCategory(field));
     } else if (field == "content") {
       ReadContent(value, element);
     } else if (field == "no") {
@@ -114,7 +115,8 @@ TH5Element ReadElement(const std::vector<std::string_view>& words) {
     } else if (field == "needs") {
       element.Needs = value;
     } else if (field == "attrs") {
-      for (std::string_view spec : Split(value, ',')) element.Attributes.push_back(ReadAttribute(spec));
+      for (std::string_view field : Split(value, ','))
+        element.Attributes.push_back(ReadAttribute(field));
     } else {
       throw E_TH5Definitions_BadRow("unknown field: " + std::string(field));
     }
@@ -128,10 +130,12 @@ std::string RestAfter(std::string_view row, size_t count) {
   for (size_t n = 0; n < count; ++n) {
     pos = row.find_first_not_of(' ', pos);
     pos = row.find(' ', pos);
-    if (pos == std::string_view::npos) throw E_TH5Definitions_BadRow("row too short: " + std::string(row));
+    if (pos == std::string_view::npos)
+      throw E_TH5Definitions_BadRow("row too short: " + std::string(row));
   }
   pos = row.find_first_not_of(' ', pos);
-  if (pos == std::string_view::npos) throw E_TH5Definitions_BadRow("row too short: " + std::string(row));
+  if (pos == std::string_view::npos)
+    throw E_TH5Definitions_BadRow("row too short: " + std::string(row));
   return std::string(row.substr(pos));
 }
 
@@ -144,9 +148,8 @@ const TH5Attribute* TH5Element::Attribute(std::string_view name) const {
 }
 
 bool TH5Element::AllowsText() const {
-  return std::ranges::any_of(Allowed, [](const std::string& word) {
-    return word == "flow" || word == "phrasing";
-  });
+  return std::ranges::any_of(
+      Allowed, [](const std::string& word) { return word == "flow" || word == "phrasing"; });
 }
 
 TH5Definitions::TH5Definitions(std::string_view text) {
@@ -158,7 +161,8 @@ TH5Definitions::TH5Definitions(std::string_view text) {
     try {
       ReadRow(row);
     } catch (const E_TH5Definitions_BadRow& bad) {
-      throw E_TH5Definitions_BadRow("html5-definitions row " + std::to_string(line) + ": " + bad.what());
+      throw E_TH5Definitions_BadRow("html5-definitions row " + std::to_string(line) + ": " +
+                                    bad.what());
     }
   }
 }
@@ -182,7 +186,8 @@ void TH5Definitions::ReadRow(std::string_view row) {
   } else if (kind == "obsolete-element" && words.size() >= 3) {
     obsoleteElements_.emplace(std::string(words[1]), RestAfter(row, 2));
   } else if (kind == "obsolete-attribute" && words.size() >= 4) {
-    obsoleteAttributes_.emplace(std::string(words[1]) + ' ' + std::string(words[2]), RestAfter(row, 3));
+    obsoleteAttributes_.emplace(std::string(words[1]) + ' ' + std::string(words[2]),
+                                RestAfter(row, 3));
   } else {
     throw E_TH5Definitions_BadRow("unknown row: " + std::string(kind));
   }

@@ -1203,7 +1203,7 @@ std::string DecodeIn(std::string_view bytes, TCharCode code, bool* encodesBack) 
   }
 }
 
-// The design's byte rules on the main scan's result: an ISO-2022-JP escape
+// The byte rules on the main scan's result: an ISO-2022-JP escape
 // decides, unless UTF-8 is declared and the bytes are well formed in it;
 // then the byte-order mark or well-formed UTF-8 with a multi-byte character
 // (or any, when declared) is UTF-8, and 7-bit text with stray bytes of 0x80

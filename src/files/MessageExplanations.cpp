@@ -114,17 +114,22 @@ std::string ExplanationText(const TMessageDef& def) {
                      ")\n" + std::string(def.text) + "\n";
   const TMessageExplanation* entry = ExplanationOf(def.key);
   if (entry == nullptr) return text;
-  AppendSection(text, "意味", entry->meaning);
-  AppendSection(text, "なぜ問題か", entry->why);
-  AppendSection(text, "よくある原因", entry->causes);
-  AppendSection(text, "直し方", entry->fix);
-  AppendSection(text, "修正前", entry->before);
-  AppendSection(text, "修正後", entry->after);
-  if (const TMessageDef* first = MessageByKey(entry->firstCause))
-    AppendSection(text, "先に確かめる原因",
+  for (const TExplanationSection& section : ExplanationSections(*entry))
+    AppendSection(text, section.caption, section.body);
+  if (const TMessageDef* first = FirstCauseOf(*entry))
+    AppendSection(text, kFirstCauseCaption,
                   std::to_string(first->code) + " " + std::string(first->key) + ": " +
                       std::string(first->text));
   return text;
+}
+
+std::vector<TExplanationSection> ExplanationSections(const TMessageExplanation& entry) {
+  return {{"意味", entry.meaning}, {"なぜ問題か", entry.why},      {"よくある原因", entry.causes},
+          {"直し方", entry.fix},   {"修正前", entry.before, true}, {"修正後", entry.after, true}};
+}
+
+const TMessageDef* FirstCauseOf(const TMessageExplanation& entry) {
+  return MessageByKey(entry.firstCause);
 }
 
 }  // namespace tarvel

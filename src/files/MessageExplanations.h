@@ -55,4 +55,17 @@ std::string_view LevelName(int32_t level);
 // level, then the sections with their Japanese titles.
 std::string ExplanationText(const TMessageDef& def);
 
+// One part of an explanation as every view shows it, in the order shown:
+// the captioned texts, the markup before and after (`markup`), and the
+// first cause's code and key (`firstCause`, the row; null when none).
+struct TExplanationSection {
+  std::string_view caption;
+  std::string_view body;
+  bool markup = false;
+};
+std::vector<TExplanationSection> ExplanationSections(const TMessageExplanation& entry);
+// The caption of the first cause's part, and its row; null when none.
+inline constexpr std::string_view kFirstCauseCaption = "先に確かめる原因";
+const TMessageDef* FirstCauseOf(const TMessageExplanation& entry);
+
 }  // namespace tarvel

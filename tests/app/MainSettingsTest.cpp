@@ -282,7 +282,7 @@ TEST_F(MainSettingsTest, DamagedIniStartsWithDefaults) {
   EXPECT_EQ(boxes_.Shown.size(), 1u);
 }
 
-// The damaged set is reported, the editors get the design values and the
+// The damaged set is reported, the editors get the built-in values and the
 // next close stores those.
 TEST_F(MainSettingsTest, DamagedEditorPropIsReportedAndGivesTheDefaults) {
   WriteFileBytes(IniPath(),
