@@ -1,13 +1,16 @@
 #include "defs/H5Checker.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "defs/CheckerMessages.h"
+#include "defs/H5Formats.h"
 #include "defs/H5Messages.h"
+#include "defs/H5TableModel.h"
 #include "parse/H5TreeBuilder.h"
 #include "parse/TextUtils.h"
 
@@ -82,6 +85,20 @@ std::vector<std::string_view> SrcsetUrls(std::string_view value) {
   return urls;
 }
 
+// The kinds that are formats of a text rather than of one attribute.
+bool FormatFits(TH5ValueKind kind, std::string_view text) {
+  switch (kind) {
+    case TH5ValueKind::Datetime: return IsTimeDatetime(text);
+    case TH5ValueKind::DateOrTime: return IsDateOrGlobalDatetime(text);
+    case TH5ValueKind::CircleCoords: return IsCoords(text, 3, false);
+    case TH5ValueKind::RectCoords: return IsCoords(text, 4, false);
+    case TH5ValueKind::PolyCoords: return IsCoords(text, 6, true);
+    case TH5ValueKind::Json: return IsJson(text);
+    case TH5ValueKind::ScriptComments: return IsScriptComments(text);
+    default: return true;
+  }
+}
+
 bool ValueFits(const TH5Attribute& rule, const THAttribute& attribute) {
   const std::string_view value = attribute.Value;
   switch (rule.Kind) {
@@ -103,12 +120,77 @@ bool ValueFits(const TH5Attribute& rule, const THAttribute& attribute) {
       return std::ranges::any_of(rule.Keywords, [value](const std::string& keyword) {
         return EqualsIgnoringCase(value, keyword);
       });
+    default: return FormatFits(rule.Kind, value);
   }
-  return true;
 }
 
 bool Contains(const std::vector<std::string>& words, std::string_view word) {
   return std::ranges::find(words, word) != words.end();
+}
+
+bool ContainsIgnoringCase(const std::vector<std::string>& words, std::string_view word) {
+  return std::ranges::any_of(words, [word](const std::string& w) { return EqualsIgnoringCase(w, word); });
+}
+
+// The value a condition reads: the attribute's, else its missing value default.
+const std::string* ValueForCondition(const THElement& element, const TH5Element& row, const std::string& name) {
+  const int32_t i = element.IndexOfAttribute(name);
+  return i >= 0 ? &element.AttributeValue(i) : row.Default(name);
+}
+
+bool Holds(const TH5Condition& condition, const THElement& element, const TH5Element& row) {
+  using TTest = TH5Condition::TTest;
+  switch (condition.Test) {
+    case TTest::Present: return element.HasAttribute(condition.Attribute);
+    case TTest::Absent: return !element.HasAttribute(condition.Attribute);
+    case TTest::ParentIn:
+      return element.Parent != nullptr && element.Parent->Kind == nkElement &&
+             Contains(condition.Values, element.Parent->Name);
+    case TTest::ValueIn:
+    case TTest::ValueNotIn: {
+      const std::string* value = ValueForCondition(element, row, condition.Attribute);
+      const bool in = value != nullptr && ContainsIgnoringCase(condition.Values, *value);
+      return in == (condition.Test == TTest::ValueIn);
+    }
+  }
+  return false;
+}
+
+bool Holds(const TH5When& when, const THElement& element, const TH5Element& row) {
+  return std::ranges::any_of(when, [&](const TH5Condition& c) { return Holds(c, element, row); });
+}
+
+std::string JoinValues(const std::vector<std::string>& values, std::string_view open = "",
+                       std::string_view close = "") {
+  std::string text;
+  for (const std::string& value : values) {
+    if (!text.empty()) text += "、";
+    ((text += open) += value.empty() ? "\"\"" : value) += close;
+  }
+  return text;
+}
+
+// A condition in the message's words: "src属性がある", "type属性がfile以外の".
+std::string Describe(const TH5When& when) {
+  using TTest = TH5Condition::TTest;
+  std::string text;
+  for (const TH5Condition& c : when) {
+    if (!text.empty()) text += "か、";
+    switch (c.Test) {
+      case TTest::Present: text += c.Attribute + "属性がある"; break;
+      case TTest::Absent: text += c.Attribute + "属性がない"; break;
+      case TTest::ParentIn: text += "親要素が" + JoinValues(c.Values, "<", ">") + "の"; break;
+      case TTest::ValueIn: text += c.Attribute + "属性が" + JoinValues(c.Values) + "の"; break;
+      case TTest::ValueNotIn: text += c.Attribute + "属性が" + JoinValues(c.Values) + "以外の"; break;
+    }
+  }
+  return text;
+}
+
+bool ReadNumber(std::string_view text, double& number) {
+  if (!IsNumber(text)) return false;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return fault == std::errc() && end == text.data() + text.size();
 }
 
 // Whether `element` has the category `name` by the row `row`.
@@ -165,6 +247,8 @@ class TChecker {
     // The nearest ancestor (or the element itself) for each row whose
     // exclusions apply; one entry per row, so as long as the table at most.
     std::shared_ptr<const std::vector<const THElement*>> excluding;
+    uint32_t marks = 0;    // the ancestors that ancestor rules ask for, one bit each
+    bool emptied = false;  // a condition of its row lets it hold no element
   };
 
   const TState* StateOf(const THElement* element) const {
@@ -175,6 +259,7 @@ class TChecker {
   void CheckElement(const THElement& element) {
     const TState* parent = StateOf(element.Parent);
     TState state;
+    if (parent != nullptr) state.marks = parent->marks;
     if (parent != nullptr && (parent->foreign || IsForeignRoot(*element.Parent))) {
       state.foreign = true;
       CheckUnknownAttributes(element);
@@ -189,11 +274,17 @@ class TChecker {
       CheckAttributes(element, *state.row);
       if (!state.row->Needs.empty()) CheckNeeds(element, *state.row);
       if (element.Name == "title" && title_ == nullptr) title_ = &element;
+      CheckConditions(element, *state.row);
+      CheckAncestors(element, *state.row, state);
+      CheckStructure(element);
     } else {
       CheckUnknownAttributes(element);
     }
+    if (parent != nullptr && parent->emptied)
+      Report(errors_, CheckerMsg::ChildNotAllowed, {kHtml5Label, element.Parent->Name, element.Name},
+             element.StartTagPos, element.StartTagLen, &element);
     // An element with a parents rule is judged by that rule alone.
-    if (parent != nullptr && (state.row == nullptr || state.row->Parents.empty()))
+    else if (parent != nullptr && (state.row == nullptr || state.row->Parents.empty()))
       CheckAsChild(element, state.row, *parent);
     CheckExclusions(element, state);
     ModelOf(element, state, parent);
@@ -363,6 +454,186 @@ class TChecker {
       }
     } else if (!value.empty()) {
       results_.Links.push_back({std::string(value), &attribute});
+    }
+  }
+
+  // The rows' rules that depend on other attributes, the parent or the text.
+  void CheckConditions(const THElement& element, const TH5Element& row) {
+    for (const TH5AttributeRule& rule : row.AttributeRules) CheckAttributeRule(element, row, rule);
+    for (const TH5ValueRule& rule : row.ValueRules) {
+      const int32_t i = element.IndexOfAttribute(rule.Attribute);
+      if (i < 0 || !Holds(rule.When, element, row)) continue;
+      const THAttribute& attribute = *element.Attribute(i);
+      if (!FormatFits(rule.Kind, attribute.Value))
+        Report(errors_, CheckerMsg::InvalidAttributeValue,
+               {kHtml5Label, element.Name, attribute.Name, attribute.Value}, attribute.ValuePos,
+               attribute.ValueLen, &element);
+    }
+    for (const TH5TextRule& rule : row.TextRules)
+      if (Holds(rule.When, element, row)) CheckTextFormat(element, rule.Kind);
+    for (const TH5OrderRule& rule : row.OrderRules) CheckOrder(element, rule);
+  }
+
+  void CheckAttributeRule(const THElement& element, const TH5Element& row, const TH5AttributeRule& rule) {
+    if (rule.Rule == TH5AttributeRule::TRule::Needs) {
+      if (!Holds(rule.When, element, row)) return;
+      for (const std::string& name : rule.Attributes)
+        if (!element.HasAttribute(name))
+          Report(errors_, CheckerMsg::RequiredAttributeMissing, {kHtml5Label, element.Name, name},
+                 element.StartTagPos, element.StartTagLen, &element);
+      return;
+    }
+    for (const std::string& name : rule.Attributes) {
+      const int32_t i = element.IndexOfAttribute(name);
+      if (i < 0 || Holds(rule.When, element, row)) continue;
+      const THAttribute& attribute = *element.Attribute(i);
+      Report(errors_, H5Msg::AttributeOnlyWhen, {kHtml5Label, element.Name, name, Describe(rule.When)},
+             attribute.NamePos, attribute.NameLen, &element);
+    }
+  }
+
+  // The element's own text, when it is all text: an element child or a
+  // character reference leaves the format to the reader.
+  void CheckTextFormat(const THElement& element, TH5ValueKind kind) {
+    std::string text;
+    for (const THElement* child : element.Children) {
+      if (child->Kind == nkElement) return;
+      if (child->Kind == nkText || child->Kind == nkScript) text += child->NodeText();
+    }
+    // Raw text holds no references; elsewhere the format is read as written.
+    if (text.find('&') != std::string::npos && element.Name != "script") return;
+    if (FormatFits(kind, text)) return;
+    const int32_t start = element.StartTagPos + element.StartTagLen;
+    const int32_t length = element.EndTagPos > start ? element.EndTagPos - start : 0;
+    Report(errors_, H5Msg::TextFormatInvalid, {kHtml5Label, element.Name, FormatCaption(kind)}, start,
+           length, &element);
+  }
+
+  static std::string_view FormatCaption(TH5ValueKind kind) {
+    switch (kind) {
+      case TH5ValueKind::Datetime: return "日付や時刻";
+      case TH5ValueKind::Json: return "JSON";
+      case TH5ValueKind::ScriptComments: return "コメント";
+      default: return "値";
+    }
+  }
+
+  // An order term's number and how the message shows it; false when the term
+  // has no number to compare (absent without default, or not a number, which
+  // its own rule reports).
+  static bool TermValue(const THElement& element, const TH5OrderTerm& term, double& number,
+                        std::string& shown) {
+    if (term.Attribute.empty()) {
+      shown = term.Default;
+      return ReadNumber(term.Default, number);
+    }
+    const int32_t i = element.IndexOfAttribute(term.Attribute);
+    if (i >= 0) {
+      shown = term.Attribute + "=" + element.AttributeValue(i);
+      return ReadNumber(element.AttributeValue(i), number);
+    }
+    if (term.Default.empty()) return false;
+    shown = term.Attribute + "=" + term.Default + "(省略時)";
+    return ReadNumber(term.Default, number);
+  }
+
+  void CheckOrder(const THElement& element, const TH5OrderRule& rule) {
+    double first = 0, second = 0;
+    std::string firstShown, secondShown;
+    if (!TermValue(element, rule.First, first, firstShown) ||
+        !TermValue(element, rule.Second, second, secondShown))
+      return;
+    if (rule.Strict ? first < second : first <= second) return;
+    Report(errors_, H5Msg::ValuesOutOfOrder,
+           {kHtml5Label, element.Name, firstShown + (rule.Strict ? " < " : " <= ") + secondShown},
+           element.StartTagPos, element.StartTagLen, &element);
+  }
+
+  // Ancestor rules read the marks the ancestors left; then the element adds
+  // its own. A template's content may go anywhere: it stands for every ancestor.
+  void CheckAncestors(const THElement& element, const TH5Element& row, TState& state) {
+    for (const TH5AncestorRule& rule : row.AncestorRules) {
+      if ((state.marks & rule.Mark) != 0) continue;
+      if (!rule.Attribute.empty() && !element.HasAttribute(rule.Attribute)) continue;
+      Report(errors_, H5Msg::RequiredAncestorMissing,
+             {kHtml5Label, Shown(element.Name, rule.Attribute), Shown(rule.Ancestor, rule.AncestorAttribute)},
+             element.StartTagPos, element.StartTagLen, &element);
+    }
+    if (element.Name == "template") state.marks = ~uint32_t{0};
+    for (const TH5AncestorMark& mark : row.AncestorMarks)
+      if (mark.Attribute.empty() || element.HasAttribute(mark.Attribute)) state.marks |= mark.Mark;
+    state.emptied = !row.EmptyWhen.empty() && Holds(row.EmptyWhen, element, row);
+  }
+
+  static std::string Shown(const std::string& name, const std::string& attribute) {
+    return "<" + name + (attribute.empty() ? "" : " " + attribute) + ">";
+  }
+
+  // The rules that read an element's children as a whole.
+  void CheckStructure(const THElement& element) {
+    if (element.Name == "table") CheckTableModel(element, errors_);
+    else if (element.Name == "select") CheckPlaceholderOption(element);
+    else if (element.Name == "ruby") CheckRubyParentheses(element);
+  }
+
+  // A required select shown as a drop-down list starts with an option of
+  // empty value that asks for a choice.
+  void CheckPlaceholderOption(const THElement& select) {
+    if (!select.HasAttribute("required") || select.HasAttribute("multiple")) return;
+    const int32_t size = select.IndexOfAttribute("size");
+    if (size >= 0) {
+      const std::string_view value = TrimBlanks(select.AttributeValue(size));
+      uint64_t rows = 0;
+      const auto [end, fault] = std::from_chars(value.data(), value.data() + value.size(), rows);
+      if (fault == std::errc::result_out_of_range || (fault == std::errc() && rows > 1)) return;
+    }
+    const THElement* first = FirstOption(select);
+    if (first != nullptr && first->Parent == &select && IsPlaceholder(*first)) return;
+    const THElement& at = first != nullptr ? *first : select;
+    Report(errors_, H5Msg::PlaceholderOptionMissing, {kHtml5Label}, at.StartTagPos, at.StartTagLen, &at);
+  }
+
+  static const THElement* FirstOption(const THElement& select) {
+    for (const THElement* child : select.Children) {
+      if (child->Kind != nkElement) continue;
+      if (child->Name == "option") return child;
+      if (child->Name != "optgroup") continue;
+      for (const THElement* option : child->Children)
+        if (option->Kind == nkElement && option->Name == "option") return option;
+    }
+    return nullptr;
+  }
+
+  static bool IsPlaceholder(const THElement& option) {
+    const int32_t value = option.IndexOfAttribute("value");
+    if (value >= 0) return option.AttributeValue(value).empty();
+    return std::ranges::none_of(option.Children, [](const THElement* child) {
+      return child->Kind == nkElement ||
+             (child->Kind == nkText && !std::ranges::all_of(child->NodeText(), IsBlank));
+    });
+  }
+
+  // rp elements come in pairs around the rt elements they bracket:
+  // rp, one or more rt, rp.
+  void CheckRubyParentheses(const THElement& ruby) {
+    std::vector<const THElement*> marks;
+    for (const THElement* child : ruby.Children)
+      if (child->Kind == nkElement && (child->Name == "rp" || child->Name == "rt")) marks.push_back(child);
+    size_t i = 0;
+    while (i < marks.size()) {
+      if (marks[i]->Name == "rt") {
+        ++i;
+        continue;
+      }
+      // An rp that opens: rt elements, then the closing rp.
+      size_t j = i + 1;
+      while (j < marks.size() && marks[j]->Name == "rt") ++j;
+      if (j == i + 1 || j == marks.size()) {
+        Report(errors_, H5Msg::RequiredChildMissing, {kHtml5Label, "ruby", j == i + 1 ? "rt" : "rp"},
+               ruby.StartTagPos, ruby.StartTagLen, &ruby);
+        return;
+      }
+      i = j + 1;
     }
   }
 

@@ -24,20 +24,6 @@ std::vector<std::string> SplitToStrings(std::string_view text) {
   return parts;
 }
 
-TH5ValueKind KindNamed(std::string_view type) {
-  static const std::unordered_map<std::string_view, TH5ValueKind> kinds = {
-      {"url", TH5ValueKind::Url},        {"nurl", TH5ValueKind::NonEmptyUrl},
-      {"urls", TH5ValueKind::Urls},      {"srcset", TH5ValueKind::Srcset},
-      {"bool", TH5ValueKind::Bool},      {"int", TH5ValueKind::Int},
-      {"sint", TH5ValueKind::SignedInt}, {"num", TH5ValueKind::Number},
-      {"id", TH5ValueKind::Id}};
-  const auto kind = kinds.find(type);
-  if (kind != kinds.end()) return kind->second;
-  if (type.find('|') == std::string_view::npos)
-    throw E_TH5Definitions_BadRow("unknown value type: " + std::string(type));
-  return TH5ValueKind::Keywords;
-}
-
 TH5Attribute ReadAttribute(std::string_view field) {
   TH5Attribute attribute;
   if (!field.empty() && field.front() == '!') {
@@ -48,7 +34,7 @@ TH5Attribute ReadAttribute(std::string_view field) {
   attribute.Name = field.substr(0, colon);
   if (colon == std::string_view::npos) return attribute;
   const std::string_view type = field.substr(colon + 1);
-  attribute.Kind = KindNamed(type);
+  attribute.Kind = ValueKindNamed(type);
   if (attribute.Kind == TH5ValueKind::Keywords)
     for (size_t start = 0;;) {
       const size_t end = std::min(type.find('|', start), type.size());
@@ -124,6 +110,69 @@ TH5Element ReadElement(const std::vector<std::string_view>& words) {
   return element;
 }
 
+std::vector<std::string> ValuesOf(std::string_view list) {
+  std::vector<std::string> values;
+  for (size_t start = 0;;) {
+    const size_t end = std::min(list.find('|', start), list.size());
+    const std::string_view word = list.substr(start, end - start);
+    values.emplace_back(word == "\"\"" ? std::string_view() : word);
+    if (end == list.size()) return values;
+    start = end + 1;
+  }
+}
+
+TH5Condition ReadCondition(std::string_view word) {
+  using TTest = TH5Condition::TTest;
+  TH5Condition condition;
+  const size_t equals = word.find('=');
+  if (equals == std::string_view::npos) {
+    condition.Test = word.starts_with('!') ? TTest::Absent : TTest::Present;
+    condition.Attribute = word.substr(word.starts_with('!') ? 1 : 0);
+  } else if (equals > 0 && word[equals - 1] == '!') {
+    condition.Test = TTest::ValueNotIn;
+    condition.Attribute = word.substr(0, equals - 1);
+  } else {
+    condition.Attribute = word.substr(0, equals);
+    condition.Test = condition.Attribute == "parent" ? TTest::ParentIn : TTest::ValueIn;
+  }
+  if (condition.Attribute.empty()) throw E_TH5Definitions_BadRow("condition without name: " + std::string(word));
+  if (equals != std::string_view::npos) condition.Values = ValuesOf(word.substr(equals + 1));
+  return condition;
+}
+
+// The words from `first` on: the alternatives of one condition.
+TH5When ReadWhen(const std::vector<std::string_view>& words, size_t first) {
+  if (words.size() <= first) throw E_TH5Definitions_BadRow("rule without condition");
+  TH5When when;
+  for (size_t i = first; i < words.size(); ++i) when.push_back(ReadCondition(words[i]));
+  return when;
+}
+
+TH5OrderTerm ReadOrderTerm(std::string_view term) {
+  if (term.empty()) throw E_TH5Definitions_BadRow("empty term in an order row");
+  const size_t colon = term.find(':');
+  if (term.front() == '-' || (term.front() >= '0' && term.front() <= '9')) return {"", std::string(term)};
+  return {std::string(term.substr(0, colon)),
+          colon == std::string_view::npos ? std::string() : std::string(term.substr(colon + 1))};
+}
+
+// min:0<=value<=max:1 as the pairs it orders.
+std::vector<TH5OrderRule> ReadOrderChain(std::string_view chain) {
+  std::vector<TH5OrderRule> rules;
+  size_t pos = chain.find('<');
+  if (pos == std::string_view::npos) throw E_TH5Definitions_BadRow("order without '<': " + std::string(chain));
+  TH5OrderTerm first = ReadOrderTerm(chain.substr(0, pos));
+  while (pos != std::string_view::npos) {
+    const bool strict = chain.substr(pos, 2) != "<=";
+    const size_t start = pos + (strict ? 1 : 2);
+    pos = chain.find('<', start);
+    TH5OrderTerm second = ReadOrderTerm(chain.substr(start, pos == std::string_view::npos ? pos : pos - start));
+    rules.push_back({first, second, strict});
+    first = std::move(second);
+  }
+  return rules;
+}
+
 // The rest of the row after its first `count` words.
 std::string RestAfter(std::string_view row, size_t count) {
   size_t pos = 0;
@@ -141,9 +190,34 @@ std::string RestAfter(std::string_view row, size_t count) {
 
 }  // namespace
 
+TH5ValueKind ValueKindNamed(std::string_view type) {
+  static const std::unordered_map<std::string_view, TH5ValueKind> kinds = {
+      {"url", TH5ValueKind::Url},        {"nurl", TH5ValueKind::NonEmptyUrl},
+      {"urls", TH5ValueKind::Urls},      {"srcset", TH5ValueKind::Srcset},
+      {"bool", TH5ValueKind::Bool},      {"int", TH5ValueKind::Int},
+      {"sint", TH5ValueKind::SignedInt}, {"num", TH5ValueKind::Number},
+      {"id", TH5ValueKind::Id},          {"datetime", TH5ValueKind::Datetime},
+      {"date-or-time", TH5ValueKind::DateOrTime},
+      {"circle-coords", TH5ValueKind::CircleCoords},
+      {"rect-coords", TH5ValueKind::RectCoords},
+      {"poly-coords", TH5ValueKind::PolyCoords},
+      {"json", TH5ValueKind::Json},      {"script-comments", TH5ValueKind::ScriptComments}};
+  const auto kind = kinds.find(type);
+  if (kind != kinds.end()) return kind->second;
+  if (type.find('|') == std::string_view::npos)
+    throw E_TH5Definitions_BadRow("unknown value type: " + std::string(type));
+  return TH5ValueKind::Keywords;
+}
+
 const TH5Attribute* TH5Element::Attribute(std::string_view name) const {
   for (const TH5Attribute& attribute : Attributes)
     if (attribute.Name == name) return &attribute;
+  return nullptr;
+}
+
+const std::string* TH5Element::Default(std::string_view name) const {
+  for (const auto& [attribute, value] : Defaults)
+    if (attribute == name) return &value;
   return nullptr;
 }
 
@@ -188,6 +262,59 @@ void TH5Definitions::ReadRow(std::string_view row) {
   } else if (kind == "obsolete-attribute" && words.size() >= 4) {
     obsoleteAttributes_.emplace(std::string(words[1]) + ' ' + std::string(words[2]),
                                 RestAfter(row, 3));
+  } else {
+    ReadConditionRow(kind, words);
+  }
+}
+
+TH5Element& TH5Definitions::ElementOfRow(std::string_view name) {
+  const auto found = elements_.find(name);
+  if (found == elements_.end())
+    throw E_TH5Definitions_BadRow("rule for an element without its row: " + std::string(name));
+  return found->second;
+}
+
+// The bit that stands for an ancestor named `element` (holding `attribute`
+// when not empty); the element's row learns that it can set it.
+uint32_t TH5Definitions::AncestorMark(std::string_view element, std::string_view attribute) {
+  std::string key = std::string(element) + ' ' + std::string(attribute);
+  for (const auto& [name, mark] : marks_)
+    if (name == key) return mark;
+  if (marks_.size() == 32) throw E_TH5Definitions_BadRow("more than 32 ancestors in ancestor rows");
+  const uint32_t mark = uint32_t{1} << marks_.size();
+  marks_.emplace_back(std::move(key), mark);
+  ElementOfRow(element).AncestorMarks.push_back({std::string(attribute), mark});
+  return mark;
+}
+
+void TH5Definitions::ReadConditionRow(std::string_view kind, const std::vector<std::string_view>& words) {
+  const auto need = [&](size_t count) {
+    if (words.size() < count) throw E_TH5Definitions_BadRow("row too short: " + std::string(kind));
+  };
+  need(3);
+  TH5Element& element = ElementOfRow(words[1]);
+  if (kind == "default") {
+    need(4);
+    element.Defaults.emplace_back(words[2], words[3]);
+  } else if (kind == "only" || kind == "needs") {
+    element.AttributeRules.push_back(
+        {kind == "only" ? TH5AttributeRule::TRule::Only : TH5AttributeRule::TRule::Needs,
+         SplitToStrings(words[2]), ReadWhen(words, 3)});
+  } else if (kind == "value") {
+    need(4);
+    element.ValueRules.push_back({std::string(words[2]), ValueKindNamed(words[3]), ReadWhen(words, 4)});
+  } else if (kind == "text") {
+    element.TextRules.push_back({ValueKindNamed(words[2]), ReadWhen(words, 3)});
+  } else if (kind == "order") {
+    for (TH5OrderRule& rule : ReadOrderChain(words[2])) element.OrderRules.push_back(std::move(rule));
+  } else if (kind == "ancestor") {
+    need(5);
+    const auto attribute = [](std::string_view word) { return word == "-" ? std::string_view() : word; };
+    const uint32_t mark = AncestorMark(words[3], attribute(words[4]));
+    element.AncestorRules.push_back({std::string(attribute(words[2])), mark, std::string(words[3]),
+                                     std::string(attribute(words[4]))});
+  } else if (kind == "empty-when") {
+    element.EmptyWhen = ReadWhen(words, 2);
   } else {
     throw E_TH5Definitions_BadRow("unknown row: " + std::string(kind));
   }

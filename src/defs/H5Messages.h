@@ -19,6 +19,14 @@ enum class H5Msg : int32_t {
   ObsoleteElement,
   ObsoleteAttribute,
   RequiredChildMissing,
+  AttributeOnlyWhen,
+  ValuesOutOfOrder,
+  TextFormatInvalid,
+  RequiredAncestorMissing,
+  PlaceholderOptionMissing,
+  TableColumnEmpty,
+  TableRowEmpty,
+  TableCellsOverlap,
   Count
 };
 
@@ -28,6 +36,16 @@ inline constexpr TMessageDef kHtml5Messages[] = {
     // A warning: browsers still honour most of them, and the Nu checker warns too.
     {3614, "obsolete-attribute", "%s : 廃止された属性です : <%s> - %s (代わり: %s)"},
     {2627, "required-child-missing", "%s : <%s>要素には<%s>要素が必要です"},
+    {2613, "attribute-only-when", "%s : <%s>要素の%s属性は、%s場合にだけ指定できます"},
+    {2614, "values-out-of-order", "%s : <%s>要素の属性値は次の関係を満たさなければなりません : %s"},
+    {2615, "text-format-invalid", "%s : <%s>要素の内容が%sとして正しくありません"},
+    {2628, "required-ancestor-missing", "%s : %sは、%sの中でだけ使えます"},
+    {2629, "placeholder-option-missing",
+     "%s : required属性を持つ<select>要素の最初の<option>要素は、値が空のプレースホルダーラベルオプションでなければなりません"},
+    // The table model errors of the HTML standard's table processing model.
+    {2681, "table-column-empty", "%s : 表の%s列目から始まるセルがありません"},
+    {2682, "table-row-empty", "%s : 表の行グループの%s行目から始まるセルがありません"},
+    {2683, "table-cells-overlap", "%s : 表のセルが前のセルと重なっています : <%s>"},
 };
 
 static_assert(std::size(kHtml5Messages) == static_cast<size_t>(H5Msg::Count),
