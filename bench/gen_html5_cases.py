@@ -149,7 +149,85 @@ def misplace(row, markup):
     return None
 
 
+# The rules between attributes, of ancestors, of formats and of the table
+# model, which the rows above do not generate: a valid and an invalid page each.
+MAP = '<map name="m">{}</map>'
+RULE_CASES = [
+    ("a.target.with-href.valid", '<p><a href="a.html" target="_blank">x</a></p>'),
+    ("a.target.without-href.invalid", '<p><a target="_blank">x</a></p>'),
+    ("a.rel.without-href.invalid", '<p><a rel="nofollow">x</a></p>'),
+    ("area.in-map.valid", MAP.format('<area alt="x" href="a.html">')),
+    ("area.alt.without-href.invalid", MAP.format('<area alt="x">')),
+    ("area.href.without-alt.invalid", MAP.format('<area href="a.html">')),
+    ("area.circle.valid", MAP.format('<area shape="circle" coords="5,5,3" alt="x" href="a.html">')),
+    ("area.circle.float.invalid", MAP.format('<area shape="circle" coords="1.5,2,3" alt="x" href="a.html">')),
+    ("area.rect.valid", MAP.format('<area shape="rect" coords="1,2,3,4" alt="x" href="a.html">')),
+    ("area.rect.no-coords.invalid", MAP.format('<area shape="rect" alt="x" href="a.html">')),
+    ("area.rect.three.invalid", MAP.format('<area coords="1,2,3" alt="x" href="a.html">')),
+    ("area.poly.valid", MAP.format('<area shape="poly" coords="1,2,3,4,5,6" alt="x" href="a.html">')),
+    ("area.poly.odd.invalid", MAP.format('<area shape="poly" coords="1,2,3,4,5" alt="x" href="a.html">')),
+    ("area.default.coords.invalid", MAP.format('<area shape="default" coords="1,2,3" alt="x" href="a.html">')),
+    ("img.ismap.in-link.valid", '<p><a href="a.html"><img src="a.png" alt="x" ismap></a></p>'),
+    ("img.ismap.in-anchor.invalid", '<p><a><img src="a.png" alt="x" ismap></a></p>'),
+    ("input.checked.checkbox.valid", '<p><input type="checkbox" checked></p>'),
+    ("input.readonly.checkbox.invalid", '<p><input type="checkbox" readonly></p>'),
+    ("input.image.valid", '<p><input type="image" src="a.png" alt="x" width="3" formaction="a.html"></p>'),
+    ("input.image.no-alt.invalid", '<p><input type="image" src="a.png"></p>'),
+    ("input.number.valid", '<p><input type="number" min="1" max="9" step="2" placeholder="3" readonly required></p>'),
+    ("input.text.max.invalid", '<p><input max="9"></p>'),
+    ("input.file.valid", '<p><input type="file" accept="image/png" multiple required></p>'),
+    ("input.file.value.invalid", '<p><input type="file" value="x"></p>'),
+    ("li.value.in-ol.valid", '<ol><li value="3">x</li></ol>'),
+    ("source.in-picture.valid", '<picture><source srcset="a.png" width="3" height="3"><img src="a.png" alt="x"></picture>'),
+    ("source.in-picture.src.invalid", '<picture><source src="a.png" srcset="a.png"><img src="a.png" alt="x"></picture>'),
+    ("source.in-picture.no-srcset.invalid", '<picture><source type="image/png"><img src="a.png" alt="x"></picture>'),
+    ("source.in-video.valid", '<video controls><source src="a.mp4" type="video/mp4"></video>'),
+    ("source.in-video.srcset.invalid", '<video controls><source src="a.mp4" srcset="a.png"></video>'),
+    ("colgroup.span.empty.valid", '<table><colgroup span="2"></colgroup><tr><td>a</td><td>b</td></tr></table>'),
+    ("meter.in-range.valid", '<p><meter value="5" min="0" max="10" low="2" high="8" optimum="5">x</meter></p>'),
+    ("meter.low-above-high.invalid", '<p><meter value="5" max="10" low="8" high="2">x</meter></p>'),
+    ("meter.min-above-max.invalid", '<p><meter value="5" min="10" max="1">x</meter></p>'),
+    ("progress.in-range.valid", '<p><progress value="3" max="4">x</progress></p>'),
+    ("progress.max-zero.invalid", '<p><progress value="0" max="0">x</progress></p>'),
+    ("progress.negative.invalid", '<p><progress value="-1">x</progress></p>'),
+    ("script.src.async.valid", '<script src="a.js" async defer integrity="sha256-x"></script>'),
+    ("script.module.async.valid", '<script type="module" async>x</script>'),
+    ("script.inline.integrity.invalid", '<script integrity="sha256-x">x</script>'),
+    ("script.src.comments.valid", '<script src="a.js">// a note\n/* more */ </script>'),
+    ("script.importmap.valid", '<script type="importmap">{"imports": {"a": "./a.js"}, "scopes": {}}</script>'),
+    ("script.importmap.bad-json.invalid", '<script type="importmap">{imports: 1}</script>'),
+    ("time.forms.valid", '<p><time>2020-01-02</time> <time>12:30</time> <time>2020-01</time> '
+     '<time>PT1H</time> <time>2020-W03</time> <time>2020</time> <time>01-02</time> '
+     '<time>2020-01-02T10:00Z</time> <time>2020-01-02 10:00:00.5+09:00</time> '
+     '<time>1h 30m</time> <time>+05:30</time> <time>2020-W53</time></p>'),
+    ("time.text.invalid", '<p><time>tomorrow</time></p>'),
+    ("time.datetime.day.invalid", '<p><time datetime="2019-02-29">x</time></p>'),
+    ("time.datetime.week.invalid", '<p><time datetime="2019-W54">x</time></p>'),
+    ("ins.datetime.valid", '<p><ins datetime="2020-01-02T10:00Z">x</ins><del datetime="2020-01-02">y</del></p>'),
+    ("ins.datetime.local.invalid", '<p><ins datetime="2020-01-02T10:00">x</ins></p>'),
+    ("select.required.placeholder.valid", '<p><select required><option value="">--</option><option>a</option></select></p>'),
+    ("select.required.size.valid", '<p><select required size="2"><option>a</option><option>b</option></select></p>'),
+    ("select.required.no-option.invalid", '<p><select required></select></p>'),
+    ("select.required.in-group.invalid", '<p><select required><optgroup label="g"><option value="">x</option></optgroup></select></p>'),
+    ("ruby.parentheses.valid", '<p><ruby>x<rp>(</rp><rt>y</rt><rp>)</rp></ruby></p>'),
+    ("ruby.parenthesis.unopened.invalid", '<p><ruby>x<rt>y</rt><rp>)</rp></ruby></p>'),
+    ("dl.groups.valid", '<dl><dt>a</dt><dd>b</dd><dt>c</dt><dt>d</dt><dd>e</dd><dd>f</dd></dl>'),
+    ("dl.div-groups.valid", '<dl><div><dt>a</dt><dd>b</dd></div><div><dt>c</dt><dd>d</dd></div></dl>'),
+    ("dl.term-alone.invalid", '<dl><dt>a</dt><dd>b</dd><dt>c</dt></dl>'),
+    ("dl.div-term-alone.invalid", '<dl><div><dt>a</dt></div></dl>'),
+    ("dl.description-first.invalid", '<dl><dd>x</dd></dl>'),
+    ("table.spans.valid", '<table><tr><td rowspan="2">a</td><td colspan="2">b</td></tr><tr><td>c</td><td>d</td></tr></table>'),
+    ("table.rowspan-zero.valid", '<table><tr><td rowspan="0">a</td><td>b</td></tr><tr><td>c</td></tr></table>'),
+    ("table.ragged.valid", '<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>'),
+    ("table.empty-row.invalid", '<table><tr><td>x</td></tr><tr></tr></table>'),
+    ("table.overlap.invalid", '<table><tr><td>a</td><td rowspan="2">b</td></tr><tr><td colspan="2">c</td></tr></table>'),
+    ("table.rowspan-past-group.invalid", '<table><thead><tr><th rowspan="2">a</th></tr></thead><tbody><tr><td>b</td></tr></tbody></table>'),
+    ("table.colgroup-wider.invalid", '<table><colgroup span="3"></colgroup><tr><td>a</td><td>b</td></tr></table>'),
+]
+
+
 def cases(elements, obsolete_elements, obsolete_attributes):
+    yield from RULE_CASES
     for name, row in sorted(elements.items()):
         if name in FRAME:
             continue

@@ -574,6 +574,31 @@ class TChecker {
     if (element.Name == "table") CheckTableModel(element, errors_);
     else if (element.Name == "select") CheckPlaceholderOption(element);
     else if (element.Name == "ruby") CheckRubyParentheses(element);
+    else if (element.Name == "dl") CheckDefinitionGroups(element);
+  }
+
+  // A dl holds groups of one or more dt then one or more dd, directly or
+  // a group in each div.
+  void CheckDefinitionGroups(const THElement& list) {
+    CheckGroupSequence(list);
+    for (const THElement* child : list.Children)
+      if (child->Kind == nkElement && child->Name == "div") CheckGroupSequence(*child);
+  }
+
+  void CheckGroupSequence(const THElement& holder) {
+    std::string_view last;
+    for (const THElement* child : holder.Children) {
+      if (child->Kind != nkElement || (child->Name != "dt" && child->Name != "dd")) continue;
+      if (child->Name == "dd" && last.empty()) {
+        Report(errors_, H5Msg::RequiredChildMissing, {kHtml5Label, holder.Name, "dt"}, child->StartTagPos,
+               child->StartTagLen, child);
+        return;
+      }
+      last = child->Name;
+    }
+    if (last == "dt")
+      Report(errors_, H5Msg::RequiredChildMissing, {kHtml5Label, holder.Name, "dd"}, holder.StartTagPos,
+             holder.StartTagLen, &holder);
   }
 
   // A required select shown as a drop-down list starts with an option of

@@ -142,11 +142,10 @@ bool ReadZone(TCursor& in) { return TakeZone(in); }
 bool ReadWeek(TCursor& in) {
   int64_t year = 0, week = 0;
   if (!TakeYear(in, year) || !in.Take('-') || !in.Take('W') || !in.TakeDigits(2, week)) return false;
-  // A year has 53 weeks when it starts on a Thursday, or is a leap year
-  // starting on a Wednesday (weekday of 1 January by Gauss's formula).
-  const int64_t y = year - 1;
-  const int64_t jan1 = (1 + 5 * (y % 4) + 4 * (y % 100) + 6 * (y % 400)) % 7;  // 0: Sunday
-  const int64_t weeks = jan1 == 4 || (jan1 == 3 && IsLeapYear(year)) ? 53 : 52;
+  // The standard gives 53 weeks only to years that start on a Thursday (or
+  // a Wednesday in a leap year); the Nu checker takes week 53 in any year,
+  // and so does this check, so that a page both call valid stays valid.
+  constexpr int64_t weeks = 53;
   return week >= 1 && week <= weeks;
 }
 bool ReadYear(TCursor& in) {
