@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"CharacterReferences", "<p>&copy; &amp; &notin; &#x41;</p>", {}},
         RuleCase{"TemplateFragments", "<template><li>x</li></template><template><tr><td>y</td></tr></template>", {}},
         RuleCase{"ImageCaptionedInsteadOfAlt", "<figure><img src=a.png><figcaption>c</figcaption></figure>", {}},
-        RuleCase{"NumbersAndBooleans", "<ol start=-1 reversed><li value=3>x</ol><progress value=0.5 max=1e1></progress><input checked=CHECKED>", {}}));
+        RuleCase{"NumbersAndBooleans", "<ol start=-1 reversed><li value=3>x</ol><progress value=0.5 max=1e1></progress><input type=checkbox checked=CHECKED>", {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Invalid, H5RuleTest,
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"ImageWithEmptySource", "<img src=\"\" alt=x>", {{"invalid-attribute-value", "\"\""}}},
         RuleCase{"ObsoleteElements", "<center>x</center><font>y</font>",
                  {{"obsolete-element", "<center>"}, {"obsolete-element", "<font>"}}},
-        RuleCase{"ObsoleteAttributesAreWarnings", "<table border=1><tr><td>x</table><a name=n>a</a>",
+        RuleCase{"ObsoleteAttributesAreWarnings", "<table border=1><tr><td>x</table><a href=a name=n>a</a>",
                  {{"obsolete-attribute", "border"}, {"obsolete-attribute", "name"}}},
         RuleCase{"DivInsideParagraph", "<p><div>x</div></p>", {{"start-tag-missing", "</p>"}}},
         RuleCase{"ItemOutsideList", "<li>x</li>", {{"element-not-allowed-here", "<li>"}}},
@@ -109,6 +109,110 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"MetadataInBody", "<title>x</title>", {{"child-not-allowed", "<title>"}}},
         RuleCase{"MisnestedFormatting", "<b><i>x</b>y</i>",
                  {{"end-tag-missing", "<i>"}}}));
+
+// Rules between an element's attributes, its parent and its ancestors.
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, H5RuleTest,
+    testing::Values(
+        RuleCase{"LinkAttributesWithHref", "<a href=a target=_blank rel=next>x</a>", {}},
+        RuleCase{"LinkAttributesWithoutHref", "<a target=_blank>x</a><a rel=next>y</a>",
+                 {{"attribute-only-when", "target"}, {"attribute-only-when", "rel"}}},
+        RuleCase{"AreaInMapWithCoordsForItsShape",
+                 "<map name=m><area shape=circle coords=5,5,3 alt=x href=a><area alt=y href=b>"
+                 "<area shape=poly coords=1,2,3,4,5,6 alt=z href=c></map>",
+                 {}},
+        RuleCase{"AreaOutsideMap", "<p><area alt=x href=a></p>", {{"required-ancestor-missing", "<area alt=x href=a>"}}},
+        RuleCase{"AreaShapeAndCoords",
+                 "<map name=m><area shape=rect alt=x href=a><area shape=poly coords=1,2,3,4,5 alt=x href=b>"
+                 "<area shape=default coords=1,2,3 alt=x href=c><area alt=x></map>",
+                 {{"required-attribute-missing", "<area shape=rect alt=x href=a>"},
+                  {"invalid-attribute-value", "1,2,3,4,5"},
+                  {"attribute-only-when", "coords"},
+                  {"attribute-only-when", "alt"}}},
+        RuleCase{"ImageMapInsideLinkOrTemplate",
+                 "<a href=a><span><img src=a.png alt=x ismap></span></a><template><img src=b.png alt=y ismap></template>",
+                 {}},
+        RuleCase{"ImageMapOutsideLink", "<a><img src=a.png alt=x ismap></a>",
+                 {{"required-ancestor-missing", "<img src=a.png alt=x ismap>"}}},
+        RuleCase{"InputAttributesOfTheirType",
+                 "<input type=checkbox checked required><input type=image src=a.png alt=x width=3>"
+                 "<input type=NUMBER min=1 max=9 step=2 placeholder=3><input type=file accept=.png multiple>",
+                 {}},
+        RuleCase{"InputAttributesOfAnotherType",
+                 "<input checked><input type=checkbox readonly><input max=9><input type=image src=a.png>",
+                 {{"attribute-only-when", "checked"},
+                  {"attribute-only-when", "readonly"},
+                  {"attribute-only-when", "max"},
+                  {"required-attribute-missing", "<input type=image src=a.png>"}}},
+        RuleCase{"ValueOnlyInOrderedListsSourceByItsParent",
+                 "<ul><li value=2>x</ul><picture><source src=a.png srcset=a.png><img src=a.png alt=x></picture>"
+                 "<video controls><source width=3></video>",
+                 {{"attribute-only-when", "value"},
+                  {"attribute-only-when", "src"},
+                  {"required-attribute-missing", "<source width=3>"},
+                  {"attribute-only-when", "width"}}},
+        RuleCase{"ColumnGroupWithSpanHoldsNoColumns",
+                 "<table><colgroup span=2><col></colgroup><tr><td>a<td>b</table>",
+                 {{"child-not-allowed", "<col>"}}},
+        RuleCase{"GaugesInRange", "<meter value=5 min=0 max=10 low=2 high=8 optimum=5>x</meter><progress value=1></progress>", {}},
+        RuleCase{"GaugesOutOfRange", "<meter value=1.5>x</meter><meter value=5 max=10 low=8 high=2>y</meter><progress max=0></progress>",
+                 {{"values-out-of-order", "<meter value=1.5>"},
+                  {"values-out-of-order", "<meter value=5 max=10 low=8 high=2>"},
+                  {"values-out-of-order", "<progress max=0>"}}},
+        RuleCase{"InlineScriptWithFetchAttributes", "<script async>x</script><script defer src=a.js></script><script type=module async>y</script>",
+                 {{"attribute-only-when", "async"}}}));
+
+// The text of time, of an import map and of a script with src.
+INSTANTIATE_TEST_SUITE_P(
+    TextFormats, H5RuleTest,
+    testing::Values(
+        RuleCase{"TimesAndScripts",
+                 "<time>2020-02-29</time><time> 1h 30m </time><time datetime=2020-W53>w</time>"
+                 "<time><b>any</b></time><ins datetime=2020-01-02T10:00+09:00>i</ins>"
+                 "<script type=importmap>{\"imports\": {\"a\": \"./a.js\"}}</script>"
+                 "<script src=a.js>// note\n/* more */</script>",
+                 {}},
+        RuleCase{"TimeTextNotADate", "<time>tomorrow</time>", {{"text-format-invalid", "tomorrow"}}},
+        RuleCase{"DatetimeOutOfRange", "<time datetime=2019-02-29>x</time><del datetime=12:00>y</del>",
+                 {{"invalid-attribute-value", "2019-02-29"}, {"invalid-attribute-value", "12:00"}}},
+        RuleCase{"ImportMapNotJson", "<script type=importmap>{imports: 1}</script>",
+                 {{"text-format-invalid", "{imports: 1}"}}},
+        RuleCase{"CodeInScriptWithSource", "<script src=a.js>run()</script>", {{"text-format-invalid", "run()"}}}));
+
+// Rules over an element's children as a whole.
+INSTANTIATE_TEST_SUITE_P(
+    Structure, H5RuleTest,
+    testing::Values(
+        RuleCase{"PlaceholderOptions",
+                 "<select required><option value=\"\">--<option>a</select><select required><option> </option></select>"
+                 "<select required size=2><option>a<option>b</select><select required multiple><option>a</select>",
+                 {}},
+        RuleCase{"RequiredSelectWithoutPlaceholder",
+                 "<select required><option>a</select><select required><optgroup label=g><option value=\"\">x</optgroup></select>"
+                 "<select required></select>",
+                 {{"placeholder-option-missing", "<option>"},
+                  {"placeholder-option-missing", "<option value=\"\">"},
+                  {"placeholder-option-missing", "<select required>"}}},
+        RuleCase{"RubyParentheses", "<ruby>x<rp>(</rp><rt>y</rt><rt>z</rt><rp>)</rp></ruby><ruby>a<rt>b</rt></ruby>", {}},
+        RuleCase{"RubyParenthesisUnpaired", "<ruby>x<rp>(</rp><rt>y</rt></ruby><ruby>a<rt>b</rt><rp>)</rp></ruby>",
+                 {{"required-child-missing", "<ruby>"}, {"required-child-missing", "<ruby>"}}},
+        RuleCase{"DefinitionGroups", "<dl><dt>a<dt>b<dd>c<dd>d</dl><dl><div><dt>e<dd>f</div></dl><dl></dl>", {}},
+        RuleCase{"DefinitionGroupsIncomplete", "<dl><dt>a<dd>b<dt>c</dl><dl><dd>d</dl><dl><div><dt>e</div></dl>",
+                 {{"required-child-missing", "<dl>"},
+                  {"required-child-missing", "<dd>"},
+                  {"required-child-missing", "<div>"}}},
+        RuleCase{"TableSpans",
+                 "<table><tr><td rowspan=2>a<td colspan=2>b<tr><td>c<td>d</table>"
+                 "<table><tr><td rowspan=0>a<td>b<tr><td>c</table><table><tr><td>a<td>b<tr><td>c</table>",
+                 {}},
+        RuleCase{"TableModelErrors",
+                 "<table><tr><td colspan=3>a</table>"
+                 "<table><tr><td>a<td rowspan=2>b<tr><td colspan=2>c</table>"
+                 "<table><thead><tr><th rowspan=3>h</thead><tr><td>x<tr></table>",
+                 {{"table-column-empty", "<table>"},
+                  {"table-cells-overlap", "<td colspan=2>"},
+                  {"table-row-empty", "<th rowspan=3>"},
+                  {"table-row-empty", "<tr>"}}}));
 
 TEST(H5CheckerTest, HeadWithoutTitleIsReportedWhereTheHeadBegins) {
   const THPageCheck check = Check("<!DOCTYPE html>\r\n<p>x");
