@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 #include <string>
 
 namespace tarvel {
@@ -52,6 +53,42 @@ TEST(H5DefinitionsTest, RowsReadIntoRulesAndObsoleteAttributesFallBackToEveryEle
   EXPECT_EQ(interactive.Unless, "hidden");
 }
 
+TEST(H5DefinitionsTest, ConditionRowsReadIntoTheRulesOfTheirElement) {
+  const TH5Definitions table(
+      "element a content=phrasing\nelement img content=empty\nelement input content=empty\n"
+      "default input type text\n"
+      "only input checked type=checkbox|radio parent=label\n"
+      "needs input alt type!=\"\"|text\n"
+      "order input min:0<=value<max\n"
+      "ancestor img ismap a href\n"
+      "empty-when a !href\n");
+  const TH5Element& input = *table.Element("input");
+  EXPECT_EQ(*input.Default("type"), "text");
+  ASSERT_EQ(input.AttributeRules.size(), 2u);
+  const TH5AttributeRule& only = input.AttributeRules[0];
+  EXPECT_EQ(only.Rule, TH5AttributeRule::TRule::Only);
+  EXPECT_EQ(only.Attributes, std::vector<std::string>{"checked"});
+  ASSERT_EQ(only.When.size(), 2u);
+  EXPECT_EQ(only.When[0].Test, TH5Condition::TTest::ValueIn);
+  EXPECT_EQ(only.When[0].Values, (std::vector<std::string>{"checkbox", "radio"}));
+  EXPECT_EQ(only.When[1].Test, TH5Condition::TTest::ParentIn);
+  const TH5Condition& notIn = input.AttributeRules[1].When[0];
+  EXPECT_EQ(notIn.Test, TH5Condition::TTest::ValueNotIn);
+  EXPECT_EQ(notIn.Values, (std::vector<std::string>{"", "text"}));
+  ASSERT_EQ(input.OrderRules.size(), 2u);
+  EXPECT_EQ(input.OrderRules[0].First.Default, "0");
+  EXPECT_FALSE(input.OrderRules[0].Strict);
+  EXPECT_EQ(input.OrderRules[1].Second.Attribute, "max");
+  EXPECT_TRUE(input.OrderRules[1].Strict);
+  const TH5Element& img = *table.Element("img");
+  const TH5Element& a = *table.Element("a");
+  ASSERT_EQ(img.AncestorRules.size(), 1u);
+  ASSERT_EQ(a.AncestorMarks.size(), 1u);
+  EXPECT_EQ(img.AncestorRules[0].Mark, a.AncestorMarks[0].Mark);
+  EXPECT_EQ(a.AncestorMarks[0].Attribute, "href");
+  EXPECT_EQ(a.EmptyWhen[0].Test, TH5Condition::TTest::Absent);
+}
+
 TEST(H5DefinitionsTest, ARowThatCannotBeReadNamesItsLine) {
   const char* bad[] = {
       "element",                          // no name
@@ -62,6 +99,13 @@ TEST(H5DefinitionsTest, ARowThatCannotBeReadNamesItsLine) {
       "element p\nelement p",             // twice
       "obsolete-element center",          // no replacement
       "tag p",                            // unknown row
+      "only p title",                     // no condition
+      "only q title lang",                // no row for the element
+      "element p\nvalue p title colour lang",  // unknown value type
+      "element p\norder p title",         // no "<"
+      "element p\norder p <=title",       // empty term
+      "element p\nneeds p title =x",      // condition without name
+      "element p\nancestor p - div",      // too short
   };
   for (const char* text : bad) {
     const std::string table = std::string("# comment\n") + text;
