@@ -1,6 +1,7 @@
 // Huge and hostile pages, each at two sizes ten times apart, so that the
 // figures show whether the work grows linearly: deep nesting, a page of tens
-// of megabytes, a hundred thousand ids, a hundred thousand links; and the
+// of megabytes, a hundred thousand ids, a hundred thousand links, HTML5
+// tables of a hundred thousand spanning cells; and the
 // editor's replace-all on pages of 1 and 10 MB, an everyday one and one that
 // holds a near match of a long pattern at every byte.
 #include <benchmark/benchmark.h>
@@ -60,6 +61,26 @@ void BM_BigPage(benchmark::State& state) {
   CheckText(state, BuildPage(DocKind::kStrict, 1, size));
 }
 BENCHMARK(BM_BigPage)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// HTML5 tables whose spans would make a grid of billions of slots: a first
+// row of cells reaching down the whole table over rows of one cell each
+// (every row skips all the covered columns), and rows of cells 1000
+// columns wide. The table model keeps runs of columns, not slots.
+void BM_Html5TallSpans(benchmark::State& state) {
+  const int64_t cells = state.range(0) / 2;
+  std::string text = "<!DOCTYPE html>\n<title>t</title>\n<table><tr>";
+  for (int64_t i = 0; i < cells; ++i) text += "<td rowspan=65534>x";
+  for (int64_t i = 0; i < cells; ++i) text += "<tr><td>y";
+  CheckText(state, std::move(text) + "</table>", "cells");
+}
+BENCHMARK(BM_Html5TallSpans)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Html5WideSpans(benchmark::State& state) {
+  std::string text = "<!DOCTYPE html>\n<title>t</title>\n<table>";
+  for (int64_t i = 0; i < state.range(0); ++i) text += (i % 100 == 0 ? "<tr>" : "") + std::string("<td colspan=1000>x");
+  CheckText(state, std::move(text) + "</table>", "cells");
+}
+BENCHMARK(BM_Html5WideSpans)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Many links to the 50 pages of a small site: mostly to their anchors, one
 // in 20 to a missing anchor, one in 20 to a missing file.
