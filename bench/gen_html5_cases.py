@@ -46,9 +46,11 @@ PARENT_FRAME = {
 VALID_VALUE = {
     "url": "a.html", "nurl": "a.png", "urls": "a.html b.html", "srcset": "a.png 1x, b.png 2x",
     "bool": "", "int": "3", "sint": "-2", "num": "1.5", "id": "x1",
+    "datetime": "2020-01-02", "date-or-time": "2020-01-02T10:00Z",
 }
 INVALID_VALUE = {
     "nurl": "", "bool": "no", "int": "x", "sint": "1.5", "num": "one", "id": "a b",
+    "datetime": "2020-13-01", "date-or-time": "12:00",
 }
 
 
