@@ -277,15 +277,17 @@ class TChecker {
       CheckConditions(element, *state.row);
       CheckAncestors(element, *state.row, state);
       CheckStructure(element);
+      state.emptied = !state.row->EmptyWhen.empty() && Holds(state.row->EmptyWhen, element, *state.row);
     } else {
       CheckUnknownAttributes(element);
     }
-    if (parent != nullptr && parent->emptied)
+    if (parent != nullptr && parent->emptied) {
       Report(errors_, CheckerMsg::ChildNotAllowed, {kHtml5Label, element.Parent->Name, element.Name},
              element.StartTagPos, element.StartTagLen, &element);
-    // An element with a parents rule is judged by that rule alone.
-    else if (parent != nullptr && (state.row == nullptr || state.row->Parents.empty()))
+    } else if (parent != nullptr && (state.row == nullptr || state.row->Parents.empty())) {
+      // An element with a parents rule is judged by that rule alone.
       CheckAsChild(element, state.row, *parent);
+    }
     CheckExclusions(element, state);
     ModelOf(element, state, parent);
     if (state.row != nullptr && !state.row->Excluded.empty()) AddExcluding(element, state);
@@ -562,7 +564,6 @@ class TChecker {
     if (element.Name == "template") state.marks = ~uint32_t{0};
     for (const TH5AncestorMark& mark : row.AncestorMarks)
       if (mark.Attribute.empty() || element.HasAttribute(mark.Attribute)) state.marks |= mark.Mark;
-    state.emptied = !row.EmptyWhen.empty() && Holds(row.EmptyWhen, element, row);
   }
 
   static std::string Shown(const std::string& name, const std::string& attribute) {

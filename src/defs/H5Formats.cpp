@@ -7,9 +7,8 @@ namespace tarvel {
 namespace {
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
+constexpr std::string_view kBlanks = " \t\n\r\f";  // the standard's ASCII whitespace
+constexpr std::string_view kJsonSpace = " \t\n\r";
 
 // A reader over a value: each Take advances past what it took, or leaves the
 // position where it was and returns false.
@@ -49,9 +48,10 @@ class TCursor {
     while (!AtEnd() && IsDigit(text_[pos_])) ++pos_;
     return pos_ - start;
   }
-  void SkipBlanks() {
-    while (!AtEnd() && IsBlank(text_[pos_])) ++pos_;
+  void SkipAny(std::string_view set) {
+    while (!AtEnd() && set.find(text_[pos_]) != std::string_view::npos) ++pos_;
   }
+  void SkipBlanks() { SkipAny(kBlanks); }
   char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
   std::string_view Rest() const { return text_.substr(pos_); }
 
@@ -210,12 +210,6 @@ bool IsDuration(std::string_view text) {
   return Whole(text, ReadIsoDuration) || Whole(text, ReadComponentDuration);
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // JSON by RFC 8259, nesting kept on a counter instead of the call stack.
 class TJsonReader {
  public:
@@ -225,12 +219,12 @@ class TJsonReader {
     // Open containers, innermost last: '{' or '['. Kept here rather than in
     // recursion, so deep nesting cannot overflow the stack.
     std::string open;
-    in_.SkipBlanks();
+    in_.SkipAny(kJsonSpace);
     for (;;) {
       if (!ReadValueStart(open)) return false;
       // After a value: close containers or go on to the next member.
       for (;;) {
-        in_.SkipBlanks();
+        in_.SkipAny(kJsonSpace);
         if (open.empty()) return in_.AtEnd();
         const char closer = open.back() == '{' ? '}' : ']';
         if (in_.Take(closer)) {
@@ -238,7 +232,7 @@ class TJsonReader {
           continue;
         }
         if (!in_.Take(',')) return false;
-        in_.SkipBlanks();
+        in_.SkipAny(kJsonSpace);
         if (open.back() == '{' && !ReadKey()) return false;
         break;
       }
@@ -250,11 +244,11 @@ class TJsonReader {
   // start, or its end when empty).
   bool ReadValueStart(std::string& open) {
     for (;;) {
-      in_.SkipBlanks();
+      in_.SkipAny(kJsonSpace);
       const char c = in_.Peek();
       if (c == '{' || c == '[') {
         in_.Take(c);
-        in_.SkipBlanks();
+        in_.SkipAny(kJsonSpace);
         if (in_.Take(c == '{' ? '}' : ']')) return true;
         open.push_back(c);
         if (c == '{' && !ReadKey()) return false;
@@ -264,9 +258,9 @@ class TJsonReader {
     }
   }
   bool ReadKey() {
-    in_.SkipBlanks();
+    in_.SkipAny(kJsonSpace);
     if (!ReadString()) return false;
-    in_.SkipBlanks();
+    in_.SkipAny(kJsonSpace);
     return in_.Take(':');
   }
   bool ReadScalar() {
@@ -312,7 +306,9 @@ class TJsonReader {
 }  // namespace
 
 bool IsTimeDatetime(std::string_view text) {
-  text = TrimBlanks(text);
+  // Blanks around the text are not part of it.
+  const size_t first = text.find_first_not_of(kBlanks);
+  text = first == std::string_view::npos ? std::string_view() : text.substr(first, text.find_last_not_of(kBlanks) + 1 - first);
   for (TReader read : {ReadMonth, ReadDate, ReadYearlessDate, ReadTime, ReadLocalDatetime,
                        ReadGlobalDatetime, ReadZone, ReadWeek, ReadYear})
     if (Whole(text, read)) return true;
@@ -340,7 +336,7 @@ bool IsJson(std::string_view text) { return TJsonReader(text).Read(); }
 bool IsScriptComments(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size()) {
-    if (IsBlank(text[pos])) {
+    if (kBlanks.find(text[pos]) != std::string_view::npos) {
       ++pos;
     } else if (text.substr(pos, 2) == "//") {
       const size_t end = text.find('\n', pos);

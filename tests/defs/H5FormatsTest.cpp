@@ -64,6 +64,7 @@ TEST(H5FormatsTest, JsonIsReadByItsGrammarAndDeepNestingDoesNotRecurse) {
       {"{imports: 1}", false}, {"{\"a\": 1,}", false}, {"[1 2]", false},
       {"01", false},         {"\"a", false},        {"{\"a\"}", false},
       {"[\"\t\"]", false},   {"", false},           {"{} {}", false},
+      {"\f{}", false},
   };
   for (const FormatCase& c : cases) EXPECT_EQ(IsJson(c.text), c.valid) << c.text;
   const std::string deep = std::string(200000, '[') + std::string(200000, ']');
