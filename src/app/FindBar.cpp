@@ -14,7 +14,10 @@
 #include "app/AppMessages.h"
 #include "app/QtText.h"
 #include "app/SourceEditor.h"
+#include "defs/IniFile.h"
+#include "defs/RegMng.h"
 #include "parse/HErrors.h"
+#include "parse/TextUtils.h"
 
 namespace tarvel {
 namespace {
@@ -29,6 +32,37 @@ QComboBox* NewHistoryBox(const QString& name, QWidget* parent) {
   box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   box->lineEdit()->setAcceptDrops(false);  // drops go to the editor only
   return box;
+}
+
+// Each entry URL-escaped and followed by ";", which the escaping never
+// leaves, so that an entry may hold any text (";", line breaks, blanks at
+// its ends). The most recent entries that fit into one INI value are kept,
+// each whole.
+std::string EscapedEntries(const QComboBox& box) {
+  std::string text;
+  for (int i = 0; i < box.count(); ++i) {
+    const std::string entry = URLEscape(box.itemText(i).toStdString()) + ';';
+    if (text.size() + entry.size() > TIniFile::kMaxValueLength) break;
+    text += entry;
+  }
+  return text;
+}
+
+// An entry that does not unescape (a damaged file) is left out.
+void SetEntries(QComboBox& box, std::string_view text) {
+  box.clear();
+  for (size_t start = 0; start < text.size() && box.count() < box.maxCount();) {
+    const size_t end = std::min(text.find(';', start), text.size());
+    try {
+      const std::string entry = URLUnescape(text.substr(start, end - start));
+      if (!entry.empty() &&
+          box.findText(QtText(entry), Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+        box.addItem(QtText(entry));
+    } catch (const EURLUnescapeError&) {
+    }
+    start = end + 1;
+  }
+  box.setCurrentIndex(-1);
 }
 
 QToolButton* NewArrowButton(Qt::ArrowType arrow, const QString& tip, QWidget* parent) {
@@ -220,6 +254,16 @@ void TFindBar::Remember(QComboBox* box) {
     box->removeItem(old);
   box->insertItem(0, text);
   box->setCurrentIndex(0);
+}
+
+void TFindBar::LoadHistory(TRegManager& settings) {
+  SetEntries(*findBox_, settings.Filer("FindHistory").ReadString());
+  SetEntries(*replaceBox_, settings.Filer("ReplaceHistory").ReadString());
+}
+
+void TFindBar::SaveHistory(TRegManager& settings) const {
+  settings.Filer("FindHistory").WriteString(EscapedEntries(*findBox_));
+  settings.Filer("ReplaceHistory").WriteString(EscapedEntries(*replaceBox_));
 }
 
 void TFindBar::Tell(const QString& text) { result_->setText(text); }

@@ -2,7 +2,8 @@
 // editor on screen only (none while the file-list tab is in front): find
 // the next or previous match, going round the text's end, replace the
 // match selected, or every match of the text or of the selection. What was
-// looked for and put in is offered again, most recent first.
+// looked for and put in is offered again, most recent first, also in later
+// runs (kept in the settings file).
 #pragma once
 
 #include <QWidget>
@@ -15,6 +16,10 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+
+namespace tarvel {
+class TRegManager;
+}
 
 namespace tarvel {
 
@@ -45,6 +50,10 @@ class TFindBar : public QWidget {
   // Every match of the text, or of the selection when 選択範囲内 is on, as
   // one undo step; the number replaced.
   size_t ReplaceAll();
+
+  // Both boxes' histories, kept in the settings across runs.
+  void LoadHistory(TRegManager& settings);
+  void SaveHistory(TRegManager& settings) const;
 
   QComboBox* FindBox() const { return findBox_; }
   QComboBox* ReplaceBox() const { return replaceBox_; }

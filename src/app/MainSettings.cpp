@@ -14,7 +14,9 @@
 
 #include "app/QtText.h"
 #include "app/AppMessages.h"
+#include "app/FindBar.h"
 #include "app/ListCommands.h"
+#include "app/SearchCommands.h"
 #include "app/Questions.h"
 #include "app/TFormTarvMain.h"
 #include "defs/IniFile.h"
@@ -148,6 +150,7 @@ void TMainSettings::LoadSettings() {
   Guarded([this] { LoadCheckMarks(); });
   Guarded([this] { LoadHistory(); });
   Guarded([this] { window_.Site().LoadLayout(*regManager_); });
+  Guarded([this] { window_.Search().FindBar().LoadHistory(*regManager_); });
   window_.List().RebuildHistoryMenu();
 }
 
@@ -191,6 +194,7 @@ void TMainSettings::SaveSettings() {
     SaveEditorProp();
     SaveHistory();
     window_.Site().SaveLayout(*regManager_);
+    window_.Search().FindBar().SaveHistory(*regManager_);
   });
   StoreItems();
 }

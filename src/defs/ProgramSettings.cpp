@@ -60,6 +60,9 @@ constexpr TSettingItem kItems[] = {
     {ListSortOrder, "ListSortOrder", "FileList",     "SortOrder",  "0",                   skInteger,  ""},
     {ListFilter,    "ListFilter",    "FileList",     "Filter",     "0",                   skInteger,  ""},
     {HideNotices,   "HideNotices",   "FileList",     "HideNotices", "0",                  skBool,     ""},
+    // the find bar's boxes, most recent first: each entry URL-escaped, then ";"
+    {FindHistory,   "FindHistory",   "FindBar",      "Find",       "",                    skString,   ""},
+    {ReplaceHistory,"ReplaceHistory","FindBar",      "Replace",    "",                    skString,   ""},
 };
 // clang-format on
 static_assert(std::size(kItems) == static_cast<size_t>(TSettingId::Count));

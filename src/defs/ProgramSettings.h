@@ -54,6 +54,8 @@ enum class TSettingId : uint8_t {
   ListSortOrder,
   ListFilter,
   HideNotices,
+  FindHistory,
+  ReplaceHistory,
   Count,
 };
 

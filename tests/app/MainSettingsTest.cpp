@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,8 @@
 
 #include "app/AppMessages.h"
 #include "app/AppTestSupport.h"
+#include "app/FindBar.h"
+#include "app/SearchCommands.h"
 #include "app/SettingsDialog.h"
 #include "defs/EditorProp.h"
 #include "defs/IniFile.h"
@@ -304,6 +307,48 @@ TEST_F(MainSettingsTest, BadHistoryIsReportedAndTheRestIsRead) {
   EXPECT_FALSE(Checked(*window, TActionId::ChkLinks));
   EXPECT_TRUE(window->close());
   EXPECT_EQ(Ini("CheckOptions", "DirHist"), "");
+}
+
+QStringList Items(const QComboBox& box) {
+  QStringList items;
+  for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
+  return items;
+}
+
+// Entries hold any text: the separator, line breaks, blanks at the ends,
+// escapes of their own. What does not fit into one INI value is the oldest
+// part, left out whole.
+TEST_F(MainSettingsTest, FindAndReplaceHistoriesAreKeptAcrossRuns) {
+  const QStringList finds = {QStringLiteral(" a;b "), QStringLiteral("行\r\n<p>"),
+                             QStringLiteral("%41+x"), QStringLiteral("\t=[s]")};
+  const QString longEntry(700, QChar(u'x'));  // 700 bytes escaped: two and a bit fit
+  const QStringList replaces = {longEntry + "1", longEntry + "2", longEntry + "3"};
+  {
+    auto window = NewWindow();
+    TFindBar& bar = window->Search().FindBar();
+    bar.FindBox()->addItems(finds);
+    bar.ReplaceBox()->addItems(replaces);
+    EXPECT_TRUE(window->close());
+  }
+  EXPECT_EQ(Ini("FindBar", "Find"), "+a%3Bb+;%E8%A1%8C%0D%0A%3Cp%3E;%2541%2Bx;%09%3D%5Bs%5D;");
+  {
+    auto window = NewWindow();
+    TFindBar& bar = window->Search().FindBar();
+    EXPECT_EQ(Items(*bar.FindBox()), finds);
+    EXPECT_EQ(Items(*bar.ReplaceBox()), replaces.mid(0, 2));
+    EXPECT_EQ(bar.FindBox()->currentText(), QString());
+    EXPECT_TRUE(window->close());
+  }
+  // A damaged entry is left out; so are empty ones and repeats, and all
+  // beyond the box's length.
+  std::string stored = "%G0;a;;a;b%;";
+  for (int i = 0; i < TFindBar::kHistoryLength; ++i) stored += std::to_string(i) + ";";
+  WriteFileBytes(IniPath(), "[FindBar]\nFind=" + stored + "\n");
+  auto window = NewWindow();
+  const QStringList read = Items(*window->Search().FindBar().FindBox());
+  ASSERT_EQ(read.size(), TFindBar::kHistoryLength);
+  EXPECT_EQ(read.mid(0, 2), (QStringList{"a", "0"}));
+  EXPECT_EQ(boxes_.Shown, std::vector<std::string>{});
 }
 
 // Permission bits refuse the writes also to an administrator. At shutdown

@@ -56,7 +56,7 @@ TEST_F(ProgramSettingsTest, ItemsInTheWindowsOrder) {
       "H4EndTag",    "H4EndTagRep",    "ChkLinks",    "ChkSkip",        "ChkRec",
       "MaxRecCount", "AutoChkOpen",    "DirHistry",   "CheckHtml5",     "ChkStrict",
       "SiteRoots",   "SiteIndexFiles", "ListColumns", "ListSortColumn", "ListSortOrder",
-      "ListFilter",  "HideNotices"};
+      "ListFilter",  "HideNotices",    "FindHistory", "ReplaceHistory"};
   std::vector<std::string> names;
   for (const TSettingItem& item : ProgramSettingItems()) names.push_back(item.Name);
   EXPECT_EQ(names, expected);
