@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "app/Fonts.h"
@@ -21,11 +22,51 @@ constexpr int kNormalStyle = 0;
 // dirtyEnd_ when no edit waits for its restyling.
 constexpr long kNoEdit = -1;
 
+// Every style has a twin of the same look at this offset, below the
+// editor's predefined styles' numbers 32-39 doubled.
+constexpr int kTwinOffset = 64;
+
+// The editor lays a row out in pieces cut at style changes, and its
+// position cache keeps the widths of pieces under 30 bytes only. In a row
+// longer than kLongRow each run of one style is cut into pieces of
+// kPieceLength that alternate with the twin style, so that laying the row
+// out again after an edit finds almost every piece in the cache.
+constexpr long kLongRow = 2048;
+constexpr size_t kPieceLength = 24;
+// The position cache's entries for a long row: one for every 16 bytes, as
+// a power of two between the editor's own size and the largest.
+constexpr size_t kLeastPositionCache = 1024;
+constexpr size_t kMostPositionCache = size_t{1} << 18;
+
+int BaseStyle(int style) {
+  return style >= kTwinOffset && style < 2 * kTwinOffset ? style - kTwinOffset : style;
+}
+
+bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Cuts between characters, counted from each run's start, so that an edit
+// moves the cuts of its own run only.
+void CutRunsIntoPieces(std::string_view text, std::string& styles) {
+  for (size_t run = 0; run < styles.size();) {
+    const char style = styles[run];
+    const size_t runEnd = std::min(styles.find_first_not_of(style, run), styles.size());
+    bool twin = false;
+    for (size_t piece = run; piece < runEnd; twin = !twin) {
+      size_t end = std::min(piece + kPieceLength, runEnd);
+      while (end < runEnd && IsUtf8Continuation(text[end])) --end;
+      if (twin) std::memset(styles.data() + piece, style + kTwinOffset, end - piece);
+      piece = end;
+    }
+    run = runEnd;
+  }
+}
+
 const THTMLBaseFountain& Fountain() { return HTMLBaseFountain1(); }
 
 // The scheme's colour of a style; nullptr for the normal text and for
 // styles beyond the scheme's.
 const TFountainColor* ColorOfStyle(int style) {
+  style = BaseStyle(style);
   if (style <= kNormalStyle || style > Fountain().ColorItemCount()) return nullptr;
   return &Fountain().ColorItem(style - 1);
 }
@@ -48,6 +89,7 @@ TFountainLexer::TFountainLexer(QObject* parent) : QsciLexerCustom(parent), parse
 const char* TFountainLexer::language() const { return "HTML"; }
 
 QString TFountainLexer::description(int style) const {
+  style = BaseStyle(style);
   if (style == kNormalStyle) return QStringLiteral("Default");
   if (ColorOfStyle(style) == nullptr) return {};
   const int item = style - 1;
@@ -151,9 +193,22 @@ void TFountainLexer::StyleRow(long rowStart, long length, TFountainRowState& sta
     std::memset(styles_.data() + parser_.TokenStart(), style, parser_.TokenLength());
   }
   state = parser_.RowState();
+  if (length > kLongRow) {
+    CutRunsIntoPieces(std::string_view(text, static_cast<size_t>(length)), styles_);
+    FitPositionCache(length);
+  }
   Send(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<unsigned long>(length),
        reinterpret_cast<long>(styles_.data()));
   ++rowsStyled_;
+}
+
+void TFountainLexer::FitPositionCache(long rowLength) {
+  const size_t wanted =
+      std::clamp(std::bit_ceil(static_cast<size_t>(rowLength) / 16), kLeastPositionCache,
+                 kMostPositionCache);
+  if (wanted <= positionCacheSize_) return;
+  positionCacheSize_ = wanted;
+  Send(QsciScintillaBase::SCI_SETPOSITIONCACHE, static_cast<unsigned long>(wanted));
 }
 
 long TFountainLexer::Send(unsigned int message, unsigned long wParam, long lParam) const {

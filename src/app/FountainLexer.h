@@ -6,6 +6,10 @@
 // first row after the changed text whose end state is the one it had
 // before, since every row after it then colours as it did; so a keystroke in
 // a large page costs a few rows, not the page.
+//
+// In a very long row each run of one style is cut into short pieces that
+// alternate with a twin style of the same look (style + 64), so that the
+// editor's position cache holds the row's widths (see FountainLexer.cpp).
 #pragma once
 
 #include <Qsci/qscilexercustom.h>
@@ -39,6 +43,8 @@ class TFountainLexer : public QsciLexerCustom {
  private:
   // Styles one row in `state`, which it leaves as the row's end state.
   void StyleRow(long rowStart, long length, TFountainRowState& state);
+  // Makes the editor's position cache large enough for a row of that length.
+  void FitPositionCache(long rowLength);
   void TextModified(int position, int modificationType, int length);
   long Send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
 
@@ -49,6 +55,7 @@ class TFountainLexer : public QsciLexerCustom {
   long validEnd_ = 0;
   long dirtyEnd_ = -1;
   int64_t rowsStyled_ = 0;
+  size_t positionCacheSize_ = 0;
 };
 
 }  // namespace tarvel

@@ -119,6 +119,10 @@ void TSourceEditor::ApplyWrapping() {
     setWrapMode(WrapNone);
   else
     setWrapMode(prop_.WordBreak ? WrapWord : WrapCharacter);
+  // QScintilla keeps the layout of every line while wrapping, and the
+  // editor control then visits each of them at every change (a 20 MB page
+  // has 186,000); the rows on screen are all that drawing needs.
+  SendScintilla(SCI_SETLAYOUTCACHE, static_cast<unsigned long>(SC_CACHE_PAGE));
   KeepWrapColumn();
 }
 

@@ -9,6 +9,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QFontInfo>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -100,6 +102,60 @@ TEST(FountainLexer, StylesTheTagsOfAPage) {
   EXPECT_EQ(lexer.font(0), EditorFont(13));
   EXPECT_TRUE(lexer.description(StyleOf(ciUrl) + 3).size() > 0);
   EXPECT_TRUE(lexer.description(StyleOf(ciBracket) + 3).isEmpty());
+}
+
+long Sci(const QsciScintilla& editor, unsigned int message, unsigned long style) {
+  return editor.SendScintilla(message, style);
+}
+
+// The look of a style as the editor draws it.
+std::vector<long> LookOf(const QsciScintilla& editor, int style) {
+  const auto s = static_cast<unsigned long>(style);
+  std::vector<long> look;
+  for (const unsigned int message :
+       {QsciScintillaBase::SCI_STYLEGETFORE, QsciScintillaBase::SCI_STYLEGETBACK,
+        QsciScintillaBase::SCI_STYLEGETBOLD, QsciScintillaBase::SCI_STYLEGETITALIC,
+        QsciScintillaBase::SCI_STYLEGETUNDERLINE, QsciScintillaBase::SCI_STYLEGETSIZE,
+        QsciScintillaBase::SCI_STYLEGETEOLFILLED})
+    look.push_back(Sci(editor, message, s));
+  char font[128] = {};
+  editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, s, font);
+  look.push_back(static_cast<long>(std::hash<std::string>{}(font)));
+  return look;
+}
+
+// A row of several kilobytes is coloured as the same text in short rows,
+// but each run of one style is cut into pieces under 30 bytes (between
+// UTF-8 characters) that alternate with a twin style of the same look;
+// short rows keep the styles of the scheme only.
+TEST(FountainLexer, ALongRowAlternatesTwinStylesOfTheSameLook) {
+  const std::string unit =
+      "<p title=\"ひらがなの長い長い属性の値です\">日本語のテキスト and more text &amp; so on</p>";
+  std::string longRow;
+  while (longRow.size() < 8000) longRow += unit;
+  auto editor = NewEditor(unit + "\r\n" + longRow);
+  StyleAll(*editor);
+  const std::vector<int> styles = Styles(*editor);
+  const size_t rowStart = unit.size() + 2;
+  for (size_t i = 0; i < rowStart; ++i) EXPECT_LT(styles[i], 64) << i;
+
+  std::vector<int> twins;
+  size_t runStart = rowStart;
+  for (size_t i = rowStart; i < styles.size(); ++i) {
+    const int style = styles[i];
+    const int base = style >= 64 ? style - 64 : style;
+    ASSERT_EQ(base, styles[(i - rowStart) % unit.size()]) << i;
+    if (style != styles[runStart]) {
+      ASSERT_FALSE((static_cast<unsigned char>(longRow[i - rowStart]) & 0xC0) == 0x80) << i;
+      runStart = i;
+    }
+    ASSERT_LT(i - runStart, 29U) << i;
+    if (style >= 64 && std::find(twins.begin(), twins.end(), style) == twins.end())
+      twins.push_back(style);
+  }
+  EXPECT_EQ(twins, (std::vector<int>{StyleOf(ciTagAttributeValue) + 64, 64}));
+  for (const int twin : twins) EXPECT_EQ(LookOf(*editor, twin), LookOf(*editor, twin - 64)) << twin;
+  EXPECT_NE(LookOf(*editor, StyleOf(ciTagElement)), LookOf(*editor, 0));
 }
 
 // Typing inside a row whose end state stays the same restyles that row and
