@@ -44,16 +44,34 @@ int BaseStyle(int style) {
 
 bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Cuts between characters, counted from each run's start, so that an edit
-// moves the cuts of its own run only.
-void CutRunsIntoPieces(std::string_view text, std::string& styles) {
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Where the piece from `piece` ends: kPieceLength on, moved back to the
+// start of a character. An editor that wraps at words may also break a row
+// where the style changes, so there a piece ends only where a word starts
+// after blanks, the editor's own breaks; on at the next one when the
+// piece's stretch has none.
+size_t PieceEnd(std::string_view text, size_t piece, size_t runEnd, bool atWords) {
+  size_t end = std::min(piece + kPieceLength, runEnd);
+  if (end == runEnd) return end;
+  const auto cuttable = [&](size_t at) {
+    return atWords ? IsBlank(text[at - 1]) && !IsBlank(text[at]) : !IsUtf8Continuation(text[at]);
+  };
+  for (size_t back = end; back > piece; --back)
+    if (cuttable(back)) return back;
+  while (end < runEnd && !cuttable(end)) ++end;
+  return end;
+}
+
+// The cuts are counted from each run's start, so that an edit moves the
+// cuts of its own run only.
+void CutRunsIntoPieces(std::string_view text, std::string& styles, bool atWords) {
   for (size_t run = 0; run < styles.size();) {
     const char style = styles[run];
     const size_t runEnd = std::min(styles.find_first_not_of(style, run), styles.size());
     bool twin = false;
     for (size_t piece = run; piece < runEnd; twin = !twin) {
-      size_t end = std::min(piece + kPieceLength, runEnd);
-      while (end < runEnd && IsUtf8Continuation(text[end])) --end;
+      const size_t end = PieceEnd(text, piece, runEnd, atWords);
       if (twin) std::memset(styles.data() + piece, style + kTwinOffset, end - piece);
       piece = end;
     }
@@ -194,12 +212,28 @@ void TFountainLexer::StyleRow(long rowStart, long length, TFountainRowState& sta
   }
   state = parser_.RowState();
   if (length > kLongRow) {
-    CutRunsIntoPieces(std::string_view(text, static_cast<size_t>(length)), styles_);
+    cutAtWords_ = WrapsAtWords();
+    CutRunsIntoPieces(std::string_view(text, static_cast<size_t>(length)), styles_, *cutAtWords_);
     FitPositionCache(length);
   }
   Send(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<unsigned long>(length),
        reinterpret_cast<long>(styles_.data()));
   ++rowsStyled_;
+}
+
+bool TFountainLexer::WrapsAtWords() const {
+  const long mode = Send(QsciScintillaBase::SCI_GETWRAPMODE);
+  return mode != QsciScintillaBase::SC_WRAP_NONE && mode != QsciScintillaBase::SC_WRAP_CHAR;
+}
+
+// Styled again as after the lexer was attached: from the text's start, as
+// far as it is shown.
+void TFountainLexer::WrapModeChanged() {
+  if (!cutAtWords_ || *cutAtWords_ == WrapsAtWords()) return;
+  cutAtWords_.reset();
+  validEnd_ = 0;
+  dirtyEnd_ = Send(QsciScintillaBase::SCI_GETLENGTH);
+  Send(QsciScintillaBase::SCI_STARTSTYLING, 0);
 }
 
 void TFountainLexer::FitPositionCache(long rowLength) {

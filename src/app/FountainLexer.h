@@ -15,6 +15,7 @@
 #include <Qsci/qscilexercustom.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "defs/HTMLBaseFountain.h"
@@ -37,12 +38,17 @@ class TFountainLexer : public QsciLexerCustom {
   void setEditor(QsciScintilla* editor) override;
   void styleText(int start, int end) override;
 
+  // Long rows are cut into pieces where the editor's wrap mode allows a
+  // break anyway; after a change of it they are styled again.
+  void WrapModeChanged();
+
   // The rows styled since the lexer was made, for measuring.
   int64_t RowsStyled() const { return rowsStyled_; }
 
  private:
   // Styles one row in `state`, which it leaves as the row's end state.
   void StyleRow(long rowStart, long length, TFountainRowState& state);
+  bool WrapsAtWords() const;
   // Makes the editor's position cache large enough for a row of that length.
   void FitPositionCache(long rowLength);
   void TextModified(int position, int modificationType, int length);
@@ -56,6 +62,9 @@ class TFountainLexer : public QsciLexerCustom {
   long dirtyEnd_ = -1;
   int64_t rowsStyled_ = 0;
   size_t positionCacheSize_ = 0;
+  // Whether the long rows styled were cut for wrapping at words; none when
+  // no row was cut.
+  std::optional<bool> cutAtWords_;
 };
 
 }  // namespace tarvel

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Fonts.h"
+#include "app/FountainLexer.h"
 #include "app/SourceEditor.h"
 
 namespace tarvel {
@@ -123,6 +124,7 @@ void TSourceEditor::ApplyWrapping() {
   // editor control then visits each of them at every change (a 20 MB page
   // has 186,000); the rows on screen are all that drawing needs.
   SendScintilla(SCI_SETLAYOUTCACHE, static_cast<unsigned long>(SC_CACHE_PAGE));
+  if (auto* colouring = qobject_cast<TFountainLexer*>(lexer())) colouring->WrapModeChanged();
   KeepWrapColumn();
 }
 

@@ -124,10 +124,42 @@ std::vector<long> LookOf(const QsciScintilla& editor, int style) {
   return look;
 }
 
+// Checks the styles of `row`, from `rowStart` on: those of `unit` repeated,
+// but in runs of one style number that end between characters and are
+// under 30 bytes, or, `atWords`, that end only where a word starts after
+// blanks. Gives the twin styles found.
+std::vector<int> ExpectPieces(const std::vector<int>& styles, size_t rowStart,
+                              const std::string& unit, const std::string& row, bool atWords) {
+  std::vector<int> twins;
+  size_t runStart = rowStart;
+  for (size_t i = rowStart; i < styles.size(); ++i) {
+    const int style = styles[i];
+    const int base = style >= 64 ? style - 64 : style;
+    EXPECT_EQ(base, styles[(i - rowStart) % unit.size()]) << i;
+    const bool newBase = base != (styles[i - 1] >= 64 ? styles[i - 1] - 64 : styles[i - 1]);
+    if (style != styles[runStart]) {
+      const size_t at = i - rowStart;
+      if (atWords && !newBase) {
+        EXPECT_TRUE(row[at - 1] == ' ' && row[at] != ' ') << i;
+      } else {
+        EXPECT_FALSE((static_cast<unsigned char>(row[at]) & 0xC0) == 0x80) << i;
+      }
+      runStart = i;
+    }
+    if (!atWords) {
+      EXPECT_LT(i - runStart, 29U) << i;
+    }
+    if (style >= 64 && std::find(twins.begin(), twins.end(), style) == twins.end())
+      twins.push_back(style);
+  }
+  return twins;
+}
+
 // A row of several kilobytes is coloured as the same text in short rows,
-// but each run of one style is cut into pieces under 30 bytes (between
-// UTF-8 characters) that alternate with a twin style of the same look;
-// short rows keep the styles of the scheme only.
+// but each run of one style is cut into short pieces that alternate with a
+// twin style of the same look; short rows keep the styles of the scheme
+// only. Wrapping at words, the editor may break a row where a style
+// changes, so the cuts move to where it breaks anyway.
 TEST(FountainLexer, ALongRowAlternatesTwinStylesOfTheSameLook) {
   const std::string unit =
       "<p title=\"ひらがなの長い長い属性の値です\">日本語のテキスト and more text &amp; so on</p>";
@@ -135,27 +167,24 @@ TEST(FountainLexer, ALongRowAlternatesTwinStylesOfTheSameLook) {
   while (longRow.size() < 8000) longRow += unit;
   auto editor = NewEditor(unit + "\r\n" + longRow);
   StyleAll(*editor);
-  const std::vector<int> styles = Styles(*editor);
+  std::vector<int> styles = Styles(*editor);
   const size_t rowStart = unit.size() + 2;
   for (size_t i = 0; i < rowStart; ++i) EXPECT_LT(styles[i], 64) << i;
-
-  std::vector<int> twins;
-  size_t runStart = rowStart;
-  for (size_t i = rowStart; i < styles.size(); ++i) {
-    const int style = styles[i];
-    const int base = style >= 64 ? style - 64 : style;
-    ASSERT_EQ(base, styles[(i - rowStart) % unit.size()]) << i;
-    if (style != styles[runStart]) {
-      ASSERT_FALSE((static_cast<unsigned char>(longRow[i - rowStart]) & 0xC0) == 0x80) << i;
-      runStart = i;
-    }
-    ASSERT_LT(i - runStart, 29U) << i;
-    if (style >= 64 && std::find(twins.begin(), twins.end(), style) == twins.end())
-      twins.push_back(style);
-  }
+  const std::vector<int> twins = ExpectPieces(styles, rowStart, unit, longRow, false);
   EXPECT_EQ(twins, (std::vector<int>{StyleOf(ciTagAttributeValue) + 64, 64}));
   for (const int twin : twins) EXPECT_EQ(LookOf(*editor, twin), LookOf(*editor, twin - 64)) << twin;
   EXPECT_NE(LookOf(*editor, StyleOf(ciTagElement)), LookOf(*editor, 0));
+
+  editor->SendScintilla(QsciScintillaBase::SCI_SETWRAPMODE,
+                        static_cast<unsigned long>(QsciScintillaBase::SC_WRAP_WORD));
+  LexerOf(*editor).WrapModeChanged();
+  EXPECT_EQ(editor->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED), 0);
+  StyleAll(*editor);
+  styles = Styles(*editor);
+  EXPECT_EQ(ExpectPieces(styles, rowStart, unit, longRow, true), std::vector<int>{64});
+  LexerOf(*editor).WrapModeChanged();  // the same mode: nothing to do
+  EXPECT_EQ(editor->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED),
+            static_cast<long>(styles.size()));
 }
 
 // Typing inside a row whose end state stays the same restyles that row and
