@@ -2,7 +2,8 @@
 // opening a 10 MB page with wrapping on until it is drawn (aim: 1 s); a
 // keystroke in a 6 MB page of one line until it is drawn (aim: 100 ms);
 // F9 on an open 20 MB page, with its messages shown, and the first
-// keystroke after it (aim: 200 ms beyond the check). Prints the times; not
+// keystroke after it (aim: 200 ms beyond the check); the same on a 20 MB
+// page of one line. Prints the times; not
 // a Google Benchmark, since it needs a QApplication.
 //
 //   tarvel_bench_editor [--keys K]
@@ -92,6 +93,18 @@ double LongestStall(int seconds) {
 
 void Report(const char* what, double ms) { std::printf("%-34s %8.0f ms\n", what, ms); }
 
+// F9 on the page shown until its messages are drawn, the longest the
+// window then goes without taking its events, and keystrokes after it.
+void CheckAndType(TFormTarvMain& window, const std::string& page, int keys) {
+  Report(("F9 on " + page + ", messages drawn").c_str(), Milliseconds([&] {
+           window.RunAction(TActionId::CheckExecute);
+           Settle(window);
+         }));
+  Report("  longest stall in the next 3 s", LongestStall(3));
+  Report("  first keystroke after F9", Keystrokes(window, 1).front());
+  ReportTimes("  later keystrokes", Keystrokes(window, keys));
+}
+
 }  // namespace
 }  // namespace tarvel::bench
 
@@ -109,15 +122,17 @@ int main(int argc, char** argv) {
   const std::string large = (folder / "large.html").string();
   const std::string oneLine = (folder / "one-line.html").string();
   const std::string huge = (folder / "huge.html").string();
+  const std::string hugeLine = (folder / "huge-line.html").string();
   WriteFile(large, LargePage(10, false));
   WriteFile(oneLine, LargePage(6, true));
   WriteFile(huge, LargePage(20, false));
+  WriteFile(hugeLine, LargePage(20, true));
   {
     TFormTarvMain window;
     window.Settings().RegManager1().Filer("AutoChkOpen").WriteBool(false);
     window.resize(1024, 768);
     window.show();
-    window.FileList().AddFileList({large, oneLine, huge});
+    window.FileList().AddFileList({large, oneLine, huge, hugeLine});
     Settle(window);
 
     Report("open 10 MB, wrapped, drawn", Open(window, large));
@@ -134,13 +149,12 @@ int main(int argc, char** argv) {
 
     Report("open 20 MB, drawn", Open(window, huge));
     Report("  longest stall in the next 3 s", LongestStall(3));
-    Report("F9 on 20 MB, messages drawn", Milliseconds([&] {
-             window.RunAction(TActionId::CheckExecute);
-             Settle(window);
-           }));
-    typed = Keystrokes(window, 1);
-    Report("first keystroke after F9", typed.front());
-    ReportTimes("later keystrokes", Keystrokes(window, keys));
+    CheckAndType(window, "20 MB", keys);
+    window.Editors().EndEditAll();
+
+    Report("open 20 MB one line, drawn", Open(window, hugeLine));
+    Report("  longest stall in the next 3 s", LongestStall(3));
+    CheckAndType(window, "20 MB one line", keys);
     window.Editors().EndEditAll();
   }
   std::filesystem::remove_all(folder);

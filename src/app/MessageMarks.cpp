@@ -26,19 +26,23 @@ TMessageMarks::TMessageMarks(TSourceEditor& editor) : QObject(&editor), editor_(
   connect(&editor_, &QsciScintilla::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
 }
 
+// Each level has a grey twin that the underlines move to when they go
+// stale: changing an indicator's colour instead would make the editor lay
+// out and wrap the whole text again (seconds on a long page) at every check
+// and at the first edit after it.
 void TMessageMarks::DefineIndicators() {
-  for (int level = 0; level < kLevels; ++level)
-    editor_.SendScintilla(QsciScintilla::SCI_INDICSETSTYLE,
-                          static_cast<unsigned long>(kFirstIndicator + level),
-                          static_cast<long>(QsciScintilla::INDIC_SQUIGGLE));
-  SetColours(false);
-}
-
-void TMessageMarks::SetColours(bool grey) {
-  for (int level = 0; level < kLevels; ++level)
+  for (int level = 0; level < kLevels; ++level) {
+    for (const int indicator : {kFirstIndicator + level, kFirstIndicator + kLevels + level}) {
+      editor_.SendScintilla(QsciScintilla::SCI_INDICSETSTYLE, static_cast<unsigned long>(indicator),
+                            static_cast<long>(QsciScintilla::INDIC_SQUIGGLE));
+    }
     editor_.SendScintilla(QsciScintilla::SCI_INDICSETFORE,
                           static_cast<unsigned long>(kFirstIndicator + level),
-                          grey ? kStaleColour : kLevelColours[level]);
+                          kLevelColours[level]);
+    editor_.SendScintilla(QsciScintilla::SCI_INDICSETFORE,
+                          static_cast<unsigned long>(kFirstIndicator + kLevels + level),
+                          kStaleColour);
+  }
 }
 
 int TMessageMarks::IndicatorOf(int32_t code) {
@@ -46,11 +50,15 @@ int TMessageMarks::IndicatorOf(int32_t code) {
   return level >= 0 && level < kLevels ? kFirstIndicator + level : -1;
 }
 
+int TMessageMarks::StaleIndicatorOf(int32_t code) {
+  const int indicator = IndicatorOf(code);
+  return indicator < 0 ? -1 : indicator + kLevels;
+}
+
 void TMessageMarks::Mark(const THErrors* errors) {
   ClearIndicators();
   marks_.clear();
   stale_ = false;
-  SetColours(false);
   const int32_t count = errors != nullptr ? errors->Count() : 0;
   const auto length = static_cast<int32_t>(editor_.SendScintilla(QsciScintilla::SCI_GETLENGTH));
   for (int32_t i = 0; i < count; ++i) {
@@ -67,8 +75,8 @@ void TMessageMarks::Mark(const THErrors* errors) {
 
 void TMessageMarks::ClearIndicators() {
   const long length = editor_.SendScintilla(QsciScintilla::SCI_GETLENGTH);
-  for (int level = 0; level < kLevels; ++level) {
-    editor_.SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, kFirstIndicator + level);
+  for (int indicator = kFirstIndicator; indicator < kFirstIndicator + 2 * kLevels; ++indicator) {
+    editor_.SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator);
     editor_.SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0UL, length);
   }
 }
@@ -77,8 +85,27 @@ void TMessageMarks::ClearIndicators() {
 void TMessageMarks::Grey() {
   if (stale_) return;
   stale_ = true;
-  SetColours(true);
+  for (int level = 0; level < kLevels; ++level)
+    MoveUnderlines(kFirstIndicator + level, kFirstIndicator + kLevels + level);
   QToolTip::hideText();
+}
+
+// Visits the runs of `from`, each run a message's span or several touching.
+void TMessageMarks::MoveUnderlines(int from, int to) {
+  const long length = editor_.SendScintilla(QsciScintilla::SCI_GETLENGTH);
+  editor_.SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, to);
+  for (long at = 0; at < length;) {
+    const long end = editor_.SendScintilla(QsciScintilla::SCI_INDICATOREND,
+                                           static_cast<unsigned long>(from), at);
+    if (end <= at) break;  // no run of it at all
+    if (editor_.SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT,
+                              static_cast<unsigned long>(from), at) != 0)
+      editor_.SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(at),
+                            end - at);
+    at = end;
+  }
+  editor_.SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, from);
+  editor_.SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0UL, length);
 }
 
 QString TMessageMarks::MessagesAt(int position) const {

@@ -19,7 +19,8 @@ class TMessageMarks : public QObject {
   Q_OBJECT
 
  public:
-  // The indicators of levels 0 to 3, one a level, clear of the lexers' own.
+  // The indicators of levels 0 to 3, one a level, clear of the lexers' own,
+  // and after them those of the stale underlines, grey.
   static constexpr int kFirstIndicator = 20;
   static constexpr int kLevels = 4;
   // How long the mouse rests before the tooltip shows.
@@ -39,6 +40,8 @@ class TMessageMarks : public QObject {
   QString MessagesAt(int position) const;
   // The indicator of messages of `code`'s level; -1 for other levels.
   static int IndicatorOf(int32_t code);
+  // The grey one that its underlines move to when they go stale.
+  static int StaleIndicatorOf(int32_t code);
 
  private:
   struct TMark {
@@ -48,8 +51,8 @@ class TMessageMarks : public QObject {
   };
 
   void DefineIndicators();
-  void SetColours(bool grey);
   void ClearIndicators();
+  void MoveUnderlines(int from, int to);
   void ShowTip(int position, int x, int y);
 
   TSourceEditor& editor_;

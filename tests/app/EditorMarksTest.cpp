@@ -70,6 +70,14 @@ class EditorMarksTest : public EditorTest {
     return Send(QsciScintilla::SCI_INDICATORVALUEAT,
                 static_cast<unsigned long>(TMessageMarks::IndicatorOf(code)), position) != 0;
   }
+  bool GreyUnderlined(int32_t code, int position) const {
+    return Send(QsciScintilla::SCI_INDICATORVALUEAT,
+                static_cast<unsigned long>(TMessageMarks::StaleIndicatorOf(code)), position) != 0;
+  }
+  long GreyColourOf(int32_t code) const {
+    return Send(QsciScintilla::SCI_INDICGETFORE,
+                static_cast<unsigned long>(TMessageMarks::StaleIndicatorOf(code)));
+  }
 };
 
 TEST_F(EditorMarksTest, TextFromElsewhereIsDroppedWhereTheCaretFollowedTheMouse) {
@@ -275,12 +283,20 @@ TEST_F(EditorMarksTest, EachMessageIsUnderlinedInItsLevelsColourWithItsTooltip) 
   EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;blink&gt;")))
       << QToolTip::text().toStdString();
 
+  // The underlines move to grey indicators of their own, span for span.
   marks.Grey();
-  EXPECT_EQ(ColourOf(1001), kGrey);
-  EXPECT_TRUE(Underlined(1001, 5));
+  EXPECT_EQ(GreyColourOf(1001), kGrey);
+  for (int at = 0; at < all; ++at) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(GreyUnderlined(3001, at), at < 3);
+    EXPECT_EQ(GreyUnderlined(2001, at), at >= 3 && at < 10);
+    EXPECT_EQ(GreyUnderlined(1001, at), (at >= 5 && at < 7) || at >= 20);
+    EXPECT_FALSE(Underlined(1001, at) || Underlined(2001, at) || Underlined(3001, at));
+  }
   EXPECT_EQ(marks.MessagesAt(5), "");
   marks.Mark(nullptr);
   EXPECT_FALSE(Underlined(2001, 5));
+  EXPECT_FALSE(GreyUnderlined(2001, 5));
   EXPECT_EQ(ColourOf(1001), 0x0080FF);
 }
 
@@ -302,9 +318,11 @@ TEST_F(EditorMarksTest, AnEditGreysTheUnderlinesAndF9BringsThemBack) {
   const int32_t code = Page()->Html()->Errors()->Codes(0);
   const long colour = ColourOf(code);
 
+  const int32_t at = Page()->Html()->Errors()->Positions(0);
   Editor()->SendScintilla(QsciScintilla::SCI_INSERTTEXT, 0UL, "\r\n");
   EXPECT_TRUE(Page()->Marks()->Stale());
-  EXPECT_EQ(ColourOf(code), kGrey);
+  EXPECT_TRUE(GreyUnderlined(code, at + 2));  // where its text went
+  EXPECT_FALSE(Underlined(code, at + 2));
   EXPECT_FALSE(Page()->ErrorView()->isEnabled());
 
   ASSERT_TRUE(window_->RunAction(TActionId::CheckExecute));
