@@ -10,6 +10,7 @@
 //
 // Measure on a display (a virtual one will do: Xvfb): off screen, Qt skips
 // the layout and drawing that these figures are about.
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -23,7 +24,9 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "app/CheckCommands.h"
 #include "app/EditorTabs.h"
+#include "app/MainActions.h"
 #include "app/MainSettings.h"
 #include "app/SourceEditor.h"
 #include "app/SourcePage.h"
@@ -93,9 +96,20 @@ double LongestStall(int seconds) {
 
 void Report(const char* what, double ms) { std::printf("%-34s %8.0f ms\n", what, ms); }
 
-// F9 on the page shown until its messages are drawn, the longest the
-// window then goes without taking its events, and keystrokes after it.
-void CheckAndType(TFormTarvMain& window, const std::string& page, int keys) {
+// The check of `path` as F9 runs it, with nothing shown; the second of two
+// runs, the definitions loaded.
+double CheckAlone(TFormTarvMain& window, const std::string& path) {
+  const int32_t row = RowOf(window, path);
+  window.Check().ExecuteOnPage(row);
+  return Milliseconds([&] { window.Check().ExecuteOnPage(row); });
+}
+
+// The check alone, then F9 on the page `path` shown until its messages are
+// drawn, the longest the window then goes without taking its events, and
+// keystrokes after it.
+void CheckAndType(TFormTarvMain& window, const std::string& path, const std::string& page,
+                  int keys) {
+  Report("check alone, nothing drawn", CheckAlone(window, path));
   Report(("F9 on " + page + ", messages drawn").c_str(), Milliseconds([&] {
            window.RunAction(TActionId::CheckExecute);
            Settle(window);
@@ -130,6 +144,7 @@ int main(int argc, char** argv) {
   {
     TFormTarvMain window;
     window.Settings().RegManager1().Filer("AutoChkOpen").WriteBool(false);
+    window.Actions().Get(TActionId::ChkSkip)->setChecked(false);  // F9 checks unchanged pages too
     window.resize(1024, 768);
     window.show();
     window.FileList().AddFileList({large, oneLine, huge, hugeLine});
@@ -149,12 +164,12 @@ int main(int argc, char** argv) {
 
     Report("open 20 MB, drawn", Open(window, huge));
     Report("  longest stall in the next 3 s", LongestStall(3));
-    CheckAndType(window, "20 MB", keys);
+    CheckAndType(window, huge, "20 MB", keys);
     window.Editors().EndEditAll();
 
     Report("open 20 MB one line, drawn", Open(window, hugeLine));
     Report("  longest stall in the next 3 s", LongestStall(3));
-    CheckAndType(window, "20 MB one line", keys);
+    CheckAndType(window, hugeLine, "20 MB one line", keys);
     window.Editors().EndEditAll();
   }
   std::filesystem::remove_all(folder);
