@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 
 #include "app/Fonts.h"
 
@@ -38,6 +39,19 @@ constexpr size_t kPieceLength = 24;
 constexpr size_t kLeastPositionCache = 1024;
 constexpr size_t kMostPositionCache = size_t{1} << 18;
 
+// In a long row styling starts again after an edit at the last resume
+// point (see TResumePoint) at least kResumeMargin bytes before it, more
+// than the scanners look ahead past a token (a bracket's mark, a URL's
+// scheme), and stops at the first one after it where the state is the one
+// the same point had before. The points stand about kPointSpacing apart.
+constexpr long kPointSpacing = 4096;
+constexpr long kResumeMargin = 256;
+
+// A token's end where a blank or "<" follows, which no scanner reads as
+// part of a mail address, so that no token before it depends on the text
+// after it.
+bool ResumesBefore(char c) { return c == ' ' || c == '\t' || c == '<'; }
+
 int BaseStyle(int style) {
   return style >= kTwinOffset && style < 2 * kTwinOffset ? style - kTwinOffset : style;
 }
@@ -65,14 +79,15 @@ size_t PieceEnd(std::string_view text, size_t piece, size_t runEnd, bool atWords
 
 // The cuts are counted from each run's start, so that an edit moves the
 // cuts of its own run only.
-void CutRunsIntoPieces(std::string_view text, std::string& styles, bool atWords) {
+void CutRunsIntoPieces(std::string_view text, std::span<char> styles, bool atWords) {
   for (size_t run = 0; run < styles.size();) {
     const char style = styles[run];
-    const size_t runEnd = std::min(styles.find_first_not_of(style, run), styles.size());
+    size_t runEnd = run + 1;
+    while (runEnd < styles.size() && styles[runEnd] == style) ++runEnd;
     bool twin = false;
     for (size_t piece = run; piece < runEnd; twin = !twin) {
       const size_t end = PieceEnd(text, piece, runEnd, atWords);
-      if (twin) std::memset(styles.data() + piece, style + kTwinOffset, end - piece);
+      if (twin) std::fill(styles.begin() + piece, styles.begin() + end, style + kTwinOffset);
       piece = end;
     }
     run = runEnd;
@@ -146,6 +161,8 @@ void TFountainLexer::setEditor(QsciScintilla* editor) {
   QsciLexerCustom::setEditor(editor);
   if (editor == nullptr) return;
   // A text that is there already has never been styled by this lexer.
+  longRow_ = {};
+  changeStart_ = kNoEdit;
   validEnd_ = 0;
   dirtyEnd_ = Send(QsciScintillaBase::SCI_GETLENGTH);
   connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
@@ -159,11 +176,32 @@ void TFountainLexer::TextModified(int position, int modificationType, int length
     if (validEnd_ > position) validEnd_ += length;
     if (dirtyEnd_ > position) dirtyEnd_ += length;
     dirtyEnd_ = std::max<long>(dirtyEnd_, position + length);
+    ShiftLongRow(position, length, 0);
   } else if ((modificationType & QsciScintillaBase::SC_MOD_DELETETEXT) != 0) {
     if (validEnd_ > position) validEnd_ = std::max<long>(position, validEnd_ - length);
     if (dirtyEnd_ > position) dirtyEnd_ = std::max<long>(position, dirtyEnd_ - length);
     dirtyEnd_ = std::max<long>(dirtyEnd_, position);
+    ShiftLongRow(position, 0, length);
+  } else {
+    return;
   }
+  changeStart_ = changeStart_ == kNoEdit ? position : std::min<long>(changeStart_, position);
+}
+
+// The places after an insertion move on, those after a deletion back; a
+// place inside deleted text is gone.
+void TFountainLexer::ShiftLongRow(long position, long inserted, long deleted) {
+  const auto shift = [&](long& place) {
+    if (place <= position) return true;
+    if (place < position + deleted) return false;
+    place += inserted - deleted;
+    return true;
+  };
+  if (!shift(longRow_.Start)) {
+    longRow_ = {};
+    return;
+  }
+  std::erase_if(longRow_.Points, [&](TResumePoint& point) { return !shift(point.Position); });
 }
 
 // A row that begins after the changed text has the line state of the same
@@ -182,11 +220,14 @@ void TFountainLexer::styleText(int start, int end) {
     const long rowEnd =
         line + 1 < lines ? Send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1) : length;
     const auto before = static_cast<int32_t>(Send(QsciScintillaBase::SCI_GETLINESTATE, line));
-    StyleRow(rowStart, rowEnd - rowStart, state);
+    if (rowEnd - rowStart > kLongRow)
+      StyleLongRow(rowStart, rowEnd - rowStart, state, before);
+    else
+      StyleRow(rowStart, rowEnd - rowStart, state);
     const int32_t after = state.Encode();
     Send(QsciScintillaBase::SCI_SETLINESTATE, line, after);
     const bool asBefore = before == after && rowStart > dirtyEnd_;
-    if (rowEnd > dirtyEnd_ || rowEnd == length) dirtyEnd_ = kNoEdit;
+    if (rowEnd > dirtyEnd_ || rowEnd == length) dirtyEnd_ = changeStart_ = kNoEdit;
     if (asBefore && validEnd_ >= end) {
       Send(QsciScintillaBase::SCI_STARTSTYLING, std::min(validEnd_, length));
       return;
@@ -211,14 +252,90 @@ void TFountainLexer::StyleRow(long rowStart, long length, TFountainRowState& sta
     std::memset(styles_.data() + parser_.TokenStart(), style, parser_.TokenLength());
   }
   state = parser_.RowState();
-  if (length > kLongRow) {
-    cutAtWords_ = WrapsAtWords();
-    CutRunsIntoPieces(std::string_view(text, static_cast<size_t>(length)), styles_, *cutAtWords_);
-    FitPositionCache(length);
-  }
   Send(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<unsigned long>(length),
        reinterpret_cast<long>(styles_.data()));
   ++rowsStyled_;
+  bytesStyled_ += length;
+}
+
+// Styles the part of the row from the resume point before the change to
+// the first point after it that has its earlier state (the rest of the row
+// then colours as it did, and ends in `oldEndState`), or to the row's end.
+// Resume points stand where a run of one style ends, so the pieces are cut
+// as in the whole row styled afresh.
+void TFountainLexer::StyleLongRow(long rowStart, long length, TFountainRowState& state,
+                                  int32_t oldEndState) {
+  const std::string_view row(reinterpret_cast<const char*>(Send(
+                                 QsciScintillaBase::SCI_GETRANGEPOINTER,
+                                 static_cast<unsigned long>(rowStart), length)),
+                             static_cast<size_t>(length));
+  std::vector<TResumePoint> points;
+  std::vector<TResumePoint> stops;
+  long from = 0;
+  TFountainRowState resumeState = state;
+  if (longRow_.Start == rowStart && longRow_.StartState == state) {
+    for (const TResumePoint& point : longRow_.Points) {
+      if (point.Position >= rowStart + length) break;
+      if (changeStart_ != kNoEdit && point.Position + kResumeMargin <= changeStart_) {
+        points.push_back(point);
+        from = point.Position - rowStart;
+        resumeState = point.State;
+      } else if (point.Position > dirtyEnd_) {
+        stops.push_back(point);
+      }
+    }
+  }
+  longRow_ = {rowStart, state, {}};
+  styles_.assign(static_cast<size_t>(length - from), static_cast<char>(kNormalStyle));
+  parser_.NewRow(row.substr(static_cast<size_t>(from)), resumeState);
+  // The token before, whose end may become a resume point once the style
+  // after it is known.
+  struct {
+    long End = -1;
+    TFountainRowState State;
+    char Style = 0;
+    bool BeforeBlankOrTag = false;
+  } last;
+  long end = length;
+  auto stop = stops.begin();
+  while (parser_.ReadToken()) {
+    const char style = static_cast<char>(parser_.TokenColor() + 1);
+    std::memset(styles_.data() + parser_.TokenStart(), style, parser_.TokenLength());
+    const long tokenStart = from + static_cast<long>(parser_.TokenStart());
+    const bool runEnds = tokenStart > last.End ? last.Style != kNormalStyle : style != last.Style;
+    if (last.BeforeBlankOrTag && runEnds) {
+      const TResumePoint point{rowStart + last.End, last.State};
+      while (stop != stops.end() && stop->Position < point.Position) ++stop;
+      if (stop != stops.end() && stop->Position == point.Position && stop->State == point.State) {
+        end = last.End;
+        break;
+      }
+      if (point.Position - (points.empty() ? rowStart : points.back().Position) >= kPointSpacing)
+        points.push_back(point);
+    }
+    last.End = tokenStart + static_cast<long>(parser_.TokenLength());
+    last.State = parser_.RowState();
+    last.Style = style;
+    last.BeforeBlankOrTag = last.End < length && ResumesBefore(row[static_cast<size_t>(last.End)]);
+  }
+  if (end < length) {
+    points.insert(points.end(), stop, stops.end());
+    state = TFountainRowState::Decode(oldEndState);
+  } else {
+    state = parser_.RowState();
+  }
+  longRow_.Points = std::move(points);
+  cutAtWords_ = WrapsAtWords();
+  const auto styled = static_cast<size_t>(end - from);
+  CutRunsIntoPieces(row.substr(static_cast<size_t>(from), styled),
+                    std::span<char>(styles_).first(styled), *cutAtWords_);
+  FitPositionCache(length);
+  Send(QsciScintillaBase::SCI_STARTSTYLING, rowStart + from);
+  Send(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<unsigned long>(styled),
+       reinterpret_cast<long>(styles_.data()));
+  Send(QsciScintillaBase::SCI_STARTSTYLING, rowStart + length);
+  ++rowsStyled_;
+  bytesStyled_ += end - from;
 }
 
 bool TFountainLexer::WrapsAtWords() const {
@@ -231,6 +348,7 @@ bool TFountainLexer::WrapsAtWords() const {
 void TFountainLexer::WrapModeChanged() {
   if (!cutAtWords_ || *cutAtWords_ == WrapsAtWords()) return;
   cutAtWords_.reset();
+  longRow_ = {};
   validEnd_ = 0;
   dirtyEnd_ = Send(QsciScintillaBase::SCI_GETLENGTH);
   Send(QsciScintillaBase::SCI_STARTSTYLING, 0);

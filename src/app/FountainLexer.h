@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "defs/HTMLBaseFountain.h"
 
@@ -42,12 +43,29 @@ class TFountainLexer : public QsciLexerCustom {
   // break anyway; after a change of it they are styled again.
   void WrapModeChanged();
 
-  // The rows styled since the lexer was made, for measuring.
+  // The rows and bytes styled since the lexer was made, for measuring.
   int64_t RowsStyled() const { return rowsStyled_; }
+  int64_t BytesStyled() const { return bytesStyled_; }
 
  private:
+  // A place in a long row where styling may start again: a token's end, as
+  // a position in the text, and the tokenizer's state there.
+  struct TResumePoint {
+    long Position;
+    TFountainRowState State;
+  };
+  // The long row styled last: where it starts, the state it starts in and
+  // its resume points in order.
+  struct TLongRow {
+    long Start = -1;
+    TFountainRowState StartState;
+    std::vector<TResumePoint> Points;
+  };
+
   // Styles one row in `state`, which it leaves as the row's end state.
   void StyleRow(long rowStart, long length, TFountainRowState& state);
+  void StyleLongRow(long rowStart, long length, TFountainRowState& state, int32_t oldEndState);
+  void ShiftLongRow(long position, long inserted, long deleted);
   bool WrapsAtWords() const;
   // Makes the editor's position cache large enough for a row of that length.
   void FitPositionCache(long rowLength);
@@ -60,7 +78,11 @@ class TFountainLexer : public QsciLexerCustom {
   // that an edit touched: those up to dirtyEnd_.
   long validEnd_ = 0;
   long dirtyEnd_ = -1;
+  // Where the earliest edit since the last styling began.
+  long changeStart_ = -1;
+  TLongRow longRow_;
   int64_t rowsStyled_ = 0;
+  int64_t bytesStyled_ = 0;
   size_t positionCacheSize_ = 0;
   // Whether the long rows styled were cut for wrapping at words; none when
   // no row was cut.

@@ -240,6 +240,46 @@ TEST(FountainLexer, EditsLeaveTheStylesOfAFreshlyOpenedPage) {
 }
 
 // Random edits of marks that open and close tags, values and comments.
+// The same page as one row of some 60 kB.
+std::string LongRowPage() {
+  std::string page = Page(2000);
+  std::erase(page, '\r');
+  std::replace(page.begin(), page.end(), '\n', ' ');
+  return page;
+}
+
+// A keystroke in a long row restyles the part of it around the edit.
+TEST(FountainLexer, AKeystrokeInALongRowRestylesAFewKilobytes) {
+  const std::string page = LongRowPage();
+  ASSERT_GT(page.size(), 50000U);
+  auto editor = NewEditor(page);
+  StyleAll(*editor);
+  const std::vector<int> fresh = Styles(*editor);
+  for (const unsigned long at : {30000UL, 100UL, page.size() - 10}) {
+    SCOPED_TRACE(at);
+    const int64_t before = LexerOf(*editor).BytesStyled();
+    editor->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, at, "x");
+    StyleAll(*editor);
+    EXPECT_LT(LexerOf(*editor).BytesStyled() - before, 10000);
+    editor->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, at, 1L);
+    StyleAll(*editor);
+    EXPECT_EQ(Styles(*editor), fresh);
+  }
+
+  // A tag opened before kilobytes of text without a ">": the text after the
+  // edit is inside the tag to the row's end, though its tokens end where
+  // they did.
+  std::string words;
+  while (words.size() < 20000) words += "word &amp; ";
+  editor = NewEditor(words);
+  StyleAll(*editor);
+  editor->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 10UL, "<a b ");
+  StyleAll(*editor);
+  auto afresh = NewEditor(editor->text().toStdString());
+  StyleAll(*afresh);
+  EXPECT_EQ(Styles(*editor), Styles(*afresh));
+}
+
 TEST(FountainLexer, RandomEditsLeaveTheStylesOfAFreshlyOpenedPage) {
   const char* pieces[] = {"<!--",
                           "-->",
@@ -256,7 +296,8 @@ TEST(FountainLexer, RandomEditsLeaveTheStylesOfAFreshlyOpenedPage) {
                           "\"\r\n<b>\r\n\"",
                           "<!--\r\n<b>\r\n-->"};
   std::mt19937 rng(25);
-  auto editor = NewEditor(Page(40));
+  for (const std::string& page : {Page(40), LongRowPage()}) {
+  auto editor = NewEditor(page);
   StyleAll(*editor);
   for (int i = 0; i < 300; ++i) {
     const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
@@ -273,6 +314,7 @@ TEST(FountainLexer, RandomEditsLeaveTheStylesOfAFreshlyOpenedPage) {
     auto fresh = NewEditor(editor->text().toStdString());
     StyleAll(*fresh);
     ASSERT_EQ(Styles(*editor), Styles(*fresh)) << i;
+  }
   }
 }
 
