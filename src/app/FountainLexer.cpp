@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QTimer>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -186,6 +187,25 @@ void TFountainLexer::TextModified(int position, int modificationType, int length
     return;
   }
   changeStart_ = changeStart_ == kNoEdit ? position : std::min<long>(changeStart_, position);
+  StyleLongRowNow(position);
+}
+
+// The editor lays a changed row out again before it asks for styles, and
+// again once they differ from those it laid out with; for a long row each
+// is a large part of a keystroke's time. So an edit restyles its row at
+// once when the row is long and the rows before it are styled, but only
+// the first edit of a command: the others (as of a replacement of all
+// matches) wait for the editor to ask.
+void TFountainLexer::StyleLongRowNow(long position) {
+  if (styledAtOnce_) return;
+  const long line =
+      Send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+  const long rowStart = Send(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+  const long rowEnd = Send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+  if (rowEnd - rowStart <= kLongRow || Send(QsciScintillaBase::SCI_GETENDSTYLED) < rowStart) return;
+  styleText(static_cast<int>(rowStart), static_cast<int>(rowEnd));
+  styledAtOnce_ = true;
+  QTimer::singleShot(0, this, [this] { styledAtOnce_ = false; });
 }
 
 // The places after an insertion move on, those after a deletion back; a

@@ -66,6 +66,7 @@ class TFountainLexer : public QsciLexerCustom {
   void StyleRow(long rowStart, long length, TFountainRowState& state);
   void StyleLongRow(long rowStart, long length, TFountainRowState& state, int32_t oldEndState);
   void ShiftLongRow(long position, long inserted, long deleted);
+  void StyleLongRowNow(long position);
   bool WrapsAtWords() const;
   // Makes the editor's position cache large enough for a row of that length.
   void FitPositionCache(long rowLength);
@@ -81,6 +82,8 @@ class TFountainLexer : public QsciLexerCustom {
   // Where the earliest edit since the last styling began.
   long changeStart_ = -1;
   TLongRow longRow_;
+  // Set when an edit restyled its row at once, until the program is idle.
+  bool styledAtOnce_ = false;
   int64_t rowsStyled_ = 0;
   int64_t bytesStyled_ = 0;
   size_t positionCacheSize_ = 0;

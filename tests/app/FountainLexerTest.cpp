@@ -8,6 +8,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <algorithm>
 #include <functional>
@@ -248,7 +249,9 @@ std::string LongRowPage() {
   return page;
 }
 
-// A keystroke in a long row restyles the part of it around the edit.
+// A keystroke in a long row restyles the part of it around the edit, at
+// once, before the editor asks; a second edit before any styling waits
+// for it to ask.
 TEST(FountainLexer, AKeystrokeInALongRowRestylesAFewKilobytes) {
   const std::string page = LongRowPage();
   ASSERT_GT(page.size(), 50000U);
@@ -257,11 +260,16 @@ TEST(FountainLexer, AKeystrokeInALongRowRestylesAFewKilobytes) {
   const std::vector<int> fresh = Styles(*editor);
   for (const unsigned long at : {30000UL, 100UL, page.size() - 10}) {
     SCOPED_TRACE(at);
+    QCoreApplication::processEvents();  // the command before has ended
     const int64_t before = LexerOf(*editor).BytesStyled();
     editor->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, at, "x");
-    StyleAll(*editor);
+    EXPECT_EQ(editor->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED),
+              static_cast<long>(page.size() + 1));
     EXPECT_LT(LexerOf(*editor).BytesStyled() - before, 10000);
     editor->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, at, 1L);
+    editor->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, at, "y");
+    editor->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, at, 1L);
+    EXPECT_LE(editor->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED), static_cast<long>(at));
     StyleAll(*editor);
     EXPECT_EQ(Styles(*editor), fresh);
   }
@@ -300,6 +308,7 @@ TEST(FountainLexer, RandomEditsLeaveTheStylesOfAFreshlyOpenedPage) {
   auto editor = NewEditor(page);
   StyleAll(*editor);
   for (int i = 0; i < 300; ++i) {
+    QCoreApplication::processEvents();  // each edit a command of its own
     const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     const auto position = static_cast<unsigned long>(rng() % static_cast<unsigned long>(length));
     if (rng() % 3 == 0) {
