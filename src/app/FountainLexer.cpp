@@ -285,10 +285,10 @@ void TFountainLexer::StyleRow(long rowStart, long length, TFountainRowState& sta
 // as in the whole row styled afresh.
 void TFountainLexer::StyleLongRow(long rowStart, long length, TFountainRowState& state,
                                   int32_t oldEndState) {
-  const std::string_view row(reinterpret_cast<const char*>(Send(
-                                 QsciScintillaBase::SCI_GETRANGEPOINTER,
-                                 static_cast<unsigned long>(rowStart), length)),
-                             static_cast<size_t>(length));
+  const std::string_view row(
+      reinterpret_cast<const char*>(Send(QsciScintillaBase::SCI_GETRANGEPOINTER,
+                                         static_cast<unsigned long>(rowStart), length)),
+      static_cast<size_t>(length));
   std::vector<TResumePoint> points;
   std::vector<TResumePoint> stops;
   long from = 0;
@@ -375,9 +375,8 @@ void TFountainLexer::WrapModeChanged() {
 }
 
 void TFountainLexer::FitPositionCache(long rowLength) {
-  const size_t wanted =
-      std::clamp(std::bit_ceil(static_cast<size_t>(rowLength) / 16), kLeastPositionCache,
-                 kMostPositionCache);
+  const size_t wanted = std::clamp(std::bit_ceil(static_cast<size_t>(rowLength) / 16),
+                                   kLeastPositionCache, kMostPositionCache);
   if (wanted <= positionCacheSize_) return;
   positionCacheSize_ = wanted;
   Send(QsciScintillaBase::SCI_SETPOSITIONCACHE, static_cast<unsigned long>(wanted));

@@ -98,8 +98,8 @@ void TMessageMarks::MoveUnderlines(int from, int to) {
     const long end = editor_.SendScintilla(QsciScintilla::SCI_INDICATOREND,
                                            static_cast<unsigned long>(from), at);
     if (end <= at) break;  // no run of it at all
-    if (editor_.SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT,
-                              static_cast<unsigned long>(from), at) != 0)
+    if (editor_.SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT, static_cast<unsigned long>(from),
+                              at) != 0)
       editor_.SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(at),
                             end - at);
     at = end;
