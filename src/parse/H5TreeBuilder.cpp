@@ -8,8 +8,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "defs/TextResources.h"
-#include "parse/ParseMessages.h"
+#include "parse/H5FastTree.h"
+#include "parse/H5TreeFaults.h"
 #include "parse/TextUtils.h"
 
 namespace tarvel {
@@ -66,108 +66,6 @@ class TDocTypeReader {
   size_t pos_;
 };
 
-// What a start tag says that the tree no longer shows: its attribute names
-// as written (the tree keeps only the first of a repeated one) and whether
-// it ends with the self-closing "/>". Read by the tokenizer's rules for the
-// inside of a tag.
-struct TStartTagForm {
-  struct Name {
-    std::string Folded;
-    int32_t Pos;
-    int32_t Len;
-  };
-  std::vector<Name> Names;
-  bool SelfClosing = false;
-};
-
-TStartTagForm ReadStartTag(std::string_view tag, int32_t tagPos) {
-  TStartTagForm form;
-  size_t i = 1;
-  while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
-  while (i < tag.size() && tag[i] != '>') {
-    const char c = tag[i];
-    if (IsBlank(c)) {
-      ++i;
-      continue;
-    }
-    if (c == '/') {
-      ++i;
-      form.SelfClosing = i < tag.size() && tag[i] == '>';
-      continue;
-    }
-    form.SelfClosing = false;
-    const size_t nameStart = i++;  // a first "=" belongs to the name
-    while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '/' && tag[i] != '>' && tag[i] != '=')
-      ++i;
-    std::string folded(tag.substr(nameStart, i - nameStart));
-    for (char& letter : folded) letter = LowerAscii(letter);
-    form.Names.push_back({std::move(folded), tagPos + static_cast<int32_t>(nameStart),
-                          static_cast<int32_t>(i - nameStart)});
-    size_t j = i;
-    while (j < tag.size() && IsBlank(tag[j])) ++j;
-    if (j >= tag.size() || tag[j] != '=') continue;
-    i = j + 1;
-    while (i < tag.size() && IsBlank(tag[i])) ++i;
-    if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
-      const size_t close = tag.find(tag[i], i + 1);
-      i = close == std::string_view::npos ? tag.size() : close + 1;
-    } else {
-      while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '>') ++i;
-    }
-  }
-  return form;
-}
-
-// Elements whose end tag the standard lets be left out, and those whose
-// start tag the parser may add by itself.
-const std::unordered_set<std::string_view>& OptionalEndElements() {
-  static const std::unordered_set<std::string_view> names = {
-      "html", "head",     "body",    "p",     "li",    "dt", "dd", "rt", "rp", "optgroup",
-      "option", "colgroup", "caption", "thead", "tbody", "tfoot", "tr", "td", "th"};
-  return names;
-}
-bool IsImpliedStart(std::string_view name) {
-  return name == "html" || name == "head" || name == "body" || name == "tbody" ||
-         name == "colgroup";
-}
-
-bool IsRawTextElement(std::string_view name) {
-  return name == "script" || name == "style" || name == "textarea" || name == "title" ||
-         name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes" ||
-         name == "noscript";
-}
-
-// Raw text holds no character references; escapable raw text does.
-bool HoldsReferences(std::string_view parent) {
-  return !IsRawTextElement(parent) || parent == "title" || parent == "textarea";
-}
-
-constexpr bool IsAsciiAlphanumeric(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }
-
-// The standard's named character references: "amp;" for a name with its
-// semicolon, "amp" for one also taken without.
-const std::unordered_set<std::string_view>& NamedReferences() {
-  static const std::unordered_set<std::string_view> names = [] {
-    std::unordered_set<std::string_view> set;
-    const std::string_view text = TextResourceHtml5Entities();
-    for (size_t pos = 0; pos < text.size();) {
-      const size_t end = std::min(text.find('\n', pos), text.size());
-      if (text[pos] != '#') set.insert(text.substr(pos, end - pos));
-      pos = end + 1;
-    }
-    return set;
-  }();
-  return names;
-}
-
-// The longest name of `run` (letters and digits after "&") that a browser
-// takes without semicolon; 0 for none. Those names have at most 6 letters.
-size_t LegacyReferenceLength(std::string_view run) {
-  for (size_t len = std::min<size_t>(run.size(), 6); len >= 2; --len)
-    if (NamedReferences().contains(run.substr(0, len))) return len;
-  return 0;
-}
-
 std::string_view Piece(const GumboStringPiece& piece) {
   return piece.data == nullptr ? std::string_view() : std::string_view(piece.data, piece.length);
 }
@@ -200,7 +98,7 @@ class TBuilder {
   TBuilder(std::string_view text, THElement& root, THErrors& errors,
            std::vector<THElement*, TBlockAllocator<THElement*>>& nodes,
            const std::function<void()>& yield)
-      : text_(text), root_(root), errors_(errors), nodes_(nodes), yield_(yield) {}
+      : text_(text), root_(root), nodes_(nodes), yield_(yield), faults_(text, errors) {}
 
   bool Build(TSourceSpan docType) {
     GumboOptions options = kGumboDefaultOptions;
@@ -211,10 +109,10 @@ class TBuilder {
     docTypeNode->TextPos = docType.Pos;
     docTypeNode->TextLen = docType.Len;
     nodes_.push_back(THElement::SetParent(std::move(docTypeNode), &root_));
-    Cover(docType.Pos, docType.Len);
+    faults_.Cover(docType.Pos, docType.Len);
     AddTree(*output->document);
     gumbo_destroy_output(&options, output);
-    ReportStrayTags();
+    faults_.Finish();
     return hasContent_;
   }
 
@@ -268,11 +166,7 @@ class TBuilder {
     leaf->TextLen = static_cast<int32_t>(text.original_text.length);
     THElement* added = THElement::SetParent(std::move(leaf), &parent);
     nodes_.push_back(added);
-    if (kind == nkText && HoldsReferences(parent.Name))
-      ReportReferences(added->TextPos, added->TextLen, false, added);
-    // Text in data runs on across the end tags the parser ignores; only raw
-    // text, comments and CDATA hold "</" as characters.
-    if (kind != nkText || IsRawTextElement(parent.Name)) Cover(added->TextPos, added->TextLen);
+    faults_.OnLeaf(*added);
     return added;
   }
 
@@ -286,19 +180,17 @@ class TBuilder {
     element->StartTagLen = static_cast<int32_t>(source.original_tag.length);
     element->EndTagPos = Offset(source.end_pos);
     element->EndTagLen = static_cast<int32_t>(source.original_end_tag.length);
-    if (element->EndTagPos < element->StartTagPos + element->StartTagLen)
-      element->EndTagPos = element->StartTagPos + element->StartTagLen;
-    element->TextPos = element->StartTagPos;
-    element->TextLen = element->EndTagPos + element->EndTagLen - element->StartTagPos;
+    FinishHtml5ElementSpan(*element);
     element->IsEmpty = source.tag_namespace == GUMBO_NAMESPACE_HTML && IsHtml5VoidElement(element->Name);
     element->EndTagOmitted = element->EndTagLen == 0;
     THElement* added = THElement::SetParent(std::move(element), &parent);
     AddAttributes(source, *added);
     nodes_.push_back(added);
-    Cover(added->StartTagPos, added->StartTagLen);
-    Cover(added->EndTagPos, added->EndTagLen);
     if (added->StartTagLen > 0) hasContent_ = true;
-    ReportTagFaults(node, *added);
+    const bool copy = (node.parse_flags & (GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT |
+                                           GUMBO_INSERTION_ADOPTION_AGENCY_CLONED)) != 0;
+    faults_.OnElement(*added, Piece(source.original_tag), source.tag_namespace == GUMBO_NAMESPACE_HTML,
+                      copy, (node.parse_flags & GUMBO_INSERTION_IMPLICIT_END_TAG) != 0);
     return added;
   }
 
@@ -323,7 +215,7 @@ class TBuilder {
         attribute->ValuePos = value->Pos;
         attribute->ValueLen = value->Len;
         attribute->EqualsPos = EqualsBefore(name->Pos + name->Len, value->Pos);
-        ReportReferences(value->Pos, value->Len, true, &element);
+        faults_.OnAttributeValue(value->Pos, value->Len, element);
       } else {
         attribute->ValuePos = attribute->NamePos;
         attribute->ValueLen = attribute->NameLen;
@@ -346,134 +238,11 @@ class TBuilder {
     return found == std::string_view::npos ? 0 : static_cast<int32_t>(found);
   }
 
-  // What the standard calls parse errors, as the tree shows them: a start
-  // tag repeating an attribute or closing a non-void HTML element with "/>",
-  // an end tag the parser had to supply, an element the parser made for a
-  // lone end tag.
-  void ReportTagFaults(const GumboNode& node, THElement& element) {
-    const GumboElement& source = node.v.element;
-    const bool html = source.tag_namespace == GUMBO_NAMESPACE_HTML;
-    const bool copy = (node.parse_flags & (GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT |
-                                           GUMBO_INSERTION_ADOPTION_AGENCY_CLONED)) != 0;
-    if (copy) return;
-    const std::string_view tag = Piece(source.original_tag);
-    if (tag.size() > 1 && tag[1] == '/') {
-      Report(errors_, ParseMsg::StartTagMissing, element.StartTagPos, element.StartTagLen,
-             &element, {element.Name});
-      return;
-    }
-    if (tag.empty()) {
-      if (html && !IsImpliedStart(element.Name) && element.EndTagLen > 0)
-        Report(errors_, ParseMsg::StartTagMissing, element.EndTagPos, element.EndTagLen, &element,
-               {element.Name});
-      return;
-    }
-    const TStartTagForm form = ReadStartTag(tag, element.StartTagPos);
-    ReportRepeatedNames(form, element);
-    if (form.SelfClosing && html && !element.IsEmpty)
-      Report(errors_, ParseMsg::SelfClosingNonVoid, element.StartTagPos, element.StartTagLen,
-             &element, {element.Name});
-    const bool implicitEnd = (node.parse_flags & GUMBO_INSERTION_IMPLICIT_END_TAG) != 0;
-    if (!implicitEnd && element.EndTagLen == 0 && !element.IsEmpty) unrecordedEnds_.push_back(&element);
-    const bool endless = implicitEnd && !element.IsEmpty && !form.SelfClosing;
-    if (endless && html && !OptionalEndElements().contains(element.Name))
-      Report(errors_, ParseMsg::EndTagMissing, element.StartTagPos, element.StartTagLen, &element,
-             {element.Name});
-  }
-
-  void ReportRepeatedNames(const TStartTagForm& form, const THElement& element) {
-    if (form.Names.size() < 2) return;
-    std::unordered_set<std::string_view> seen;
-    for (const TStartTagForm::Name& name : form.Names)
-      if (!seen.insert(name.Folded).second)
-        Report(errors_, ParseMsg::DuplicateAttribute, name.Pos, name.Len, &element, {name.Folded});
-  }
-
-  // Named references the standard does not know, and known ones written
-  // without their semicolon, in the `len` bytes from `pos`. In an attribute
-  // value a name followed by "=" or a letter or digit is no reference.
-  void ReportReferences(int32_t pos, int32_t len, bool inAttribute, const THElement* element) {
-    const std::string_view source = text_.substr(static_cast<size_t>(pos), static_cast<size_t>(len));
-    for (size_t at = source.find('&'); at != std::string_view::npos; at = source.find('&', at + 1)) {
-      size_t end = at + 1;
-      while (end < source.size() && IsAsciiAlphanumeric(source[end])) ++end;
-      const std::string_view run = source.substr(at + 1, end - at - 1);
-      if (run.empty()) continue;
-      const auto where = pos + static_cast<int32_t>(at);
-      if (end < source.size() && source[end] == ';') {
-        if (!NamedReferences().contains(source.substr(at + 1, run.size() + 1)))
-          Report(errors_, ParseMsg::UnknownCharacterReference, where,
-                 static_cast<int32_t>(run.size() + 2), element, {run});
-        continue;
-      }
-      const size_t legacy = LegacyReferenceLength(run);
-      if (legacy == 0) continue;
-      const size_t after = at + 1 + legacy;
-      if (inAttribute && after < source.size() &&
-          (source[after] == '=' || IsAsciiAlphanumeric(source[after])))
-        continue;
-      Report(errors_, ParseMsg::CharacterReferenceWithoutSemicolon, where,
-             static_cast<int32_t>(legacy + 1), element, {run.substr(0, legacy)});
-    }
-  }
-
-  void Cover(int32_t pos, int32_t len) {
-    if (len > 0) spans_.push_back({pos, len});
-  }
-
-  // Tags that no element took: the parser drops a lone end tag, and a start
-  // tag where it may not stand, without a trace in the tree. Every "<" and a
-  // letter, or "</" and a letter, outside the spans of the tree's tags, raw
-  // texts and comments is one.
-  void ReportStrayTags() {
-    std::ranges::sort(spans_, {}, &TSourceSpan::Pos);
-    auto span = spans_.begin();
-    for (size_t at = text_.find('<'); at != std::string_view::npos; at = text_.find('<', at + 1)) {
-      const auto pos = static_cast<int32_t>(at);
-      while (span != spans_.end() && span->Pos + span->Len <= pos) ++span;
-      if (span != spans_.end() && span->Pos <= pos) continue;
-      const bool endTag = at + 1 < text_.size() && text_[at + 1] == '/';
-      const size_t nameStart = at + (endTag ? 2 : 1);
-      if (nameStart >= text_.size() || !IsAsciiLetter(text_[nameStart])) continue;
-      size_t end = nameStart;
-      while (end < text_.size() && !IsBlank(text_[end]) && text_[end] != '/' && text_[end] != '>') ++end;
-      std::string name(text_.substr(nameStart, end - nameStart));
-      for (char& c : name) c = LowerAscii(c);
-      const size_t close = text_.find('>', end);
-      const size_t tagEnd = close == std::string_view::npos ? text_.size() : close + 1;
-      const auto len = static_cast<int32_t>(tagEnd - at);
-      if (!endTag)
-        Report(errors_, ParseMsg::StartTagIgnored, pos, len, nullptr, {name});
-      else if (!TakeUnrecordedEnd(name, pos, len))
-        Report(errors_, ParseMsg::StartTagMissing, pos, len, nullptr, {name});
-    }
-  }
-
-  // The parser closes a form by its end tag without noting where that tag
-  // stands: the first end tag of that name after the element is its own.
-  bool TakeUnrecordedEnd(std::string_view name, int32_t pos, int32_t len) {
-    while (nextUnrecorded_ < unrecordedEnds_.size()) {
-      THElement& element = *unrecordedEnds_[nextUnrecorded_];
-      if (element.StartTagPos >= pos) return false;
-      ++nextUnrecorded_;
-      if (element.Name != name) continue;
-      element.EndTagPos = pos;
-      element.EndTagLen = len;
-      element.EndTagOmitted = false;
-      element.TextLen = pos + len - element.TextPos;
-      return true;
-    }
-    return false;
-  }
-
   std::string_view text_;
   THElement& root_;
-  THErrors& errors_;
   std::vector<THElement*, TBlockAllocator<THElement*>>& nodes_;
   const std::function<void()>& yield_;
-  std::vector<TSourceSpan> spans_;
-  std::vector<THElement*> unrecordedEnds_;  // in document order
-  size_t nextUnrecorded_ = 0;
+  TH5TreeFaults faults_;
   bool hasContent_ = false;
   uint32_t sinceYield_ = 0;
 };
@@ -481,7 +250,7 @@ class TBuilder {
 // Elements whose start tag closes an open one of their kind, or that only
 // stand in a parent they end with: they do not deepen the tree by their own.
 bool IsSelfLimiting(std::string_view name) {
-  return OptionalEndElements().contains(name) || name == "a" || name == "button" ||
+  return IsHtml5OptionalEndElement(name) || name == "a" || name == "button" ||
          name == "form" || name == "nobr";
 }
 
@@ -548,7 +317,7 @@ bool WithinLimits(std::string_view text, THtml5Limits limits) {
       if (depth <= foreignFrom) foreignFrom = -1;
     } else if (name == "plaintext") {
       break;
-    } else if (IsRawTextElement(name) && !selfClosing) {
+    } else if (IsHtml5RawTextElement(name) && !selfClosing) {
       const std::string close = "</" + name;
       size_t end = next;
       while ((end = text.find("</", end)) != std::string_view::npos) {
@@ -590,10 +359,19 @@ bool IsHtml5VoidElement(std::string_view name) {
   return kVoid.contains(name);
 }
 
+bool BuildHtml5TreeWithLibrary(std::string_view text, TSourceSpan docType, THElement& root,
+                               THErrors& errors,
+                               std::vector<THElement*, TBlockAllocator<THElement*>>& nodes,
+                               const std::function<void()>& yield) {
+  return TBuilder(text, root, errors, nodes, yield).Build(docType);
+}
+
 bool BuildHtml5Tree(std::string_view text, TSourceSpan docType, THElement& root, THErrors& errors,
                     std::vector<THElement*, TBlockAllocator<THElement*>>& nodes,
                     const std::function<void()>& yield) {
-  return TBuilder(text, root, errors, nodes, yield).Build(docType);
+  if (const std::optional<bool> hasContent = BuildHtml5TreeFast(text, docType, root, errors, nodes, yield))
+    return *hasContent;
+  return BuildHtml5TreeWithLibrary(text, docType, root, errors, nodes, yield);
 }
 
 }  // namespace tarvel
