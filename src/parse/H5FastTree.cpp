@@ -771,11 +771,27 @@ class TFastBuilder {
     for (; i < formatting_.size(); ++i) formatting_[i].Node = InsertCopy(formatting_[i]);
   }
 
+  // Same name and the same attributes with the same values.
+  static bool IsIdentical(const THElement& a, const THElement& b) {
+    if (a.Name != b.Name || a.AttributeCount() != b.AttributeCount()) return false;
+    return std::all_of(a.Attributes.begin(), a.Attributes.end(), [&b](const THAttribute* attribute) {
+      const int32_t other = b.IndexOfAttribute(attribute->Name);
+      return other >= 0 && b.AttributeValue(other) == attribute->Value;
+    });
+  }
+
+  // The Noah's Ark clause: of three identical entries since the last
+  // marker the earliest goes.
   void AddFormatting(THElement* node) {
-    int32_t same = 0;
-    for (auto entry = formatting_.rbegin(); entry != formatting_.rend() && entry->Node != nullptr; ++entry)
-      if (entry->Node->Name == node->Name) ++same;
-    if (same >= 3) GiveUp();  // the Noah's Ark clause compares attributes
+    int32_t identical = 0;
+    size_t earliest = formatting_.size();
+    for (size_t i = formatting_.size(); i > 0 && formatting_[i - 1].Node != nullptr; --i) {
+      if (IsIdentical(*formatting_[i - 1].Node, *node)) {
+        ++identical;
+        earliest = i - 1;
+      }
+    }
+    if (identical >= 3) formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(earliest));
     formatting_.push_back({node, token_.Info});
   }
 
@@ -1038,6 +1054,7 @@ class TFastBuilder {
   // end tag; the library's "text" mode.
   void RawText(bool escapable) {
     Insert();
+    if (token_.Info.Tag == TTag::kTextarea) SkipLineFeed();
     const int32_t end = RawTextEnd(pos_, token_.Name);
     FinishRawText(end, escapable);
   }
@@ -1073,10 +1090,13 @@ class TFastBuilder {
     pos_ = close + 1;
   }
 
-  // Whether the next character is a line feed the parser drops after pre,
-  // listing and textarea start tags: the text would start past it.
-  bool LineFeedFollows() const {
-    return pos_ < size_ && (text_[pos_] == '\n' || text_[pos_] == '\r');
+  // The parser drops a line break right after a pre, listing or textarea
+  // start tag.
+  void SkipLineFeed() {
+    if (pos_ < size_ && text_[pos_] == '\r')
+      pos_ += pos_ + 1 < size_ && text_[pos_ + 1] == '\n' ? 2 : 1;
+    else if (pos_ < size_ && text_[pos_] == '\n')
+      ++pos_;
   }
 
   bool InBody() {
@@ -1106,7 +1126,7 @@ class TFastBuilder {
       case TTag::kPre:
         CloseP();
         Insert();
-        if (LineFeedFollows()) GiveUp();
+        SkipLineFeed();
         return false;
       case TTag::kForm:
         if (form_ != nullptr) GiveUp();
@@ -1150,10 +1170,7 @@ class TFastBuilder {
         Insert();
         Pop();
         return false;
-      case TTag::kTextarea:
-        if (LineFeedFollows()) GiveUp();
-        RawText(true);
-        return false;
+      case TTag::kTextarea: RawText(true); return false;
       case TTag::kIframe: RawText(false); return false;
       case TTag::kSelect:
         if (mode_ != TMode::kInBody) GiveUp();  // a select in a table
