@@ -1,7 +1,7 @@
 // Holds the fast HTML5 tree builder to the library's path and prints how
 // many pages take it: the generated pages of every size and seed below, the
-// HTML5 pages of a corpus (its MANIFEST.tsv names their type) and the pages
-// of any other folders given. Every page the fast builder takes must give
+// HTML5 pages of a corpus (its MANIFEST.tsv names their type) and the HTML5
+// pages of any other folders given. Every page the fast builder takes must give
 // the very tree, spans and messages of the library's path; a difference is
 // printed and ends the run with status 1. Not a Google Benchmark:
 //   ./build/release/bench/tarvel_bench_h5_agreement [CORPUS [FOLDER...]]
@@ -42,6 +42,7 @@ std::string FirstDifference(const std::string& fast, const std::string& library)
 }
 
 void Compare(const std::string& name, const std::string& text, TTally& tally) {
+  if (!FindHtml5DocType(text)) return;
   const TH5Build fast = BuildH5Tree(text, false);
   ++tally.pages;
   if (!fast.Handled) return;

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 
-readonly ALL_TARGETS=(char_code ini_file page_check tagged_text url_escape)
+readonly ALL_TARGETS=(char_code h5_tree ini_file page_check tagged_text url_escape)
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
   echo "usage: fuzz/run.sh SECONDS [TARGET...]  (targets: ${ALL_TARGETS[*]})" >&2
   exit 2

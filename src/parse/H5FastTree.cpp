@@ -452,9 +452,9 @@ class TFastBuilder {
   }
 
   // One attribute from `i`, its name's first letter; returns where the
-  // next one may start. Quirks of the library's spans for values written
-  // without quotes after blanks, and any tokenizer parse error, leave the
-  // subset.
+  // next one may start. A value without quotes after blanks around its "="
+  // (where the library's pieces are not checked here) and any tokenizer
+  // parse error leave the subset.
   int32_t LexAttribute(int32_t i) {
     if (text_[i] == '=') GiveUp();
     const int32_t nameStart = i;
@@ -492,9 +492,8 @@ class TFastBuilder {
         ++i;
       }
       if (i >= size_) GiveUp();
-      // The library's piece starts at the "=".
-      attribute.ValuePos = equals;
-      attribute.ValueLen = i - equals;
+      attribute.ValuePos = value;
+      attribute.ValueLen = i - value;
       attribute.InnerPos = value;
       attribute.InnerLen = i - value;
     }
