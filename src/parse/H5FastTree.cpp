@@ -123,32 +123,53 @@ const std::unordered_map<std::string_view, TTagInfo>& TagTable() {
   return table;
 }
 
-// An element name the library knows is one it compares as the standard
-// does; any other takes the library's path.
-TTagInfo LookUpTag(std::string_view name) {
-  const auto& table = TagTable();
-  if (const auto found = table.find(name); found != table.end()) return found->second;
-  if (gumbo_tagn_enum(name.data(), static_cast<unsigned int>(name.size())) == GUMBO_TAG_UNKNOWN)
-    return {TTag::kUnsupported, false};
-  return {};
+// What the tree builder needs of an element name, by the library's tag
+// number: one perfect-hash lookup a tag.
+struct TTagEntry {
+  TTagInfo Info;
+  int32_t NameId = 0;  // TElementNames
+  bool Void = false;
+};
+
+const TTagEntry& LookUpTag(std::string_view name) {
+  static const std::vector<TTagEntry> entries = [] {
+    std::vector<TTagEntry> all(static_cast<size_t>(GUMBO_TAG_LAST) + 1);
+    for (size_t tag = 0; tag < GUMBO_TAG_UNKNOWN; ++tag) {
+      const std::string_view known = gumbo_normalized_tagname(static_cast<GumboTag>(tag));
+      const auto found = TagTable().find(known);
+      all[tag].Info = found == TagTable().end() ? TTagInfo() : found->second;
+      all[tag].NameId = TElementNames::Id(known);
+      all[tag].Void = IsHtml5VoidElement(known);
+    }
+    // An element name the library does not know it compares with any other
+    // unknown one: such pages take the library's path.
+    all[GUMBO_TAG_UNKNOWN].Info = {TTag::kUnsupported, false};
+    all[GUMBO_TAG_LAST].Info = {TTag::kUnsupported, false};
+    return all;
+  }();
+  const GumboTag tag = gumbo_tagn_enum(name.data(), static_cast<unsigned int>(name.size()));
+  return entries[static_cast<size_t>(tag)];
 }
 
-// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates):
-// the library replaces anything else, which moves what its pieces cover.
-bool IsUtf8(std::string_view text) {
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates)
+// without a NUL: the library replaces anything else, which moves what its
+// pieces cover.
+bool IsUtf8WithoutNul(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   while (p < end) {
     if (end - p >= 8) {
       uint64_t word;
       std::memcpy(&word, p, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
+      const uint64_t zeroByte = (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+      if ((word & 0x8080808080808080ULL) == 0 && zeroByte == 0) {
         p += 8;
         continue;
       }
     }
     const unsigned char c = *p;
     if (c < 0x80) {
+      if (c == 0) return false;
       ++p;
       continue;
     }
@@ -306,6 +327,7 @@ struct TToken {
   int32_t Pos = 0;
   int32_t End = 0;
   TTagInfo Info;
+  const TTagEntry* Entry = nullptr;
   std::string Name;  // lower case
   std::vector<TRawAttribute> Attributes;
 };
@@ -326,6 +348,12 @@ enum class TMode : uint8_t {
   kAfterBody,
   kAfterAfterBody,
 };
+
+// Everyday pages stay far below these; beyond them the stack and list
+// walks of the tree construction would cost more than a pass over the page,
+// and the library (within its own limits) takes the page.
+constexpr size_t kMaxDepth = 128;
+constexpr size_t kMaxFormatting = 32;
 
 // The scopes of the standard's "has an element in ... scope".
 enum class TScope : uint8_t { kDefault, kListItem, kButton, kTable };
@@ -418,7 +446,8 @@ class TFastBuilder {
       ++i;
     }
     if (i >= size_) GiveUp();
-    token_.Info = LookUpTag(name);
+    token_.Entry = &LookUpTag(name);
+    token_.Info = token_.Entry->Info;
     if (token_.Info.Tag == TTag::kUnsupported) GiveUp();
     return i;
   }
@@ -446,6 +475,7 @@ class TFastBuilder {
         break;
       }
       i = LexAttribute(i);
+      if (t.Attributes.size() > static_cast<size_t>(kHtml5Limits.attributes)) GiveUp();
     }
     t.End = i;
     pos_ = i;
@@ -594,6 +624,7 @@ class TFastBuilder {
   }
 
   THElement* Attach(std::unique_ptr<THElement> element, TTagInfo info) {
+    if (stack_.size() >= kMaxDepth) GiveUp();
     THElement& parent = CurrentNode();
     element->Depth = DepthUnder(parent);
     THElement* added = THElement::SetParent(std::move(element), &parent);
@@ -601,18 +632,18 @@ class TFastBuilder {
     return added;
   }
 
-  std::unique_ptr<THElement> NewElement(std::string_view name) {
+  std::unique_ptr<THElement> NewElement(std::string_view name, const TTagEntry& entry) {
     auto element = root_.NewNode(nkElement);
     element->Name = name;
-    element->NameId = TElementNames::Id(element->Name);
-    element->IsEmpty = IsHtml5VoidElement(element->Name);
+    element->NameId = entry.NameId;
+    element->IsEmpty = entry.Void;
     return element;
   }
 
   // The element of the start tag at hand, as the current node's last child.
   THElement* Insert() {
     Flush();
-    auto element = NewElement(token_.Name);
+    auto element = NewElement(token_.Name, *token_.Entry);
     element->StartTagPos = token_.Pos;
     element->StartTagLen = token_.End - token_.Pos;
     if (token_.End - token_.Pos > 0) hasContent_ = true;
@@ -627,7 +658,6 @@ class TFastBuilder {
       if (raw.HasValue) {
         const std::string_view inner =
             text_.substr(static_cast<size_t>(raw.InnerPos), static_cast<size_t>(raw.InnerLen));
-        if (!IsUtf8(inner)) GiveUp();
         attribute->Value = AttributeValue(inner);
         const size_t equals = text_.substr(0, static_cast<size_t>(raw.ValuePos))
                                   .find('=', static_cast<size_t>(raw.NamePos + raw.NameLen));
@@ -642,9 +672,10 @@ class TFastBuilder {
   // hand does.
   THElement* InsertImplied(std::string_view name) {
     Flush();
-    auto element = NewElement(name);
+    const TTagEntry& entry = LookUpTag(name);
+    auto element = NewElement(name, entry);
     element->StartTagPos = currentPos_;
-    return Attach(std::move(element), LookUpTag(name));
+    return Attach(std::move(element), entry.Info);
   }
 
   // A copy of a formatting element for the reconstruction: the same tag
@@ -652,7 +683,7 @@ class TFastBuilder {
   // first.
   THElement* InsertCopy(const TOpen& original) {
     const THElement& from = *original.Node;
-    auto element = NewElement(from.Name);
+    auto element = NewElement(from.Name, LookUpTag(from.Name));
     element->StartTagPos = from.StartTagPos;
     element->StartTagLen = from.StartTagLen;
     element->EndTagPos = from.EndTagPos;
@@ -791,6 +822,7 @@ class TFastBuilder {
       }
     }
     if (identical >= 3) formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(earliest));
+    if (formatting_.size() >= kMaxFormatting) GiveUp();
     formatting_.push_back({node, token_.Info});
   }
 
@@ -1611,7 +1643,7 @@ std::optional<bool> BuildHtml5TreeFast(std::string_view text, TSourceSpan docTyp
                                        THElement& root, THErrors& errors,
                                        std::vector<THElement*, TBlockAllocator<THElement*>>& nodes,
                                        const std::function<void()>& yield) {
-  if (std::memchr(text.data(), '\0', text.size()) != nullptr || !IsUtf8(text)) return std::nullopt;
+  if (!IsUtf8WithoutNul(text)) return std::nullopt;
   const size_t children = root.Children.size();
   auto docTypeNode = root.NewNode(nkDocType);
   docTypeNode->Depth = 1;

@@ -8,7 +8,6 @@
 #include <string>
 #include <unordered_set>
 
-#include "parse/H5FastTree.h"
 #include "parse/H5TreeFaults.h"
 #include "parse/TextUtils.h"
 
@@ -364,14 +363,6 @@ bool BuildHtml5TreeWithLibrary(std::string_view text, TSourceSpan docType, THEle
                                std::vector<THElement*, TBlockAllocator<THElement*>>& nodes,
                                const std::function<void()>& yield) {
   return TBuilder(text, root, errors, nodes, yield).Build(docType);
-}
-
-bool BuildHtml5Tree(std::string_view text, TSourceSpan docType, THElement& root, THErrors& errors,
-                    std::vector<THElement*, TBlockAllocator<THElement*>>& nodes,
-                    const std::function<void()>& yield) {
-  if (const std::optional<bool> hasContent = BuildHtml5TreeFast(text, docType, root, errors, nodes, yield))
-    return *hasContent;
-  return BuildHtml5TreeWithLibrary(text, docType, root, errors, nodes, yield);
 }
 
 }  // namespace tarvel

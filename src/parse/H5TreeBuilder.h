@@ -53,15 +53,10 @@ inline constexpr THtml5Limits kHtml5Limits = {512, 256};
 bool IsHtml5VoidElement(std::string_view name);
 
 // Builds the tree of `text` (whose DOCTYPE FindHtml5DocType found at
-// `docType`) under `root`, appending every node to `nodes` in tree order.
-// Returns whether the page holds anything beyond its DOCTYPE, comments and
-// blanks. `yield`, when set, runs at fixed points. Everyday pages take the
-// tree builder of H5FastTree; the rest, the library's tree construction.
-bool BuildHtml5Tree(std::string_view text, TSourceSpan docType, THElement& root, THErrors& errors,
-                    std::vector<THElement*, TBlockAllocator<THElement*>>& nodes,
-                    const std::function<void()>& yield);
-
-// The same by the library alone: what the other tree builder is held to.
+// `docType`) under `root` by the library's tree construction, appending
+// every node to `nodes` in tree order. Returns whether the page holds
+// anything beyond its DOCTYPE, comments and blanks. `yield`, when set, runs
+// at fixed points. Call it only within kHtml5Limits.
 bool BuildHtml5TreeWithLibrary(std::string_view text, TSourceSpan docType, THElement& root,
                                THErrors& errors,
                                std::vector<THElement*, TBlockAllocator<THElement*>>& nodes,

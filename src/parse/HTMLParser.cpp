@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "parse/H5FastTree.h"
 #include "parse/TextUtils.h"
 
 namespace tarvel {
@@ -181,10 +182,7 @@ THParser::THParser(SourceText text, THElement* root, const THParserOptions& opti
 void THParser::Parse(const YieldHook& yield) {
   if (options_.Html5) {
     if (const std::optional<TSourceSpan> docType = FindHtml5DocType(*text_)) {
-      if (WithinLimits(*text_, kHtml5Limits)) {
-        ParseHtml5(*docType, yield);
-        return;
-      }
+      if (ParseHtml5(*docType, yield)) return;
       Report(errors_, ParseMsg::Html5TooComplex, docType->Pos, docType->Len);
     }
   }
@@ -217,12 +215,19 @@ void THParser::Parse(const YieldHook& yield) {
   pageNameIds_.clear();
 }
 
-void THParser::ParseHtml5(TSourceSpan docType, const YieldHook& yield) {
+// Everyday pages take the fast tree builder, which keeps within limits of
+// its own; the others the library, within kHtml5Limits.
+bool THParser::ParseHtml5(TSourceSpan docType, const YieldHook& yield) {
+  std::optional<bool> hasContent = BuildHtml5TreeFast(*text_, docType, *root_, errors_, nodes_, yield);
+  if (!hasContent) {
+    if (!WithinLimits(*text_, kHtml5Limits)) return false;
+    hasContent = BuildHtml5TreeWithLibrary(*text_, docType, *root_, errors_, nodes_, yield);
+  }
   DocTypeLabel = kHtml5Label;
-  const bool hasContent = BuildHtml5Tree(*text_, docType, *root_, errors_, nodes_, yield);
-  prologState_ = hasContent ? psContent : psDocType;
+  prologState_ = *hasContent ? psContent : psDocType;
   for (const THElement* node : nodes_)
     if (node->Kind == nkComment) comments_.push_back(node);
+  return true;
 }
 
 // --- The open-element stack -------------------------------------------------------

@@ -153,8 +153,9 @@ class THParser {
   void OnCData();
   void OnNothing() {}
 
-  // The whole page by the HTML standard's rules.
-  void ParseHtml5(TSourceSpan docType, const YieldHook& yield);
+  // The whole page by the HTML standard's rules; false, with nothing built,
+  // for a page beyond the limits up to which they are followed.
+  bool ParseHtml5(TSourceSpan docType, const YieldHook& yield);
 
   // The prolog.
   // Whether a DOCTYPE is still taken: neither one nor any content came yet.
