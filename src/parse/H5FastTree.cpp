@@ -196,6 +196,28 @@ bool IsUtf8WithoutNul(std::string_view text) {
   return true;
 }
 
+// Whether the well-formed UTF-8 `text` holds a character the library
+// replaces with U+FFFD in names and values: controls other than blanks,
+// noncharacters.
+bool HoldsReplacedCharacter(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F) return true;
+    if (c < 0xC2) continue;
+    const auto next = static_cast<unsigned char>(i + 1 < text.size() ? text[i + 1] : 0);
+    if (c == 0xC2 && next < 0xA0) return true;  // U+0080 to U+009F
+    if (c == 0xEF && i + 2 < text.size()) {
+      const auto last = static_cast<unsigned char>(text[i + 2]);
+      if ((next == 0xB7 && last >= 0x90 && last <= 0xAF) || (next == 0xBF && last >= 0xBE)) return true;
+    }
+    // U+nFFFE and U+nFFFF of the other planes: F? ?F BF BE/BF.
+    if (c >= 0xF0 && i + 3 < text.size() && (next & 0x0F) == 0x0F &&
+        static_cast<unsigned char>(text[i + 2]) == 0xBF && static_cast<unsigned char>(text[i + 3]) >= 0xBE)
+      return true;
+  }
+  return false;
+}
+
 void AppendUtf8(std::string& out, uint32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -380,10 +402,15 @@ class TFastBuilder {
   bool HasContent() const { return hasContent_; }
 
  private:
+  // An open element, or an entry of the list of active formatting
+  // elements (a null node for a marker); names compare by their entries.
   struct TOpen {
     THElement* Node;
-    TTagInfo Info;
+    const TTagEntry* Entry;
+    const TTagInfo& Info() const { return Entry->Info; }
   };
+
+  static const TTagEntry* Known(std::string_view name) { return &LookUpTag(name); }
 
   // --- The tokenizer ---------------------------------------------------------
 
@@ -580,7 +607,7 @@ class TFastBuilder {
 
   THElement& CurrentNode() const { return stack_.empty() ? root_ : *stack_.back().Node; }
   const TOpen& Top() const { return stack_.back(); }
-  bool TopIs(TTag tag) const { return !stack_.empty() && stack_.back().Info.Tag == tag; }
+  bool TopIs(TTag tag) const { return !stack_.empty() && stack_.back().Info().Tag == tag; }
 
   static int32_t DepthUnder(const THElement& parent) {
     return parent.Kind == nkRoot ? 1 : parent.Depth + 1;
@@ -623,12 +650,12 @@ class TFastBuilder {
     THElement::SetParent(std::move(comment), &parent);
   }
 
-  THElement* Attach(std::unique_ptr<THElement> element, TTagInfo info) {
+  THElement* Attach(std::unique_ptr<THElement> element, const TTagEntry* entry) {
     if (stack_.size() >= kMaxDepth) GiveUp();
     THElement& parent = CurrentNode();
     element->Depth = DepthUnder(parent);
     THElement* added = THElement::SetParent(std::move(element), &parent);
-    stack_.push_back({added, info});
+    stack_.push_back({added, entry});
     return added;
   }
 
@@ -648,8 +675,11 @@ class TFastBuilder {
     element->StartTagLen = token_.End - token_.Pos;
     if (token_.End - token_.Pos > 0) hasContent_ = true;
     for (const TRawAttribute& raw : token_.Attributes) {
+      const std::string_view name =
+          text_.substr(static_cast<size_t>(raw.NamePos), static_cast<size_t>(raw.NameLen));
+      if (HoldsReplacedCharacter(name)) GiveUp();
       auto attribute = root_.NewAttribute();
-      attribute->Name.assign(text_.substr(static_cast<size_t>(raw.NamePos), static_cast<size_t>(raw.NameLen)));
+      attribute->Name.assign(name);
       for (char& c : attribute->Name) c = LowerAscii(c);
       attribute->NamePos = raw.NamePos;
       attribute->NameLen = raw.NameLen;
@@ -658,6 +688,7 @@ class TFastBuilder {
       if (raw.HasValue) {
         const std::string_view inner =
             text_.substr(static_cast<size_t>(raw.InnerPos), static_cast<size_t>(raw.InnerLen));
+        if (HoldsReplacedCharacter(inner)) GiveUp();
         attribute->Value = AttributeValue(inner);
         const size_t equals = text_.substr(0, static_cast<size_t>(raw.ValuePos))
                                   .find('=', static_cast<size_t>(raw.NamePos + raw.NameLen));
@@ -665,7 +696,7 @@ class TFastBuilder {
       }
       element->AddAttribute(attribute);
     }
-    return Attach(std::move(element), token_.Info);
+    return Attach(std::move(element), token_.Entry);
   }
 
   // An element the parser adds without a tag; it starts where the token at
@@ -675,7 +706,7 @@ class TFastBuilder {
     const TTagEntry& entry = LookUpTag(name);
     auto element = NewElement(name, entry);
     element->StartTagPos = currentPos_;
-    return Attach(std::move(element), entry.Info);
+    return Attach(std::move(element), &entry);
   }
 
   // A copy of a formatting element for the reconstruction: the same tag
@@ -683,7 +714,7 @@ class TFastBuilder {
   // first.
   THElement* InsertCopy(const TOpen& original) {
     const THElement& from = *original.Node;
-    auto element = NewElement(from.Name, LookUpTag(from.Name));
+    auto element = NewElement(from.Name, *original.Entry);
     element->StartTagPos = from.StartTagPos;
     element->StartTagLen = from.StartTagLen;
     element->EndTagPos = from.EndTagPos;
@@ -700,7 +731,7 @@ class TFastBuilder {
       copy->ValueLen = attribute->ValueLen;
       element->AddAttribute(copy);
     }
-    return Attach(std::move(element), original.Info);
+    return Attach(std::move(element), original.Entry);
   }
 
   // Until the tree is finished, EndTagOmitted holds whether the element was
@@ -712,12 +743,11 @@ class TFastBuilder {
   void Pop() {
     Flush();
     THElement& node = *stack_.back().Node;
-    const bool closedBody = closedBody_ && node.Name == "body";
-    const bool closedHtml = closedHtml_ && node.Name == "html";
-    stack_.pop_back();
-    if (closedBody || closedHtml) return;
+    const TTag tag = stack_.back().Info().Tag;
     const bool byOwnEnd = currentKind_ == TKind::kEnd && token_.Kind == TKind::kEnd &&
-                          token_.Name == node.Name;
+                          token_.Entry == stack_.back().Entry;
+    stack_.pop_back();
+    if ((closedBody_ && tag == TTag::kBody) || (closedHtml_ && tag == TTag::kHtml)) return;
     MarkImplicitEnd(node, !byOwnEnd);
     RecordEnd(node);
   }
@@ -727,9 +757,9 @@ class TFastBuilder {
     node.EndTagLen = currentKind_ == TKind::kEnd ? currentEnd_ - currentPos_ : 0;
   }
 
-  void PopUntil(std::string_view name) {
+  void PopUntil(const TTagEntry* entry) {
     while (!stack_.empty()) {
-      const bool last = Top().Node->Name == name;
+      const bool last = Top().Entry == entry;
       Pop();
       if (last) return;
     }
@@ -743,18 +773,21 @@ class TFastBuilder {
   }
 
   static bool IsScopeBoundary(const TOpen& open, TScope scope) {
-    const TTag tag = open.Info.Tag;
+    const TTag tag = open.Info().Tag;
     if (tag == TTag::kHtml || tag == TTag::kTable) return true;
     if (scope == TScope::kTable) return false;
     if (tag == TTag::kCaption || tag == TTag::kCell) return true;
-    if (scope == TScope::kListItem)
-      return open.Node->Name == "ol" || open.Node->Name == "ul";
+    if (scope == TScope::kListItem) {
+      static const TTagEntry* const ol = Known("ol");
+      static const TTagEntry* const ul = Known("ul");
+      return open.Entry == ol || open.Entry == ul;
+    }
     return scope == TScope::kButton && tag == TTag::kButton;
   }
 
-  bool InScope(std::string_view name, TScope scope) const {
+  bool InScope(const TTagEntry* entry, TScope scope) const {
     for (auto open = stack_.rbegin(); open != stack_.rend(); ++open) {
-      if (open->Node->Name == name) return true;
+      if (open->Entry == entry) return true;
       if (IsScopeBoundary(*open, scope)) return false;
     }
     return false;
@@ -762,28 +795,30 @@ class TFastBuilder {
 
   bool HeadingInScope() const {
     for (auto open = stack_.rbegin(); open != stack_.rend(); ++open) {
-      if (open->Info.Tag == TTag::kHeading) return true;
+      if (open->Info().Tag == TTag::kHeading) return true;
       if (IsScopeBoundary(*open, TScope::kDefault)) return false;
     }
     return false;
   }
 
-  static bool HasImpliedEnd(std::string_view name) {
-    return name == "dd" || name == "dt" || name == "li" || name == "option" ||
-           name == "optgroup" || name == "p";
+  // dd, dt, li, option, optgroup, p.
+  static bool HasImpliedEnd(TTag tag) {
+    return tag == TTag::kDdDt || tag == TTag::kLi || tag == TTag::kOption ||
+           tag == TTag::kOptgroup || tag == TTag::kP;
   }
 
-  void GenerateImpliedEndTags(std::string_view except = {}) {
-    while (!stack_.empty() && HasImpliedEnd(Top().Node->Name) && Top().Node->Name != except) Pop();
+  void GenerateImpliedEndTags(const TTagEntry* except = nullptr) {
+    while (!stack_.empty() && HasImpliedEnd(Top().Info().Tag) && Top().Entry != except) Pop();
   }
 
-  void CloseImplicitly(std::string_view name) {
-    GenerateImpliedEndTags(name);
-    PopUntil(name);
+  void CloseImplicitly(const TTagEntry* entry) {
+    GenerateImpliedEndTags(entry);
+    PopUntil(entry);
   }
 
   void CloseP() {
-    if (InScope("p", TScope::kButton)) CloseImplicitly("p");
+    static const TTagEntry* const p = Known("p");
+    if (InScope(p, TScope::kButton)) CloseImplicitly(p);
   }
 
   // --- Active formatting elements (a null entry is a marker) -----------------
@@ -823,7 +858,7 @@ class TFastBuilder {
     }
     if (identical >= 3) formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(earliest));
     if (formatting_.size() >= kMaxFormatting) GiveUp();
-    formatting_.push_back({node, token_.Info});
+    formatting_.push_back({node, token_.Entry});
   }
 
   void ClearFormattingToMarker() {
@@ -843,17 +878,17 @@ class TFastBuilder {
   // The end tag of a formatting element: the cases without a furthest
   // block; the rest of the adoption agency leaves the subset.
   void EndFormatting() {
-    const std::string& subject = token_.Name;
+    const TTagEntry* subject = token_.Entry;
     const bool listed = std::any_of(formatting_.begin(), formatting_.end(),
                                     [this](const TOpen& open) { return open.Node == Top().Node; });
-    if (Top().Node->Name == subject && !listed) {
+    if (Top().Entry == subject && !listed) {
       Pop();
       return;
     }
     const THElement* formatting = nullptr;
     for (auto entry = formatting_.rbegin(); entry != formatting_.rend(); ++entry) {
       if (entry->Node == nullptr) return;
-      if (entry->Node->Name == subject) {
+      if (entry->Entry == subject) {
         formatting = entry->Node;
         break;
       }
@@ -866,7 +901,7 @@ class TFastBuilder {
       return;
     }
     if (!InScope(subject, TScope::kDefault)) return;
-    if (std::any_of(open + 1, stack_.end(), [](const TOpen& o) { return o.Info.Special; })) GiveUp();
+    if (std::any_of(open + 1, stack_.end(), [](const TOpen& o) { return o.Info().Special; })) GiveUp();
     PopUntil(formatting);
     RemoveFormatting(formatting);
   }
@@ -1151,7 +1186,7 @@ class TFastBuilder {
         return false;
       case TTag::kHeading:
         CloseP();
-        if (!stack_.empty() && Top().Info.Tag == TTag::kHeading) GiveUp();
+        if (!stack_.empty() && Top().Info().Tag == TTag::kHeading) GiveUp();
         Insert();
         return false;
       case TTag::kPre:
@@ -1167,13 +1202,13 @@ class TFastBuilder {
       case TTag::kLi:
       case TTag::kDdDt: CloseListItem(); return false;
       case TTag::kButton:
-        if (InScope("button", TScope::kDefault)) GiveUp();
+        if (InScope(token_.Entry, TScope::kDefault)) GiveUp();
         Reconstruct();
         Insert();
         return false;
       case TTag::kA:
         for (auto entry = formatting_.rbegin(); entry != formatting_.rend() && entry->Node != nullptr; ++entry)
-          if (entry->Node->Name == "a") GiveUp();
+          if (entry->Entry == token_.Entry) GiveUp();
         Reconstruct();
         AddFormatting(Insert());
         return false;
@@ -1228,27 +1263,28 @@ class TFastBuilder {
   // special element other than address, div and p stands between.
   void CloseListItem() {
     const bool li = token_.Info.Tag == TTag::kLi;
+    static const TTagEntry* const address = Known("address");
+    static const TTagEntry* const div = Known("div");
     for (auto open = stack_.rbegin(); open != stack_.rend(); ++open) {
-      const TTag tag = open->Info.Tag;
+      const TTag tag = open->Info().Tag;
       if (li ? tag == TTag::kLi : tag == TTag::kDdDt) {
-        const std::string name = open->Node->Name;
-        CloseImplicitly(name);
+        CloseImplicitly(open->Entry);
         break;
       }
-      const std::string& name = open->Node->Name;
-      if (open->Info.Special && name != "address" && name != "div" && name != "p") break;
+      if (open->Info().Special && open->Entry != address && open->Entry != div && tag != TTag::kP)
+        break;
     }
     CloseP();
     Insert();
   }
 
   bool InBodyEnd() {
-    const std::string& name = token_.Name;
+    const TTagEntry* name = token_.Entry;
     switch (token_.Info.Tag) {
       case TTag::kBody:
       case TTag::kHtml:
-        if (!InScope("body", TScope::kDefault)) GiveUp();
-        if (stack_.size() < 2 || stack_[1].Info.Tag != TTag::kBody) GiveUp();
+        if (stack_.size() < 2 || stack_[1].Info().Tag != TTag::kBody) GiveUp();
+        if (!InScope(stack_[1].Entry, TScope::kDefault)) GiveUp();
         mode_ = TMode::kAfterBody;
         if (token_.Info.Tag == TTag::kHtml) return true;
         RecordEnd(*stack_[1].Node);
@@ -1260,11 +1296,11 @@ class TFastBuilder {
         return false;
       case TTag::kForm: EndForm(); return false;
       case TTag::kP:
-        if (!InScope("p", TScope::kButton)) GiveUp();
-        CloseImplicitly("p");
+        if (!InScope(name, TScope::kButton)) GiveUp();
+        CloseImplicitly(name);
         return false;
       case TTag::kLi:
-        if (InScope("li", TScope::kListItem)) CloseImplicitly("li");
+        if (InScope(name, TScope::kListItem)) CloseImplicitly(name);
         return false;
       case TTag::kDdDt:
         if (InScope(name, TScope::kDefault)) CloseImplicitly(name);
@@ -1273,7 +1309,7 @@ class TFastBuilder {
         if (!HeadingInScope()) return false;
         GenerateImpliedEndTags();
         while (!stack_.empty()) {
-          const bool heading = Top().Info.Tag == TTag::kHeading;
+          const bool heading = Top().Info().Tag == TTag::kHeading;
           Pop();
           if (heading) break;
         }
@@ -1281,7 +1317,7 @@ class TFastBuilder {
       case TTag::kA:
       case TTag::kFormatting: EndFormatting(); return false;
       default:
-        if (name == "br") GiveUp();
+        if (token_.Name == "br") GiveUp();
         EndOther();
         return false;
     }
@@ -1293,7 +1329,7 @@ class TFastBuilder {
     if (node == nullptr) return;
     for (auto open = stack_.rbegin(); open != stack_.rend(); ++open) {
       if (open->Node == node) break;
-      const TTag tag = open->Info.Tag;
+      const TTag tag = open->Info().Tag;
       if (tag == TTag::kHtml || tag == TTag::kTable || tag == TTag::kCaption || tag == TTag::kCell)
         return;
       if (open + 1 == stack_.rend()) return;
@@ -1306,15 +1342,14 @@ class TFastBuilder {
   }
 
   void EndOther() {
-    const std::string& name = token_.Name;
     for (auto open = stack_.rbegin(); open != stack_.rend(); ++open) {
-      if (open->Node->Name == name) {
+      if (open->Entry == token_.Entry) {
         const THElement* node = open->Node;
-        GenerateImpliedEndTags(name);
+        GenerateImpliedEndTags(token_.Entry);
         PopUntil(node);
         return;
       }
-      if (open->Info.Special) return;
+      if (open->Info().Special) return;
     }
   }
 
@@ -1331,7 +1366,7 @@ class TFastBuilder {
     switch (token_.Info.Tag) {
       case TTag::kCaption:
         ClearToTableContext();
-        formatting_.push_back({nullptr, {}});
+        formatting_.push_back({nullptr, nullptr});
         Insert();
         mode_ = TMode::kInCaption;
         return false;
@@ -1354,8 +1389,8 @@ class TFastBuilder {
 
   bool InTableEnd() {
     if (token_.Info.Tag == TTag::kTable) {
-      if (InScope("table", TScope::kTable)) {
-        PopUntil("table");
+      if (InScope(token_.Entry, TScope::kTable)) {
+        PopUntil(token_.Entry);
         ResetMode();
       }
       return false;
@@ -1386,16 +1421,16 @@ class TFastBuilder {
 
   bool InCaption() {
     if (IsEnd(TTag::kCaption)) {
-      if (!InScope("caption", TScope::kTable)) return false;
+      if (!InScope(Known("caption"), TScope::kTable)) return false;
       GenerateImpliedEndTags();
-      PopUntil("caption");
+      PopUntil(Known("caption"));
       ClearFormattingToMarker();
       mode_ = TMode::kInTable;
       return false;
     }
     if (StartIsTablePart() || IsEnd(TTag::kTable)) {
-      if (!InScope("caption", TScope::kTable)) return false;
-      PopUntil("caption");
+      if (!InScope(Known("caption"), TScope::kTable)) return false;
+      PopUntil(Known("caption"));
       ClearFormattingToMarker();
       mode_ = TMode::kInTable;
       return true;
@@ -1406,8 +1441,8 @@ class TFastBuilder {
   }
 
   bool AnyTableSectionInScope() const {
-    return InScope("tbody", TScope::kTable) || InScope("thead", TScope::kTable) ||
-           InScope("tfoot", TScope::kTable);
+    return InScope(Known("tbody"), TScope::kTable) || InScope(Known("thead"), TScope::kTable) ||
+           InScope(Known("tfoot"), TScope::kTable);
   }
 
   bool InTableBody() {
@@ -1419,7 +1454,7 @@ class TFastBuilder {
     }
     if (IsStart(TTag::kCell)) GiveUp();
     if (IsEnd(TTag::kTableSection)) {
-      if (!InScope(token_.Name, TScope::kTable)) return false;
+      if (!InScope(token_.Entry, TScope::kTable)) return false;
       ClearToTableBodyContext();
       Pop();
       mode_ = TMode::kInTable;
@@ -1441,25 +1476,25 @@ class TFastBuilder {
       ClearToRowContext();
       Insert();
       mode_ = TMode::kInCell;
-      formatting_.push_back({nullptr, {}});
+      formatting_.push_back({nullptr, nullptr});
       return false;
     }
     if (IsEnd(TTag::kTr)) {
-      if (!InScope("tr", TScope::kTable)) return false;
+      if (!InScope(Known("tr"), TScope::kTable)) return false;
       ClearToRowContext();
       Pop();
       mode_ = TMode::kInTableBody;
       return false;
     }
     if ((StartIsTablePart() && !IsStart(TTag::kCell)) || IsEnd(TTag::kTable)) {
-      if (!InScope("tr", TScope::kTable)) return false;
+      if (!InScope(Known("tr"), TScope::kTable)) return false;
       ClearToRowContext();
       Pop();
       mode_ = TMode::kInTableBody;
       return true;
     }
     if (IsEnd(TTag::kTableSection)) {
-      if (!InScope(token_.Name, TScope::kTable) || !InScope("tr", TScope::kTable)) return false;
+      if (!InScope(token_.Entry, TScope::kTable) || !InScope(Known("tr"), TScope::kTable)) return false;
       ClearToRowContext();
       Pop();
       mode_ = TMode::kInTableBody;
@@ -1469,29 +1504,29 @@ class TFastBuilder {
     return InTable();
   }
 
-  void CloseCell(std::string_view name) {
+  void CloseCell(const TTagEntry* cell) {
     GenerateImpliedEndTags();
-    PopUntil(name);
+    PopUntil(cell);
     ClearFormattingToMarker();
     mode_ = TMode::kInRow;
   }
 
   bool InCell() {
     if (IsEnd(TTag::kCell)) {
-      if (!InScope(token_.Name, TScope::kTable)) return false;
-      CloseCell(token_.Name);
+      if (!InScope(token_.Entry, TScope::kTable)) return false;
+      CloseCell(token_.Entry);
       return false;
     }
     if (StartIsTablePart()) {
-      const bool td = InScope("td", TScope::kTable);
-      if (!td && !InScope("th", TScope::kTable)) return false;
-      CloseCell(td ? "td" : "th");
+      const bool td = InScope(Known("td"), TScope::kTable);
+      if (!td && !InScope(Known("th"), TScope::kTable)) return false;
+      CloseCell(Known(td ? "td" : "th"));
       return true;
     }
     if (IsEndNamed({"body", "caption", "col", "colgroup", "html"})) return false;
     if (IsEndNamed({"table", "tbody", "tfoot", "thead", "tr"})) {
-      if (!InScope(token_.Name, TScope::kTable)) return false;
-      CloseCell(InScope("td", TScope::kTable) ? "td" : "th");
+      if (!InScope(token_.Entry, TScope::kTable)) return false;
+      CloseCell(Known(InScope(Known("td"), TScope::kTable) ? "td" : "th"));
       return true;
     }
     return InBody();
@@ -1517,14 +1552,14 @@ class TFastBuilder {
   void InSelectEnd() {
     if (IsEnd(TTag::kOptgroup)) {
       if (TopIs(TTag::kOption) && stack_.size() >= 2 &&
-          stack_[stack_.size() - 2].Info.Tag == TTag::kOptgroup)
+          stack_[stack_.size() - 2].Info().Tag == TTag::kOptgroup)
         Pop();
       if (TopIs(TTag::kOptgroup)) Pop();
     } else if (IsEnd(TTag::kOption)) {
       if (TopIs(TTag::kOption)) Pop();
     } else if (IsEnd(TTag::kSelect)) {
       if (!SelectInScope()) return;
-      PopUntil("select");
+      PopUntil(Known("select"));
       ResetMode();
     } else {
       GiveUp();
@@ -1533,15 +1568,15 @@ class TFastBuilder {
 
   bool SelectInScope() const {
     for (auto open = stack_.rbegin(); open != stack_.rend(); ++open) {
-      if (open->Info.Tag == TTag::kSelect) return true;
-      if (open->Info.Tag != TTag::kOption && open->Info.Tag != TTag::kOptgroup) return false;
+      if (open->Info().Tag == TTag::kSelect) return true;
+      if (open->Info().Tag != TTag::kOption && open->Info().Tag != TTag::kOptgroup) return false;
     }
     return false;
   }
 
   void ResetMode() {
     for (size_t i = stack_.size(); i-- > 0;) {
-      switch (stack_[i].Info.Tag) {
+      switch (stack_[i].Info().Tag) {
         case TTag::kSelect: mode_ = TMode::kInSelect; return;
         case TTag::kCell:
           if (i == 0) break;

@@ -58,6 +58,7 @@ TEST(H5FastTreeTest, TakesEverydayPagesAndMatchesTheLibrary) {
       {"<p a=\"1\"b=\"2\">", false},
       {"<script><!--<script></script>--></script>", false},
       {"<p>\xff</p>", false},
+      {"<p title=\"a\x01b\">", false},
   };
   for (const auto& c : cases) {
     const std::string page = "<!DOCTYPE html>" + c.body;
