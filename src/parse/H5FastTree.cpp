@@ -131,75 +131,114 @@ struct TTagEntry {
   bool Void = false;
 };
 
-const TTagEntry& LookUpTag(std::string_view name) {
-  static const std::vector<TTagEntry> entries = [] {
-    std::vector<TTagEntry> all(static_cast<size_t>(GUMBO_TAG_LAST) + 1);
+// The entries by the library's tag number, and the names of up to eight
+// letters packed into a word in an open-addressed table: cheaper than the
+// library's own lookup, which the longer names take.
+class TTagTable {
+ public:
+  TTagTable() : entries_(static_cast<size_t>(GUMBO_TAG_LAST) + 1) {
     for (size_t tag = 0; tag < GUMBO_TAG_UNKNOWN; ++tag) {
       const std::string_view known = gumbo_normalized_tagname(static_cast<GumboTag>(tag));
       const auto found = TagTable().find(known);
-      all[tag].Info = found == TagTable().end() ? TTagInfo() : found->second;
-      all[tag].NameId = TElementNames::Id(known);
-      all[tag].Void = IsHtml5VoidElement(known);
+      TTagEntry& entry = entries_[tag];
+      entry.Info = found == TagTable().end() ? TTagInfo() : found->second;
+      entry.NameId = TElementNames::Id(known);
+      entry.Void = IsHtml5VoidElement(known);
+      if (known.empty() || known.size() > 8) continue;
+      size_t slot = Slot(Pack(known));
+      while (short_[slot].Entry != nullptr) slot = (slot + 1) % kSlots;
+      short_[slot] = {Pack(known), &entry};
     }
     // An element name the library does not know it compares with any other
     // unknown one: such pages take the library's path.
-    all[GUMBO_TAG_UNKNOWN].Info = {TTag::kUnsupported, false};
-    all[GUMBO_TAG_LAST].Info = {TTag::kUnsupported, false};
-    return all;
-  }();
-  const GumboTag tag = gumbo_tagn_enum(name.data(), static_cast<unsigned int>(name.size()));
-  return entries[static_cast<size_t>(tag)];
+    entries_[GUMBO_TAG_UNKNOWN].Info = {TTag::kUnsupported, false};
+    entries_[GUMBO_TAG_LAST].Info = {TTag::kUnsupported, false};
+  }
+
+  // `name` in lower case.
+  const TTagEntry& Find(std::string_view name) const {
+    if (!name.empty() && name.size() <= 8) {
+      const uint64_t key = Pack(name);
+      for (size_t slot = Slot(key); short_[slot].Entry != nullptr; slot = (slot + 1) % kSlots)
+        if (short_[slot].Key == key) return *short_[slot].Entry;
+      return entries_[GUMBO_TAG_UNKNOWN];
+    }
+    const GumboTag tag = gumbo_tagn_enum(name.data(), static_cast<unsigned int>(name.size()));
+    return entries_[static_cast<size_t>(tag)];
+  }
+
+ private:
+  static constexpr size_t kSlots = 512;
+  struct TSlot {
+    uint64_t Key = 0;
+    const TTagEntry* Entry = nullptr;
+  };
+  static uint64_t Pack(std::string_view name) {
+    uint64_t key = 0;
+    std::memcpy(&key, name.data(), name.size());
+    return key;
+  }
+  static size_t Slot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 55); }
+
+  std::vector<TTagEntry> entries_;
+  TSlot short_[kSlots];
+};
+
+const TTagEntry& LookUpTag(std::string_view name) {
+  static const TTagTable table;
+  return table.Find(name);
 }
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates)
-// without a NUL: the library replaces anything else, which moves what its
-// pieces cover.
+// without a NUL. The library reads any other byte sequence as U+FFFD, one
+// byte after the other, so that its spans stay byte offsets: only the
+// names and values it gives need checking.
 bool IsUtf8WithoutNul(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
   while (p < end) {
-    if (end - p >= 8) {
+    while (end - p >= 8) {
       uint64_t word;
       std::memcpy(&word, p, 8);
-      const uint64_t zeroByte = (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
-      if ((word & 0x8080808080808080ULL) == 0 && zeroByte == 0) {
-        p += 8;
-        continue;
-      }
+      if (((word | ((word - kOnes) & ~word)) & kHigh) != 0) break;  // a high bit or a NUL
+      p += 8;
     }
+    if (p >= end) break;
     const unsigned char c = *p;
+    const auto left = end - p;
+    auto tail = [p](int32_t i) { return (p[i] & 0xC0) == 0x80; };
     if (c < 0x80) {
       if (c == 0) return false;
       ++p;
-      continue;
-    }
-    int32_t length = 0;
-    uint32_t min = 0;
-    uint32_t code = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2, min = 0x80, code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3, min = 0x800, code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4, min = 0x10000, code = c & 0x07;
+    } else if (c < 0xC2) {
+      return false;
+    } else if (c < 0xE0) {
+      if (left < 2 || !tail(1)) return false;
+      p += 2;
+    } else if (c < 0xF0) {
+      // E0 needs A0 and up (no overlong form), ED at most 9F (no surrogate).
+      if (left < 3 || !tail(1) || !tail(2) || (c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F))
+        return false;
+      p += 3;
+    } else if (c <= 0xF4) {
+      if (left < 4 || !tail(1) || !tail(2) || !tail(3) || (c == 0xF0 && p[1] < 0x90) ||
+          (c == 0xF4 && p[1] > 0x8F))
+        return false;
+      p += 4;
     } else {
       return false;
     }
-    if (end - p < length) return false;
-    for (int32_t i = 1; i < length; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      code = (code << 6) | (p[i] & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    p += length;
   }
   return true;
 }
 
-// Whether the well-formed UTF-8 `text` holds a character the library
-// replaces with U+FFFD in names and values: controls other than blanks,
+// Whether `text` holds what the library replaces with U+FFFD in names and
+// values: bytes that are no UTF-8, controls other than blanks,
 // noncharacters.
 bool HoldsReplacedCharacter(std::string_view text) {
+  if (!IsUtf8WithoutNul(text)) return true;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if ((c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F) return true;
@@ -465,14 +504,12 @@ class TFastBuilder {
   }
 
   int32_t ReadName(int32_t from) {
-    std::string& name = token_.Name;
-    name.clear();
     int32_t i = from;
-    while (i < size_ && !IsBlank(text_[i]) && text_[i] != '/' && text_[i] != '>') {
-      name += LowerAscii(text_[i]);
-      ++i;
-    }
+    while (i < size_ && !IsBlank(text_[i]) && text_[i] != '/' && text_[i] != '>') ++i;
     if (i >= size_) GiveUp();
+    std::string& name = token_.Name;
+    name.assign(text_.substr(static_cast<size_t>(from), static_cast<size_t>(i - from)));
+    for (char& c : name) c = LowerAscii(c);
     token_.Entry = &LookUpTag(name);
     token_.Info = token_.Entry->Info;
     if (token_.Info.Tag == TTag::kUnsupported) GiveUp();
@@ -630,7 +667,8 @@ class TFastBuilder {
     if (textStart_ < 0) return;
     THElement& parent = CurrentNode();
     if (parent.Kind != nkRoot) {
-      const bool raw = parent.Name == "script" || parent.Name == "style";
+      const TTag tag = Top().Info().Tag;
+      const bool raw = tag == TTag::kScript || tag == TTag::kStyle;
       auto leaf = root_.NewNode(raw ? nkScript : nkText);
       leaf->Depth = DepthUnder(parent);
       leaf->TextPos = textStart_;
@@ -694,7 +732,8 @@ class TFastBuilder {
                                   .find('=', static_cast<size_t>(raw.NamePos + raw.NameLen));
         attribute->EqualsPos = equals == std::string_view::npos ? 0 : static_cast<int32_t>(equals);
       }
-      element->AddAttribute(attribute);
+      // The library reads the names after a repeated one in ways of its own.
+      if (!element->AddAttribute(attribute)) GiveUp();
     }
     return Attach(std::move(element), token_.Entry);
   }
@@ -917,8 +956,8 @@ class TFastBuilder {
 
   void Dispatch() {
     if (token_.Kind == TKind::kEnd) {
-      if (token_.Name == "body") closedBody_ = true;
-      if (token_.Name == "html") closedHtml_ = true;
+      if (token_.Info.Tag == TTag::kBody) closedBody_ = true;
+      if (token_.Info.Tag == TTag::kHtml) closedHtml_ = true;
     }
     if (token_.Kind == TKind::kText) return HandleText(token_.Pos, token_.End);
     SetCurrent(token_.Kind, token_.Pos, token_.End);
@@ -930,7 +969,11 @@ class TFastBuilder {
 
   // Characters, split where the mode treats blanks apart.
   void HandleText(int32_t from, int32_t to) {
-    CheckReferences(from, to);
+    // In the body's modes a blank counts apart only for whether the page
+    // has content.
+    const bool bodyLike = mode_ == TMode::kInBody || mode_ == TMode::kInCaption ||
+                          mode_ == TMode::kInCell || mode_ == TMode::kInSelect;
+    if (!(bodyLike && hasContent_)) CheckReferences(from, to);
     while (from < to) {
       SetCurrent(TKind::kText, from, to);
       int32_t blanks = from;
@@ -1678,7 +1721,8 @@ std::optional<bool> BuildHtml5TreeFast(std::string_view text, TSourceSpan docTyp
                                        THElement& root, THErrors& errors,
                                        std::vector<THElement*, TBlockAllocator<THElement*>>& nodes,
                                        const std::function<void()>& yield) {
-  if (!IsUtf8WithoutNul(text)) return std::nullopt;
+  // The library reads a NUL as a token of its own.
+  if (std::memchr(text.data(), '\0', text.size()) != nullptr) return std::nullopt;
   const size_t children = root.Children.size();
   auto docTypeNode = root.NewNode(nkDocType);
   docTypeNode->Depth = 1;

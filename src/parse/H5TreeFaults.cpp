@@ -18,19 +18,14 @@ constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A
 constexpr bool IsAsciiAlphanumeric(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }
 
 // The attribute names of a start tag as written (the tree keeps only the
-// first of a repeated one) and whether it ends with the self-closing "/>".
-// Read by the tokenizer's rules for the inside of a tag.
+// first of a repeated one), as spans of `tag`, and whether it ends with the
+// self-closing "/>". Read by the tokenizer's rules for the inside of a tag.
 struct TStartTagForm {
-  struct Name {
-    std::string Folded;
-    int32_t Pos;
-    int32_t Len;
-  };
-  std::vector<Name> Names;
+  std::vector<std::string_view> Names;
   bool SelfClosing = false;
 };
 
-TStartTagForm ReadStartTag(std::string_view tag, int32_t tagPos) {
+TStartTagForm ReadStartTag(std::string_view tag) {
   TStartTagForm form;
   size_t i = 1;
   while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
@@ -49,10 +44,7 @@ TStartTagForm ReadStartTag(std::string_view tag, int32_t tagPos) {
     const size_t nameStart = i++;  // a first "=" belongs to the name
     while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '/' && tag[i] != '>' && tag[i] != '=')
       ++i;
-    std::string folded(tag.substr(nameStart, i - nameStart));
-    for (char& letter : folded) letter = LowerAscii(letter);
-    form.Names.push_back({std::move(folded), tagPos + static_cast<int32_t>(nameStart),
-                          static_cast<int32_t>(i - nameStart)});
+    form.Names.push_back(tag.substr(nameStart, i - nameStart));
     size_t j = i;
     while (j < tag.size() && IsBlank(tag[j])) ++j;
     if (j >= tag.size() || tag[j] != '=') continue;
@@ -66,6 +58,12 @@ TStartTagForm ReadStartTag(std::string_view tag, int32_t tagPos) {
     }
   }
   return form;
+}
+
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = LowerAscii(c);
+  return folded;
 }
 
 // Elements whose start tag the parser may add by itself.
@@ -104,9 +102,14 @@ size_t LegacyReferenceLength(std::string_view run) {
 }  // namespace
 
 bool IsHtml5RawTextElement(std::string_view name) {
-  return name == "script" || name == "style" || name == "textarea" || name == "title" ||
-         name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes" ||
-         name == "noscript";
+  switch (name.size()) {
+    case 3: return name == "xmp";
+    case 5: return name == "style" || name == "title";
+    case 6: return name == "script" || name == "iframe";
+    case 7: return name == "noembed";
+    case 8: return name == "textarea" || name == "noframes" || name == "noscript";
+    default: return false;
+  }
 }
 
 bool IsHtml5OptionalEndElement(std::string_view name) {
@@ -151,8 +154,7 @@ void TH5TreeFaults::OnElement(THElement& element, std::string_view tag, bool htm
     return;
   }
   ReportRepeatedNames(tag, element);
-  const bool selfClosing = tag.size() > 2 && tag[tag.size() - 2] == '/' &&
-                           ReadStartTag(tag, element.StartTagPos).SelfClosing;
+  const bool selfClosing = tag.size() > 2 && tag[tag.size() - 2] == '/' && ReadStartTag(tag).SelfClosing;
   if (selfClosing && html && !element.IsEmpty)
     Report(errors_, ParseMsg::SelfClosingNonVoid, element.StartTagPos, element.StartTagLen,
            &element, {element.Name});
@@ -163,13 +165,32 @@ void TH5TreeFaults::OnElement(THElement& element, std::string_view tag, bool htm
            {element.Name});
 }
 
+void TH5TreeFaults::Cover(int32_t pos, int32_t len) {
+  const auto from = static_cast<size_t>(pos);
+  const size_t end = std::min(from + static_cast<size_t>(std::max(len, 0)), text_.size());
+  for (size_t at = from; at < end;) {
+    const size_t word = at / 64;
+    const size_t bits = std::min<size_t>(64 - at % 64, end - at);
+    const uint64_t mask = bits == 64 ? ~uint64_t{0} : ((uint64_t{1} << bits) - 1) << (at % 64);
+    covered_[word] |= mask;
+    at += bits;
+  }
+}
+
+// A repeated name is told once for each repetition. A tag without a blank
+// or "/" holds no attribute.
 void TH5TreeFaults::ReportRepeatedNames(std::string_view tag, const THElement& element) {
-  const TStartTagForm form = ReadStartTag(tag, element.StartTagPos);
+  if (tag.find_first_of(" \t\n\r\f/", 1) == std::string_view::npos) return;
+  const TStartTagForm form = ReadStartTag(tag);
   if (form.Names.size() < 2) return;
-  std::unordered_set<std::string_view> seen;
-  for (const TStartTagForm::Name& name : form.Names)
-    if (!seen.insert(name.Folded).second)
-      Report(errors_, ParseMsg::DuplicateAttribute, name.Pos, name.Len, &element, {name.Folded});
+  std::unordered_set<std::string> seen;
+  for (std::string_view name : form.Names) {
+    std::string folded = Folded(name);
+    if (seen.insert(folded).second) continue;
+    const auto pos = element.StartTagPos + static_cast<int32_t>(name.data() - tag.data());
+    Report(errors_, ParseMsg::DuplicateAttribute, pos, static_cast<int32_t>(name.size()), &element,
+           {folded});
+  }
 }
 
 // Named references the standard does not know, and known ones written
@@ -206,12 +227,9 @@ void TH5TreeFaults::ReportReferences(int32_t pos, int32_t len, bool inAttribute,
 // letter, or "</" and a letter, outside the spans of the tree's tags, raw
 // texts and comments is one.
 void TH5TreeFaults::Finish() {
-  std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.Pos < b.Pos; });
-  auto span = spans_.begin();
   for (size_t at = text_.find('<'); at != std::string_view::npos; at = text_.find('<', at + 1)) {
     const auto pos = static_cast<int32_t>(at);
-    while (span != spans_.end() && span->Pos + span->Len <= pos) ++span;
-    if (span != spans_.end() && span->Pos <= pos) continue;
+    if (IsCovered(at)) continue;
     const bool endTag = at + 1 < text_.size() && text_[at + 1] == '/';
     const size_t nameStart = at + (endTag ? 2 : 1);
     if (nameStart >= text_.size() || !IsAsciiLetter(text_[nameStart])) continue;

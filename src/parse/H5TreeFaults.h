@@ -34,7 +34,8 @@ bool IsHtml5NamedReference(std::string_view name);
 // element took.
 class TH5TreeFaults {
  public:
-  TH5TreeFaults(std::string_view text, THErrors& errors) : text_(text), errors_(errors) {}
+  TH5TreeFaults(std::string_view text, THErrors& errors)
+      : text_(text), errors_(errors), covered_(text.size() / 64 + 1) {}
 
   // A text, raw text, comment or CDATA node, already under its parent.
   void OnLeaf(const THElement& leaf);
@@ -49,25 +50,19 @@ class TH5TreeFaults {
   void OnElement(THElement& element, std::string_view originalTag, bool html, bool copy,
                  bool implicitEnd);
   // A span of the page no stray tag can stand in, such as the DOCTYPE.
-  void Cover(int32_t pos, int32_t len) {
-    if (len > 0) spans_.push_back({pos, len});
-  }
+  void Cover(int32_t pos, int32_t len);
   // After the whole tree: the stray tags.
   void Finish();
 
  private:
-  struct Span {
-    int32_t Pos;
-    int32_t Len;
-  };
-
+  bool IsCovered(size_t pos) const { return (covered_[pos / 64] >> (pos % 64) & 1) != 0; }
   void ReportRepeatedNames(std::string_view tag, const THElement& element);
   void ReportReferences(int32_t pos, int32_t len, bool inAttribute, const THElement* element);
   bool TakeUnrecordedEnd(std::string_view name, int32_t pos, int32_t len);
 
   std::string_view text_;
   THErrors& errors_;
-  std::vector<Span> spans_;
+  std::vector<uint64_t> covered_;  // a bit a byte of the text
   std::vector<THElement*> unrecordedEnds_;  // in document order
   size_t nextUnrecorded_ = 0;
 };

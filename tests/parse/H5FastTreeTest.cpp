@@ -42,7 +42,8 @@ TEST(H5FastTreeTest, TakesEverydayPagesAndMatchesTheLibrary) {
       {"<script>if (a < b) document.write(\"<p>\")</script><style>p{}</style>"
        "<iframe src=x></iframe><br/><img src=\"a&#169;&lt;b\" alt=\"\"><div/>x</span></div>",
        true},
-      {"<p title=unquoted class = \"spaced\" hidden id='one' id=two>&copy &nosuch; &amp;</p>", true},
+      {"<p title=unquoted class = \"spaced\" hidden id='one'>&copy &nosuch; &amp;</p>", true},
+      {"<p id=one id=two\tclass=x>", false},
       {"<h1>a</h1><h2>b<h3>c</h3>", false},
       // Outside the subset: foreign content, templates, foster parenting, the
       // adoption agency with a furthest block, unknown elements, references
@@ -57,8 +58,10 @@ TEST(H5FastTreeTest, TakesEverydayPagesAndMatchesTheLibrary) {
       {"<!--->", false},
       {"<p a=\"1\"b=\"2\">", false},
       {"<script><!--<script></script>--></script>", false},
-      {"<p>\xff</p>", false},
+      // Bytes that are no UTF-8 in text keep their spans.
+      {"<p>\xff</p>\xe3<b>x\xe3\x81</b>", true},
       {"<p title=\"a\x01b\">", false},
+      {"<p title=\"a\xe3\x81\">", false},
   };
   for (const auto& c : cases) {
     const std::string page = "<!DOCTYPE html>" + c.body;
