@@ -223,6 +223,10 @@ class TChecker {
       : errors_(errors), results_(results), definitions_(definitions) {}
 
   void Check(const THElement& node) {
+    if (node.Kind != nkElement && node.Kind != nkText) return;
+    // Nodes come in tree order: the elements open above this one are its
+    // ancestors.
+    while (!path_.empty() && path_.back().element != node.Parent) path_.pop_back();
     if (node.Kind == nkElement) {
       CheckElement(node);
     } else if ((node.Kind == nkText) && node.Parent != nullptr) {
@@ -249,11 +253,18 @@ class TChecker {
     std::shared_ptr<const std::vector<const THElement*>> excluding;
     uint32_t marks = 0;    // the ancestors that ancestor rules ask for, one bit each
     bool emptied = false;  // a condition of its row lets it hold no element
+    bool textAllowed = false;  // by the content model of modelRow
+  };
+  struct TOpen {
+    const THElement* element;
+    TState state;
   };
 
+  // The state of an open ancestor of the node at hand.
   const TState* StateOf(const THElement* element) const {
-    const auto found = states_.find(element);
-    return found == states_.end() ? nullptr : &found->second;
+    for (auto open = path_.rbegin(); open != path_.rend(); ++open)
+      if (open->element == element) return &open->state;
+    return nullptr;
   }
 
   void CheckElement(const THElement& element) {
@@ -263,7 +274,7 @@ class TChecker {
     if (parent != nullptr && (parent->foreign || IsForeignRoot(*element.Parent))) {
       state.foreign = true;
       CheckUnknownAttributes(element);
-      states_.emplace(&element, std::move(state));
+      path_.push_back({&element, std::move(state)});
       return;
     }
     state.row = definitions_.Element(element.Name);
@@ -291,7 +302,7 @@ class TChecker {
     CheckExclusions(element, state);
     ModelOf(element, state, parent);
     if (state.row != nullptr && !state.row->Excluded.empty()) AddExcluding(element, state);
-    states_.emplace(&element, std::move(state));
+    path_.push_back({&element, std::move(state)});
   }
 
   static bool IsForeignRoot(const THElement& element) {
@@ -344,9 +355,7 @@ class TChecker {
   void CheckText(const THElement& text) {
     const TState* parent = StateOf(text.Parent);
     if (parent == nullptr || parent->foreign || parent->modelRow == nullptr) return;
-    const TH5Element& model = *parent->modelRow;
-    if (model.Content == TH5Content::Any || model.Content == TH5Content::Text || model.AllowsText())
-      return;
+    if (parent->textAllowed) return;
     if (std::ranges::all_of(text.NodeText(), IsBlank)) return;
     Report(errors_, CheckerMsg::TextNotAllowed, {kHtml5Label, text.Parent->Name}, text.TextPos,
            text.TextLen, text.Parent);
@@ -378,10 +387,13 @@ class TChecker {
         parent->modelRow != nullptr) {
       state.model = parent->model;
       state.modelRow = parent->modelRow;
+      state.textAllowed = parent->textAllowed;
       return;
     }
     state.model = &element;
     state.modelRow = state.row;
+    const TH5Content content = state.row->Content;
+    state.textAllowed = content == TH5Content::Any || content == TH5Content::Text || state.row->AllowsText();
   }
 
   void CheckAttributes(const THElement& element, const TH5Element& row) {
@@ -673,7 +685,7 @@ class TChecker {
   THErrors& errors_;
   THCheckResults& results_;
   const TH5Definitions& definitions_;
-  std::unordered_map<const THElement*, TState> states_;
+  std::vector<TOpen> path_;  // the open elements above the node at hand, outermost first
   std::unordered_map<const THElement*, bool> captioned_;  // figures: whether one has a figcaption
   const THElement* title_ = nullptr;
 };

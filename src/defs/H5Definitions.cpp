@@ -260,6 +260,7 @@ void TH5Definitions::ReadRow(std::string_view row) {
   } else if (kind == "obsolete-element" && words.size() >= 3) {
     obsoleteElements_.emplace(std::string(words[1]), RestAfter(row, 2));
   } else if (kind == "obsolete-attribute" && words.size() >= 4) {
+    obsoleteAttributeNames_.emplace(words[2]);
     obsoleteAttributes_.emplace(std::string(words[1]) + ' ' + std::string(words[2]),
                                 RestAfter(row, 3));
   } else {
@@ -343,6 +344,7 @@ const std::string* TH5Definitions::ObsoleteElement(std::string_view name) const 
 
 const std::string* TH5Definitions::ObsoleteAttribute(std::string_view element,
                                                      std::string_view name) const {
+  if (!obsoleteAttributeNames_.contains(name)) return nullptr;
   std::string key;
   key.reserve(element.size() + name.size() + 1);
   for (std::string_view owner : {element, std::string_view("*")}) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -200,6 +201,7 @@ class TH5Definitions {
   TMap obsoleteElements_;
   TMap obsoleteAttributes_;  // keyed "element name", "*" standing for every element
   std::vector<std::pair<std::string, uint32_t>> marks_;  // "element attribute" and its bit
+  std::unordered_set<std::string, TNameHash, std::equal_to<>> obsoleteAttributeNames_;
 };
 
 // The built-in table, read at the first call.
