@@ -277,7 +277,7 @@ class TChecker {
       path_.push_back({&element, std::move(state)});
       return;
     }
-    state.row = definitions_.Element(element.Name);
+    state.row = definitions_.Element(element.Name, element.NameId);
     if (state.row == nullptr) ReportUnknown(element);
     if (parent != nullptr) state.excluding = parent->excluding;
     if (state.row != nullptr) {

@@ -239,6 +239,9 @@ TH5Definitions::TH5Definitions(std::string_view text) {
                                     bad.what());
     }
   }
+  byNameId_.assign(static_cast<size_t>(TElementNames::kCount) + 1, nullptr);
+  for (int32_t id = 1; id <= TElementNames::kCount; ++id)
+    byNameId_[static_cast<size_t>(id)] = Element(TElementNames::Name(id));
 }
 
 void TH5Definitions::ReadRow(std::string_view row) {

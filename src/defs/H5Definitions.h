@@ -177,6 +177,10 @@ class TH5Definitions {
   explicit TH5Definitions(std::string_view text);
 
   const TH5Element* Element(std::string_view name) const;
+  // The same for an element whose TElementNames id is `nameId` (0: none).
+  const TH5Element* Element(std::string_view name, int32_t nameId) const {
+    return nameId > 0 ? byNameId_[static_cast<size_t>(nameId)] : Element(name);
+  }
   const TH5Attribute* GlobalAttribute(std::string_view name) const;
   // Whether the name begins with a prefix that takes any attribute so named.
   bool HasTakenPrefix(std::string_view name) const;
@@ -196,6 +200,7 @@ class TH5Definitions {
   uint32_t AncestorMark(std::string_view element, std::string_view attribute);
 
   std::unordered_map<std::string, TH5Element, TNameHash, std::equal_to<>> elements_;
+  std::vector<const TH5Element*> byNameId_;  // the rows of the names with an id
   std::unordered_map<std::string, TH5Attribute, TNameHash, std::equal_to<>> global_;
   std::vector<std::string> prefixes_;
   TMap obsoleteElements_;

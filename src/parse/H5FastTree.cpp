@@ -175,7 +175,7 @@ class TTagTable {
   };
   static uint64_t Pack(std::string_view name) {
     uint64_t key = 0;
-    std::memcpy(&key, name.data(), name.size());
+    for (size_t i = 0; i < name.size(); ++i) key |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
     return key;
   }
   static size_t Slot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 55); }
