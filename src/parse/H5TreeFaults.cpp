@@ -180,7 +180,7 @@ void TH5TreeFaults::Cover(int32_t pos, int32_t len) {
 // A repeated name is told once for each repetition. A tag without a blank
 // or "/" holds no attribute.
 void TH5TreeFaults::ReportRepeatedNames(std::string_view tag, const THElement& element) {
-  if (tag.find_first_of(" \t\n\r\f/", 1) == std::string_view::npos) return;
+  if (std::none_of(tag.begin() + 1, tag.end(), [](char c) { return IsBlank(c) || c == '/'; })) return;
   const TStartTagForm form = ReadStartTag(tag);
   if (form.Names.size() < 2) return;
   std::unordered_set<std::string> seen;
