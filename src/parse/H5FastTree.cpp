@@ -1153,7 +1153,7 @@ class TFastBuilder {
          token_.Info.Tag == TTag::kHeadContent || token_.Info.Tag == TTag::kTitle ||
          token_.Info.Tag == TTag::kStyle || token_.Info.Tag == TTag::kScript))
       GiveUp();
-    if (IgnoredEndBeforeBody()) return false;
+    if (token_.Kind == TKind::kEnd && !IsEndNamed({"body", "html", "br"})) return false;
     InsertImplied("body");
     mode_ = TMode::kInBody;
     return true;

@@ -21,6 +21,8 @@ TEST(H5FastTreeTest, TakesEverydayPagesAndMatchesTheLibrary) {
        "</head>\r\n<body>\r\n<p>a<p>b\r\n<ul><li>1<li>2</ul>\r\n</body>\r\n</html>\r\n",
        true},
       {"<title>x</title><p>no html, head or body tags", true},
+      // After the head a second head end tag is ignored: the blanks run on.
+      {"<html>\r\n</head>\r\n</head>x", true},
       {"\n<!-- before --><p>x</p>\n</body>\n<!-- after body -->\n</html>\n<!-- after html -->\n", true},
       // Tables with their implied and omitted tags.
       {"<table><caption>c</caption><thead><tr><th>a<th>b</thead>\n<tr><td>1<td>2\n<tr><td>3</td>"
