@@ -3,9 +3,11 @@
 // HTML5 pages of a corpus (its MANIFEST.tsv names their type) and the HTML5
 // pages of any other folders given. Every page the fast builder takes must give
 // the very tree, spans and messages of the library's path; a difference is
-// printed and ends the run with status 1. Not a Google Benchmark:
+// printed and ends the run with status 1; with TARVEL_LIST_LEFT set, so is
+// every page it leaves to the library. Not a Google Benchmark:
 //   ./build/release/bench/tarvel_bench_h5_agreement [CORPUS [FOLDER...]]
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,7 +47,10 @@ void Compare(const std::string& name, const std::string& text, TTally& tally) {
   if (!FindHtml5DocType(text)) return;
   const TH5Build fast = BuildH5Tree(text, false);
   ++tally.pages;
-  if (!fast.Handled) return;
+  if (!fast.Handled) {
+    if (std::getenv("TARVEL_LIST_LEFT") != nullptr) std::printf("LEFT %s\n", name.c_str());
+    return;
+  }
   ++tally.handled;
   const TH5Build library = BuildH5Tree(text, true);
   if (fast.Dump == library.Dump) return;
