@@ -359,9 +359,10 @@ std::string AttributeValue(std::string_view raw) {
       }
     }
     // Any name the library might take, whole or as a prefix, leaves the
-    // subset; a name it cannot take stays as written.
+    // subset; a name it cannot take stays as written. No name of the
+    // standard is longer than 32 letters.
     std::string name;
-    for (size_t len = 1; len <= run.size(); ++len) {
+    for (size_t len = 1; len <= std::min<size_t>(run.size(), 32); ++len) {
       name.assign(run.substr(0, len));
       if (IsHtml5NamedReference(name) || IsHtml5NamedReference(name + ";")) GiveUp();
     }
@@ -581,8 +582,9 @@ class TFastBuilder {
     } else {
       if (quote == '>' || equals != afterName || value != equals + 1) GiveUp();
       i = value;
+      // A reference moves the start of the library's piece.
       while (i < size_ && !IsBlank(text_[i]) && text_[i] != '>') {
-        if (std::strchr("\"'<=`", text_[i]) != nullptr) GiveUp();
+        if (std::strchr("\"'<=`&", text_[i]) != nullptr) GiveUp();
         ++i;
       }
       if (i >= size_) GiveUp();

@@ -282,10 +282,17 @@ size_t TagEnd(std::string_view text, size_t pos, bool& selfClosing, int32_t& wor
   return text.size();
 }
 
+bool IsFormattingElement(std::string_view name) {
+  static const std::unordered_set<std::string_view> kFormatting = {
+      "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"};
+  return kFormatting.contains(name);
+}
+
 }  // namespace
 
 bool WithinLimits(std::string_view text, THtml5Limits limits) {
   int32_t depth = 0;
+  int32_t formatting = 0;  // start tags ahead of end tags
   int32_t foreignFrom = -1;  // the depth of the open svg or math, -1 outside
   size_t pos = text.find('<');
   while (pos != std::string_view::npos && pos + 1 < text.size()) {
@@ -311,6 +318,10 @@ bool WithinLimits(std::string_view text, THtml5Limits limits) {
     int32_t words = 0;
     size_t next = TagEnd(text, pos, selfClosing, words);
     if (words > limits.attributes) return false;
+    if (IsFormattingElement(name)) {
+      if (!endTag && ++formatting > limits.formatting) return false;
+      if (endTag && formatting > 0) --formatting;
+    }
     if (endTag) {
       if (depth > 0) --depth;
       if (depth <= foreignFrom) foreignFrom = -1;

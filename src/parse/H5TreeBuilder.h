@@ -39,9 +39,15 @@ std::optional<TSourceSpan> FindHtml5DocType(std::string_view text);
 // than `attributes` attributes each: upper bounds read in one pass over the
 // tags (comments and raw text skipped, void elements and the elements that
 // close their own kind not counted).
+//
+// And each text after a block that left formatting elements (a, b, em,
+// font ...) open gets a copy of every one of them: a page that leaves
+// thousands open makes a tree of millions of copies. Whether formatting
+// start tags stay no more than `formatting` ahead of their end tags.
 struct THtml5Limits {
   int32_t depth;
   int32_t attributes;
+  int32_t formatting = 64;
 };
 bool WithinLimits(std::string_view text, THtml5Limits limits);
 // The limits up to which a page is parsed by the standard's rules; browsers

@@ -46,6 +46,7 @@ TEST(H5FastTreeTest, TakesEverydayPagesAndMatchesTheLibrary) {
        true},
       {"<p title=unquoted class = \"spaced\" hidden id='one'>&copy &nosuch; &amp;</p>", true},
       {"<p id=one id=two\tclass=x>", false},
+      {"<img src=a&lt;b>", false},
       {"<h1>a</h1><h2>b<h3>c</h3>", false},
       // Outside the subset: foreign content, templates, foster parenting, the
       // adoption agency with a furthest block, unknown elements, references

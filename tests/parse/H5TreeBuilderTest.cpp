@@ -100,6 +100,16 @@ TEST(H5TreeBuilderTest, PagesBeyondTheLimitsAreToldAndParsedLinearlyByTheHtml4Ru
   EXPECT_FALSE(WithinLimits("<div/><div/><div/>", two));  // "/>" does not close an HTML element
   EXPECT_TRUE(WithinLimits("<p a=1 b='x y'>", two));
   EXPECT_FALSE(WithinLimits("<p a=1 b c>", two));
+  EXPECT_TRUE(WithinLimits("<p><b>1</b><i>2</i><a>3</a>", {2, 2, 1}));
+  EXPECT_FALSE(WithinLimits("<p><b>1</p><p><i>2</p>", {2, 2, 1}));
+
+  // Formatting elements left open in many paragraphs: each later text
+  // would copy them all.
+  std::string leaks = "<!DOCTYPE html>";
+  for (int i = 0; i < 20000; ++i) leaks += "<p><b id=" + std::to_string(i) + ">x</p>";
+  for (int i = 0; i < 20000; ++i) leaks += "<p>y";
+  const THPageCheck leaking = CheckPageText(std::make_shared<const std::string>(leaks), CheckerDataTree());
+  EXPECT_EQ(leaking.Errors->Defs(0).key, "html5-page-too-complex");
 
   std::string attributes = "<p";
   for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i);
