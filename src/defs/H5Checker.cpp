@@ -284,7 +284,8 @@ class TChecker {
       CheckPlace(element, *state.row);
       CheckAttributes(element, *state.row);
       if (!state.row->Needs.empty()) CheckNeeds(element, *state.row);
-      if (element.Name == "title" && title_ == nullptr) title_ = &element;
+      static const int32_t kTitle = TElementNames::Id("title");
+      if (element.NameId == kTitle && title_ == nullptr) title_ = &element;
       CheckConditions(element, *state.row);
       CheckAncestors(element, *state.row, state);
       CheckStructure(element);
@@ -305,8 +306,10 @@ class TChecker {
     path_.push_back({&element, std::move(state)});
   }
 
+  // Names with a TElementNames id are told by it; the others, which have
+  // none, only by their text.
   static bool IsForeignRoot(const THElement& element) {
-    return element.Name == "svg" || element.Name == "math";
+    return element.NameId == 0 && (element.Name == "svg" || element.Name == "math");
   }
 
   void ReportUnknown(const THElement& element) {
@@ -573,7 +576,7 @@ class TChecker {
              {kHtml5Label, Shown(element.Name, rule.Attribute), Shown(rule.Ancestor, rule.AncestorAttribute)},
              element.StartTagPos, element.StartTagLen, &element);
     }
-    if (element.Name == "template") state.marks = ~uint32_t{0};
+    if (element.NameId == 0 && element.Name == "template") state.marks = ~uint32_t{0};
     for (const TH5AncestorMark& mark : row.AncestorMarks)
       if (mark.Attribute.empty() || element.HasAttribute(mark.Attribute)) state.marks |= mark.Mark;
   }
@@ -584,10 +587,13 @@ class TChecker {
 
   // The rules that read an element's children as a whole.
   void CheckStructure(const THElement& element) {
-    if (element.Name == "table") CheckTableModel(element, errors_);
-    else if (element.Name == "select") CheckPlaceholderOption(element);
-    else if (element.Name == "ruby") CheckRubyParentheses(element);
-    else if (element.Name == "dl") CheckDefinitionGroups(element);
+    static const int32_t kTable = TElementNames::Id("table");
+    static const int32_t kSelect = TElementNames::Id("select");
+    static const int32_t kDl = TElementNames::Id("dl");
+    if (element.NameId == kTable) CheckTableModel(element, errors_);
+    else if (element.NameId == kSelect) CheckPlaceholderOption(element);
+    else if (element.NameId == kDl) CheckDefinitionGroups(element);
+    else if (element.NameId == 0 && element.Name == "ruby") CheckRubyParentheses(element);
   }
 
   // A dl holds groups of one or more dt then one or more dd, directly or

@@ -390,7 +390,7 @@ struct TToken {
   int32_t End = 0;
   TTagInfo Info;
   const TTagEntry* Entry = nullptr;
-  std::string Name;  // lower case
+  std::string_view Name;  // lower case, in the builder's buffer
   std::vector<TRawAttribute> Attributes;
 };
 
@@ -508,9 +508,11 @@ class TFastBuilder {
     int32_t i = from;
     while (i < size_ && !IsBlank(text_[i]) && text_[i] != '/' && text_[i] != '>') ++i;
     if (i >= size_) GiveUp();
-    std::string& name = token_.Name;
-    name.assign(text_.substr(static_cast<size_t>(from), static_cast<size_t>(i - from)));
-    for (char& c : name) c = LowerAscii(c);
+    // No name the library knows is longer than the buffer.
+    if (static_cast<size_t>(i - from) > sizeof(nameBuffer_)) GiveUp();
+    for (int32_t k = from; k < i; ++k) nameBuffer_[k - from] = LowerAscii(text_[k]);
+    const std::string_view name(nameBuffer_, static_cast<size_t>(i - from));
+    token_.Name = name;
     token_.Entry = &LookUpTag(name);
     token_.Info = token_.Entry->Info;
     if (token_.Info.Tag == TTag::kUnsupported) GiveUp();
@@ -1189,7 +1191,7 @@ class TFastBuilder {
     if (escapable) CheckReferences(pos_, end);
     InsertCharacters(pos_, end);
     // The end tag: "</name", blanks, ">".
-    const std::string name = token_.Name;
+    const std::string_view name = token_.Name;
     const int32_t close = SkipBlanks(end + 2 + static_cast<int32_t>(name.size()));
     if (text_[close] != '>') GiveUp();
     token_.Kind = TKind::kEnd;
@@ -1669,6 +1671,7 @@ class TFastBuilder {
   const std::function<void()>& yield_;
   int32_t pos_ = 0;
   TToken token_;
+  char nameBuffer_[32];
   TKind currentKind_ = TKind::kEof;  // the token the library would have at hand
   int32_t currentPos_ = 0;
   int32_t currentEnd_ = 0;

@@ -17,16 +17,13 @@ constexpr bool IsBlank(char c) {
 constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool IsAsciiAlphanumeric(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }
 
-// The attribute names of a start tag as written (the tree keeps only the
-// first of a repeated one), as spans of `tag`, and whether it ends with the
-// self-closing "/>". Read by the tokenizer's rules for the inside of a tag.
-struct TStartTagForm {
-  std::vector<std::string_view> Names;
-  bool SelfClosing = false;
-};
-
-TStartTagForm ReadStartTag(std::string_view tag) {
-  TStartTagForm form;
+// Reads a start tag by the tokenizer's rules for the inside of a tag: puts
+// its attribute names as written (the tree keeps only the first of a
+// repeated one) into `names`, as spans of `tag`, and returns whether it ends
+// with the self-closing "/>".
+bool ReadStartTag(std::string_view tag, std::vector<std::string_view>& names) {
+  names.clear();
+  bool selfClosing = false;
   size_t i = 1;
   while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
   while (i < tag.size() && tag[i] != '>') {
@@ -37,14 +34,14 @@ TStartTagForm ReadStartTag(std::string_view tag) {
     }
     if (c == '/') {
       ++i;
-      form.SelfClosing = i < tag.size() && tag[i] == '>';
+      selfClosing = i < tag.size() && tag[i] == '>';
       continue;
     }
-    form.SelfClosing = false;
+    selfClosing = false;
     const size_t nameStart = i++;  // a first "=" belongs to the name
     while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '/' && tag[i] != '>' && tag[i] != '=')
       ++i;
-    form.Names.push_back(tag.substr(nameStart, i - nameStart));
+    names.push_back(tag.substr(nameStart, i - nameStart));
     size_t j = i;
     while (j < tag.size() && IsBlank(tag[j])) ++j;
     if (j >= tag.size() || tag[j] != '=') continue;
@@ -57,7 +54,12 @@ TStartTagForm ReadStartTag(std::string_view tag) {
       while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '>') ++i;
     }
   }
-  return form;
+  return selfClosing;
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 std::string Folded(std::string_view name) {
@@ -154,7 +156,7 @@ void TH5TreeFaults::OnElement(THElement& element, std::string_view tag, bool htm
     return;
   }
   ReportRepeatedNames(tag, element);
-  const bool selfClosing = tag.size() > 2 && tag[tag.size() - 2] == '/' && ReadStartTag(tag).SelfClosing;
+  const bool selfClosing = tag.size() > 2 && tag[tag.size() - 2] == '/' && ReadStartTag(tag, names_);
   if (selfClosing && html && !element.IsEmpty)
     Report(errors_, ParseMsg::SelfClosingNonVoid, element.StartTagPos, element.StartTagLen,
            &element, {element.Name});
@@ -181,15 +183,23 @@ void TH5TreeFaults::Cover(int32_t pos, int32_t len) {
 // or "/" holds no attribute.
 void TH5TreeFaults::ReportRepeatedNames(std::string_view tag, const THElement& element) {
   if (std::none_of(tag.begin() + 1, tag.end(), [](char c) { return IsBlank(c) || c == '/'; })) return;
-  const TStartTagForm form = ReadStartTag(tag);
-  if (form.Names.size() < 2) return;
+  ReadStartTag(tag, names_);
+  if (names_.size() < 2) return;
+  // A few names are compared with those before them, many through a set.
+  constexpr size_t kCompared = 8;
   std::unordered_set<std::string> seen;
-  for (std::string_view name : form.Names) {
-    std::string folded = Folded(name);
-    if (seen.insert(folded).second) continue;
+  for (size_t i = 0; i < names_.size(); ++i) {
+    const std::string_view name = names_[i];
+    bool repeated = false;
+    if (names_.size() <= kCompared)
+      repeated = std::any_of(names_.begin(), names_.begin() + static_cast<std::ptrdiff_t>(i),
+                             [name](std::string_view before) { return SameFolded(before, name); });
+    else
+      repeated = !seen.insert(Folded(name)).second;
+    if (!repeated) continue;
     const auto pos = element.StartTagPos + static_cast<int32_t>(name.data() - tag.data());
     Report(errors_, ParseMsg::DuplicateAttribute, pos, static_cast<int32_t>(name.size()), &element,
-           {folded});
+           {Folded(name)});
   }
 }
 

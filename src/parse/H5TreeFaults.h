@@ -63,6 +63,7 @@ class TH5TreeFaults {
   std::string_view text_;
   THErrors& errors_;
   std::vector<uint64_t> covered_;  // a bit a byte of the text
+  std::vector<std::string_view> names_;  // of the start tag at hand
   std::vector<THElement*> unrecordedEnds_;  // in document order
   size_t nextUnrecorded_ = 0;
 };
