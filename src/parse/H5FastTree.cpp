@@ -1692,7 +1692,7 @@ class TFastBuilder {
 // tells them, with the element marks of the builder given their meaning.
 void FinishTree(THElement& root, std::string_view text, TSourceSpan docType, THErrors& errors,
                 std::vector<THElement*, TBlockAllocator<THElement*>>& nodes) {
-  TH5TreeFaults faults(text, errors);
+  TH5TreeFaults faults(text, errors, false);  // a repeated name leaves the subset
   faults.Cover(docType.Pos, docType.Len);
   std::vector<THElement*> pending;
   for (size_t i = root.Children.size(); i > 0; --i) pending.push_back(root.Children[i - 1]);

@@ -155,7 +155,7 @@ void TH5TreeFaults::OnElement(THElement& element, std::string_view tag, bool htm
              {element.Name});
     return;
   }
-  ReportRepeatedNames(tag, element);
+  if (namesMayRepeat_) ReportRepeatedNames(tag, element);
   const bool selfClosing = tag.size() > 2 && tag[tag.size() - 2] == '/' && ReadStartTag(tag, names_);
   if (selfClosing && html && !element.IsEmpty)
     Report(errors_, ParseMsg::SelfClosingNonVoid, element.StartTagPos, element.StartTagLen,

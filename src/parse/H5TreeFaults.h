@@ -34,8 +34,10 @@ bool IsHtml5NamedReference(std::string_view name);
 // element took.
 class TH5TreeFaults {
  public:
-  TH5TreeFaults(std::string_view text, THErrors& errors)
-      : text_(text), errors_(errors), covered_(text.size() / 64 + 1) {}
+  // `namesMayRepeat` false: the tree builder has seen no start tag repeat an
+  // attribute name, and the tags are not read again for them.
+  TH5TreeFaults(std::string_view text, THErrors& errors, bool namesMayRepeat = true)
+      : text_(text), errors_(errors), namesMayRepeat_(namesMayRepeat), covered_(text.size() / 64 + 1) {}
 
   // A text, raw text, comment or CDATA node, already under its parent.
   void OnLeaf(const THElement& leaf);
@@ -62,6 +64,7 @@ class TH5TreeFaults {
 
   std::string_view text_;
   THErrors& errors_;
+  bool namesMayRepeat_;
   std::vector<uint64_t> covered_;  // a bit a byte of the text
   std::vector<std::string_view> names_;  // of the start tag at hand
   std::vector<THElement*> unrecordedEnds_;  // in document order
