@@ -123,8 +123,8 @@ const std::unordered_map<std::string_view, TTagInfo>& TagTable() {
   return table;
 }
 
-// What the tree builder needs of an element name, by the library's tag
-// number: one perfect-hash lookup a tag.
+// What the tree builder needs of an element name, one for each of the
+// library's tag numbers.
 struct TTagEntry {
   TTagInfo Info;
   int32_t NameId = 0;  // TElementNames

@@ -1,14 +1,16 @@
 // A tree builder of its own for the everyday pages that declare the HTML
 // standard's DOCTYPE: it reads them by the standard's tokenizer and tree
-// construction rules, as far as such pages use them, about ten times as fast
-// as the library, and makes the very tree, spans and messages the library's
+// construction rules, as far as such pages use them, many times as fast as
+// the library, and makes the very tree, spans and messages the library's
 // path makes. The moment a page leaves that subset (a parse error that
 // changes the tree, misnested formatting elements that need the adoption
 // agency, foster parenting, foreign content, templates, framesets, rare
 // insertion modes, an element name or a character reference outside its
-// tables, text that is not UTF-8) it gives up and the library reads the page.
+// tables, a name or value the library would alter, a NUL, nesting beyond its
+// limits) it gives up and the library reads the page.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
