@@ -61,6 +61,8 @@ enum class TTag : uint8_t {
   kTableSection,  // tbody, thead, tfoot
   kTr,
   kCell,  // td, th
+  kCol,
+  kColgroup,
   kUnsupported,
 };
 
@@ -114,9 +116,11 @@ const std::unordered_map<std::string_view, TTagInfo>& TagTable() {
     add({"tbody", "thead", "tfoot"}, TTag::kTableSection, true);
     add({"tr"}, TTag::kTr, true);
     add({"td", "th"}, TTag::kCell, true);
+    add({"col"}, TTag::kCol, true);
+    add({"colgroup"}, TTag::kColgroup, true);
     add({"frameset", "frame", "plaintext", "nobr", "applet", "marquee", "object", "image",
-         "isindex", "xmp", "noembed", "noframes", "rb", "rp", "rt", "rtc", "math", "svg", "col",
-         "colgroup", "template", "menuitem", "basefont", "bgsound"},
+         "isindex", "xmp", "noembed", "noframes", "rb", "rp", "rt", "rtc", "math", "svg",
+         "template", "menuitem", "basefont", "bgsound"},
         TTag::kUnsupported, true);
     return t;
   }();
@@ -403,6 +407,7 @@ enum class TMode : uint8_t {
   kInBody,
   kInTable,
   kInCaption,
+  kInColumnGroup,
   kInTableBody,
   kInRow,
   kInCell,
@@ -1014,6 +1019,7 @@ class TFastBuilder {
         case TMode::kInTable:
         case TMode::kInTableBody:
         case TMode::kInRow:
+        case TMode::kInColumnGroup:
           if (blanks != to) GiveUp();  // foster parenting
           InsertCharacters(from, to);
           return;
@@ -1061,6 +1067,7 @@ class TFastBuilder {
       case TMode::kInBody: return InBody();
       case TMode::kInTable: return InTable();
       case TMode::kInCaption: return InCaption();
+      case TMode::kInColumnGroup: return InColumnGroup();
       case TMode::kInTableBody: return InTableBody();
       case TMode::kInRow: return InRow();
       case TMode::kInCell: return InCell();
@@ -1428,6 +1435,16 @@ class TFastBuilder {
         InsertImplied("tbody");
         mode_ = TMode::kInTableBody;
         return true;
+      case TTag::kColgroup:
+        ClearToTableContext();
+        Insert();
+        mode_ = TMode::kInColumnGroup;
+        return false;
+      case TTag::kCol:
+        ClearToTableContext();
+        InsertImplied("colgroup");
+        mode_ = TMode::kInColumnGroup;
+        return true;
       case TTag::kStyle: RawText(false); return false;
       case TTag::kScript: ScriptText(); return false;
       default: GiveUp();  // foster parenting, or a table in a table
@@ -1463,7 +1480,7 @@ class TFastBuilder {
     if (token_.Kind != TKind::kStart) return false;
     const TTag tag = token_.Info.Tag;
     return tag == TTag::kCaption || tag == TTag::kTableSection || tag == TTag::kTr ||
-           tag == TTag::kCell;
+           tag == TTag::kCell || tag == TTag::kCol || tag == TTag::kColgroup;
   }
 
   bool InCaption() {
@@ -1485,6 +1502,37 @@ class TFastBuilder {
     if (IsEndNamed({"body", "col", "colgroup", "html", "tbody", "td", "tfoot", "th", "thead", "tr"}))
       return false;
     return InBody();
+  }
+
+  // Blanks, comments and col elements; anything else ends the group.
+  bool InColumnGroup() {
+    switch (token_.Kind) {
+      case TKind::kComment: InsertComment(CurrentNode()); return false;
+      case TKind::kEof:
+      case TKind::kText: return false;
+      case TKind::kStart:
+        if (token_.Info.Tag == TTag::kHtml) GiveUp();
+        if (token_.Info.Tag == TTag::kCol) {
+          Insert();
+          Pop();
+          return false;
+        }
+        break;
+      case TKind::kEnd:
+        if (token_.Info.Tag == TTag::kCol) return false;
+        if (token_.Info.Tag == TTag::kColgroup) {
+          if (TopIs(TTag::kColgroup)) {
+            Pop();
+            mode_ = TMode::kInTable;
+          }
+          return false;
+        }
+        break;
+    }
+    if (!TopIs(TTag::kColgroup)) GiveUp();
+    Pop();
+    mode_ = TMode::kInTable;
+    return true;
   }
 
   bool AnyTableSectionInScope() const {
@@ -1632,6 +1680,7 @@ class TFastBuilder {
         case TTag::kTr: mode_ = TMode::kInRow; return;
         case TTag::kTableSection: mode_ = TMode::kInTableBody; return;
         case TTag::kCaption: mode_ = TMode::kInCaption; return;
+        case TTag::kColgroup: mode_ = TMode::kInColumnGroup; return;
         case TTag::kTable: mode_ = TMode::kInTable; return;
         case TTag::kBody: mode_ = TMode::kInBody; return;
         case TTag::kHead:

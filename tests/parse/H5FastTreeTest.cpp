@@ -29,6 +29,8 @@ TEST(H5FastTreeTest, TakesEverydayPagesAndMatchesTheLibrary) {
        "</tr></table>",
        true},
       {"<table><tr><td><table><tr><td>nested</table></td></tr></table>", true},
+      {"<table>\n<colgroup><col span=2>\n<col></colgroup><col><thead><tr><th>a</table>", true},
+      {"<table><caption>c<col><tr><td>x<colgroup></table>", true},
       // Forms: select, textarea (its first line break dropped), a p the form
       // end tag leaves.
       {"<form action=\"/s\"><p><select name=s><option>1<option>2</select>"
