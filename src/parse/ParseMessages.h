@@ -105,7 +105,7 @@ inline constexpr TMessageDef kParseMessages[] = {
     {Code(ParseMsg::UnknownXhtml), "unknown-xhtml", "未知またはサポート外のXHTMLです", true},
     {Code(ParseMsg::NoDocType), "no-doctype", "DOCTYPE宣言がありません", true},
     {Code(ParseMsg::Html5TooComplex), "html5-page-too-complex",
-     "要素の入れ子が深すぎるか属性が多すぎるため、HTML5の規則ではチェックしませんでした"},
+     "要素の入れ子が深すぎるか、属性または閉じていない書式要素が多すぎるため、HTML5の規則ではチェックしませんでした"},
     {Code(ParseMsg::BlankBeforeEmptyTagClose), "blank-before-empty-tag-close",
      "\"/>\"の前には空白を入れる方が安全です"},
     {Code(ParseMsg::EndTagOmitted), "end-tag-omitted", "終了タグが省略されています - <%s>"},
