@@ -1211,12 +1211,15 @@ class TFastBuilder {
   }
 
   // The parser drops a line break right after a pre, listing or textarea
-  // start tag.
+  // start tag, also one written as a character reference, whose span the
+  // library moves the text past: such a page is left to it.
   void SkipLineFeed() {
     if (pos_ < size_ && text_[pos_] == '\r')
       pos_ += pos_ + 1 < size_ && text_[pos_ + 1] == '\n' ? 2 : 1;
     else if (pos_ < size_ && text_[pos_] == '\n')
       ++pos_;
+    else if (pos_ < size_ && text_[pos_] == '&')
+      GiveUp();
   }
 
   bool InBody() {

@@ -67,6 +67,11 @@ TEST(H5FastTreeTest, TakesEverydayPagesAndMatchesTheLibrary) {
       {"<p>\xff</p>\xe3<b>x\xe3\x81</b>", true},
       {"<p title=\"a\x01b\">", false},
       {"<p title=\"a\xe3\x81\">", false},
+      // A line break right after pre may be a reference, which the library
+      // drops too.
+      {"<pre>&#XA", false},
+      {"<pre>&#10;x</pre><pre>\n&#10;y</pre>", false},
+      {"<pre>\n&amp;</pre>", true},
   };
   for (const auto& c : cases) {
     const std::string page = "<!DOCTYPE html>" + c.body;
