@@ -375,7 +375,7 @@ std::vector<std::string> ListSiteFiles(const std::string& folder) {
 
 CheckedList::CheckedList(const std::vector<std::string>& files) {
   list_.AddFileList(files);
-  SilentProgress progress;
+  TSilentProgress progress;
   TCheckRun run(list_, progress);
   run.ChkLinks = false;
   run.Execute(CoreCount());

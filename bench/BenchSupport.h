@@ -97,15 +97,6 @@ class CheckedList {
 // The number of cores, at least 1.
 int32_t CoreCount();
 
-// A progress that shows nothing and never cancels.
-class SilentProgress : public TProgress {
- public:
-  void Begin(std::string_view, std::string_view, int32_t, int32_t) override {}
-  void Step(int32_t, int32_t) override {}
-  bool CancelRequested() override { return false; }
-  void End() override {}
-};
-
 // The process's peak resident set so far, in MiB (getrusage).
 double PeakRssMiB();
 

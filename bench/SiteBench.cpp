@@ -42,7 +42,7 @@ void BM_CheckRun(benchmark::State& state) {
   const SiteOnDisk& site = Site(static_cast<int32_t>(state.range(0)));
   const int32_t jobs = state.range(1) == 0 ? CoreCount() : static_cast<int32_t>(state.range(1));
   const TDataNode& tree = DataTree();
-  SilentProgress progress;
+  TSilentProgress progress;
   for (auto _ : state) {
     TCheckRecords records("");
     TFileList list(tree, records);

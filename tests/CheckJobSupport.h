@@ -1,5 +1,5 @@
-// What the tests of check jobs share: a progress that shows nothing, and a
-// job over given files, run into a sink with the built-in definitions.
+// What the tests of check jobs share: a job over given files, run into a
+// sink with the built-in definitions.
 #pragma once
 
 #include <string>
@@ -10,14 +10,6 @@
 
 namespace tarvel {
 
-class SilentProgress : public TProgress {
- public:
-  void Begin(std::string_view, std::string_view, int32_t, int32_t) override {}
-  void Step(int32_t, int32_t) override {}
-  bool CancelRequested() override { return false; }
-  void End() override {}
-};
-
 // Lists `paths` in `job`, merges the definitions and runs on `jobs` threads.
 inline bool RunCheckJob(TCheckJob& job, const std::vector<std::string>& paths, TCheckSink& sink,
                         int32_t jobs) {
@@ -25,7 +17,7 @@ inline bool RunCheckJob(TCheckJob& job, const std::vector<std::string>& paths, T
   TDataNode definitions("");
   definitions.SetText(TextResourceCheckers());
   job.AddDefinitions(definitions);
-  SilentProgress progress;
+  TSilentProgress progress;
   return job.Run(progress, sink, jobs);
 }
 

@@ -37,15 +37,6 @@ struct TWaitCursor {
   TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
-// Clearing the results and the check of one page show no progress.
-class TNoProgress final : public TProgress {
- public:
-  void Begin(std::string_view, std::string_view, int32_t, int32_t) override {}
-  void Step(int32_t, int32_t) override {}
-  bool CancelRequested() override { return false; }
-  void End() override {}
-};
-
 // The status texts of a run whose workers tell them: the newest reaches the
 // status bar a few times a second, and the list's own handler is back, with
 // the last text shown, when the relay goes.
@@ -180,7 +171,7 @@ void TCheckCommands::RunUnderProgress(const std::function<void()>& run, TFormPro
 void TCheckCommands::ExecuteOnPage(int32_t row) {
   const TWaitCursor wait;
   if (!StartRun()) return;
-  TNoProgress progress;
+  TSilentProgress progress;
   TCheckRun run(window_.FileList(), progress);
   ApplySwitches(run);
   run.LinkPositions = true;  // the editor selects the link a message is about
@@ -190,7 +181,7 @@ void TCheckCommands::ExecuteOnPage(int32_t row) {
 }
 
 void TCheckCommands::ClearChk() {
-  TNoProgress progress;
+  TSilentProgress progress;
   TCheckRun(window_.FileList(), progress).ClearChk();
 }
 

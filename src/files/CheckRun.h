@@ -40,6 +40,16 @@ class TProgress {
   virtual void End() = 0;
 };
 
+// A progress that shows nothing and never cancels: for work that needs no
+// progress of its own (one page, clearing results, tests and benchmarks).
+class TSilentProgress final : public TProgress {
+ public:
+  void Begin(std::string_view, std::string_view, int32_t, int32_t) override {}
+  void Step(int32_t, int32_t) override {}
+  bool CancelRequested() override { return false; }
+  void End() override {}
+};
+
 using TProgressStep = std::function<void(int32_t index)>;
 
 // Calls `step` for each index from `first` to `last`, pumping after each,

@@ -100,7 +100,7 @@ TEST(CheckJobTest, SuppressedMessagesAreCountedAndLeaveTheLevelAndTheInformation
     TDataNode definitions("");
     definitions.SetText(TextResourceCheckers());
     job.AddDefinitions(definitions);
-    SilentProgress progress;
+    TSilentProgress progress;
     RecordingSink sink;
     EXPECT_TRUE(job.Run(progress, sink, 1));
     ASSERT_EQ(sink.rows.size(), 1u);
