@@ -22,12 +22,7 @@ class TGnuReport : public TListReport {
   using TListReport::TListReport;
 
   void Row(std::ostream& out, const TFinishedRow& row) override {
-    if (!HasResults(row)) return;
-    const std::string path = PrintableName(ShownName(row));
-    std::string lines;  // the row's lines, written at once
-    for (const TReportedMessage& message : row.messages)
-      AppendPlaceAndMessage((lines += path) += ':', message);
-    out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    WriteMessageLines(out, row, AppendPlaceAndMessage);
   }
 };
 

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 
+#include "cli/CheckReport.h"
 #include "cli/SiteReport.h"
+#include "files/RunCapture.h"
 
 namespace tarvel {
 
@@ -21,6 +24,19 @@ class TListReport : public TReportWriter {
   const TFileList& List() const { return list_; }
   const std::string& FullPath(const TFinishedRow& row) const { return row.item.Record->FileName; }
   const std::string& FullPath(int32_t row) const { return list_.Rows(row).Record->FileName; }
+
+  // A checked row's messages, a line each: its shown path, ':' and what
+  // `appendMessage(lines, message)` adds, written at once.
+  template <class AppendMessage>
+  void WriteMessageLines(std::ostream& out, const TFinishedRow& row,
+                         AppendMessage appendMessage) const {
+    if (!HasResults(row)) return;
+    const std::string path = PrintableName(ShownName(row));
+    std::string lines;
+    for (const TReportedMessage& message : row.messages)
+      appendMessage((lines += path) += ':', message);
+    out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+  }
 
  private:
   const TFileList& list_;

@@ -11,17 +11,12 @@ class TTextReport : public TListReport {
   using TListReport::TListReport;
 
   void Row(std::ostream& out, const TFinishedRow& row) override {
-    if (!HasResults(row)) return;
-    const std::string path = PrintableName(ShownName(row));
-    std::string lines;  // the row's lines, written at once
-    for (const TReportedMessage& message : row.messages) {
-      lines += path;
-      AppendDecimal(lines += ':', message.start.Line);
+    WriteMessageLines(out, row, [](std::string& lines, const TReportedMessage& message) {
+      AppendDecimal(lines, message.start.Line);
       AppendDecimal(lines += ':', message.start.Column);
       AppendDecimal(lines += ": ", message.def->code);
       ((lines += ' ') += message.text) += '\n';
-    }
-    out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    });
   }
 
   // A heading with their count, then a path a line.
