@@ -614,7 +614,8 @@ TEST_F(TarvelCheckTest, FoldersThatCannotBeReadAreToldAndFailTheRun) {
   EXPECT_EQ(WithoutSummary(argument.err), "tarvel-check: site/secret/: 読めません" + denied);
 }
 
-// A name is shown on its one line in text, and with every byte in JSON.
+// A name is shown on its one line in text, and with every byte in JSON; a
+// message quoting the page's control bytes sends none to the terminal.
 TEST_F(TarvelCheckTest, NamesWithControlOrForeignBytesStayReadable) {
   const std::string page = kStrictDocTypeLine + "<title>n</title><p><a href=\"x\">x</a></p>\n";
   Write("site/new\nline.html", page);
@@ -624,6 +625,14 @@ TEST_F(TarvelCheckTest, NamesWithControlOrForeignBytesStayReadable) {
   EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 1) << text.out;
   const Result json = RunChecker(temp_.Path(), "--format=json site/?.html");
   EXPECT_NE(json.out.find(R"({"path":"site/\\xFF.html")"), std::string::npos) << json.out;
+  Write("site/escape.html", "<!DOCTYPE html>\n<title>e</title><p><x\x1B[31my>x</p>\n");
+  for (const char* format : {"text", "gnu"}) {
+    const Result quoted =
+        RunChecker(temp_.Path(), std::string("--format=") + format + " site/escape.html");
+    EXPECT_EQ(quoted.out.find('\x1B'), std::string::npos) << format << ": " << quoted.out;
+    EXPECT_NE(quoted.out.find(R"(<x\x1B[31my>)"), std::string::npos)
+        << format << ": " << quoted.out;
+  }
 }
 
 }  // namespace

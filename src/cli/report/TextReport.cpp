@@ -1,4 +1,6 @@
-// The default format: one line per message, PATH:LINE:COLUMN: CODE TEXT.
+// The default format: one line per message, PATH:LINE:COLUMN: CODE TEXT,
+// control bytes of the path and the text escaped so that each stays on its
+// line and none reaches the terminal.
 #include "cli/CheckReport.h"
 #include "cli/CliMessages.h"
 #include "cli/report/ReportWriters.h"
@@ -15,7 +17,7 @@ class TTextReport : public TListReport {
       AppendDecimal(lines, message.start.Line);
       AppendDecimal(lines += ':', message.start.Column);
       AppendDecimal(lines += ": ", message.def->code);
-      ((lines += ' ') += message.text) += '\n';
+      ((lines += ' ') += PrintableName(message.text)) += '\n';
     });
   }
 
