@@ -3,7 +3,6 @@
 // recursively, its files added and sorted, the list view painted. Runs on
 // the platform QT_QPA_PLATFORM names (offscreen when there is no display).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QTreeView>
@@ -62,12 +61,3 @@ BENCHMARK(BM_AddFolderAndShowList)
 
 }  // namespace
 }  // namespace tarvel::bench
-
-int main(int argc, char** argv) {
-  if (::getenv("DISPLAY") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

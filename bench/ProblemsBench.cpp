@@ -5,7 +5,6 @@
 // 1,000 pages of 20 folders, of every level. Runs on the platform
 // QT_QPA_PLATFORM names (offscreen when there is no display).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -117,12 +116,3 @@ BENCHMARK(BM_FilterProblemsByLevel)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 }  // namespace
 }  // namespace tarvel::bench
-
-int main(int argc, char** argv) {
-  if (::getenv("DISPLAY") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
